@@ -1,0 +1,55 @@
+// Running a program: parameters, exit steps, Halt, the heap.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+using ProgramEntry = void (*)();
+using ExitStep = void (*)();
+
+// Runs a program from a fresh state: every registered reset runs, then entry.
+// Returns its exit code after the exit steps ran (in reverse order).
+int RunProgram(ProgramEntry entry, const std::vector<std::string>& params);
+
+// Module state reset: a module registers a function that restores its
+// variables to their initial values; all run at each program start.
+struct ResetRegistration {
+  explicit ResetRegistration(void (*reset)());
+};
+
+int ParamCount();
+std::string ParamStr(int i);  // 1-based; "" when absent
+
+// Exit steps form a chain; AddExitStep puts one in front. A step that
+// removes itself lets the previous one run next.
+void AddExitStep(ExitStep step);
+void RemoveExitStep(ExitStep step);
+
+// Ends the program with an exit code: unwinds to RunProgram.
+[[noreturn]] void Halt(int code);
+// Run-time error: "Runtime error N" on the console, then Halt(N).
+[[noreturn]] void RunError(int code);
+
+inline constexpr int kHeapOverflow = 203;
+
+// The heap: a fixed amount of memory; a block that does not fit is
+// run-time error 203.
+inline constexpr std::size_t kHeapSize = 400 * 1024;
+struct HeapBlock {
+  HeapBlock() = default;
+  explicit HeapBlock(std::size_t size);  // run-time error 203 when it cannot
+  HeapBlock(HeapBlock&& other) noexcept;
+  HeapBlock& operator=(HeapBlock&& other) noexcept;
+  HeapBlock(const HeapBlock&) = delete;
+  HeapBlock& operator=(const HeapBlock&) = delete;
+  ~HeapBlock();
+  std::vector<unsigned char> bytes;
+};
+std::size_t MaxAvail();
+
+// Thrown by a host to stop the program without its exit steps (script end).
+struct StopSignal {};
+
+}  // namespace pc

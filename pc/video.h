@@ -1,0 +1,71 @@
+// Text video memory, the BIOS video services, port 3DAh.
+#pragma once
+#include <cstddef>
+#include <span>
+
+#include "pc/types.h"
+
+namespace pc {
+
+inline constexpr Word kMonoSegment = 0xB000;
+inline constexpr Word kColorSegment = 0xB800;
+inline constexpr std::size_t kVideoBytes = 0x8000;  // 32 KiB each
+inline constexpr int kColumns = 80;
+
+inline constexpr Word kModeBw80 = 2;
+inline constexpr Word kModeCo80 = 3;
+inline constexpr Word kModeMono = 7;
+inline constexpr Word kFont8x8 = 0x100;  // flag in the console's mode word
+
+inline constexpr Byte kCursorHidden = 0x20;  // start-line bit that hides it
+
+// The memory of segment 0xB000 or 0xB800 (any other segment: empty span).
+std::span<Byte> VideoMemory(Word segment);
+// Segment the display shows: 0xB000 on monochrome kinds, else 0xB800.
+Word DisplayedSegment();
+
+// Current mode word (mode number, plus kFont8x8 in the 8x8 font modes), rows.
+Word CurrentMode();
+int ScreenRows();
+// BIOS mode set: clears the displayed memory, cursor to 0,0. Modes a kind
+// cannot show are ignored. kFont8x8 gives 43 rows on EGA, 50 on VGA.
+void SetMode(Word modeWord);
+
+struct CursorState {
+  Byte row = 0, column = 0;         // 0-based, page 0
+  Byte startLine = 6, endLine = 7;  // scan lines; startLine bit 5 hides
+};
+CursorState Cursor();
+bool CursorShown();
+
+// Register block for the BIOS interrupts.
+struct Regs {
+  Byte al = 0, ah = 0, bl = 0, bh = 0, cl = 0, ch = 0, dl = 0, dh = 0;
+  bool zero = false;  // zero flag on return
+};
+
+namespace bios {
+inline constexpr Byte kSetCursorShape = 0x01;
+inline constexpr Byte kSetCursorPos = 0x02;
+inline constexpr Byte kGetCursorPos = 0x03;
+inline constexpr Byte kReadCell = 0x08;
+inline constexpr Byte kSetMode = 0x00;
+inline constexpr Byte kGetMode = 0x0F;
+inline constexpr Byte kAlternateSelect = 0x12;  // BL = kEgaInfo
+inline constexpr Byte kEgaInfo = 0x10;
+inline constexpr Byte kDisplayCombination = 0x1A;  // AL = 0: read
+}  // namespace bios
+
+void Int10(Regs& r);      // video services
+Word Int11();             // equipment list
+
+// Port 3DAh: simulated retrace. Bit 0 display disabled (retrace), bit 3
+// vertical retrace. Counts waits: each change from "no retrace" to retrace.
+inline constexpr Word kStatusPort = 0x3DA;
+inline constexpr Byte kStatusRetrace = 0x01;
+inline constexpr Byte kStatusVertical = 0x08;
+Byte InPort(Word port);
+unsigned long RetraceWaits();
+void ResetRetraceWaits();
+
+}  // namespace pc
