@@ -19,6 +19,7 @@ struct PrinterSink {
   // Status answers, one per status or print request, in turn; when used up
   // the last one stays. Empty: always ready (not busy, selected).
   std::vector<Byte> statuses;
+  std::size_t next = 0;  // index of the next status answer
   std::string printed;  // characters accepted
 };
 PrinterSink& Printer();

@@ -49,7 +49,9 @@ struct HeapBlock {
 };
 std::size_t MaxAvail();
 
-// Thrown by a host to stop the program without its exit steps (script end).
+// Thrown by a host to stop the program without its exit steps (script end);
+// RunProgram then returns kProgramStopped.
 struct StopSignal {};
+inline constexpr int kProgramStopped = -1;
 
 }  // namespace pc

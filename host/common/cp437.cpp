@@ -1,0 +1,76 @@
+#include "host/common/cp437.h"
+
+#include <array>
+
+namespace host {
+namespace {
+
+// Glyphs of 0x00-0x1F, 0x7F-0xFF; 0x20-0x7E are ASCII.
+constexpr std::array<char32_t, 32> kLow = {
+    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙',
+    U'♂', U'♀', U'♪', U'♫', U'☼', U'►', U'◄', U'↕', U'‼', U'¶', U'§',
+    U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼'};
+constexpr std::array<char32_t, 129> kHigh = {
+    U'⌂', U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è',
+    U'ï', U'î', U'ì', U'Ä', U'Å', U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û',
+    U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ', U'á', U'í', U'ó',
+    U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«',
+    U'»', U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║',
+    U'╗', U'╝', U'╜', U'╛', U'┐', U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞',
+    U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧', U'╨', U'╤', U'╥',
+    U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐',
+    U'▀', U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω',
+    U'δ', U'∞', U'φ', U'ε', U'∩', U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷',
+    U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U' '};
+
+constexpr std::uint8_t kFirstHigh = 0x7F;
+constexpr std::uint8_t kFirstPrintable = 0x20;
+
+}  // namespace
+
+char32_t Cp437ToUnicode(std::uint8_t ch) {
+  if (ch < kFirstPrintable) return kLow[ch];
+  if (ch < kFirstHigh) return ch;
+  return kHigh[ch - kFirstHigh];
+}
+
+bool UnicodeToCp437(char32_t cp, std::uint8_t& ch) {
+  if (cp >= kFirstPrintable && cp < kFirstHigh) {
+    ch = static_cast<std::uint8_t>(cp);
+    return true;
+  }
+  for (int i = 1; i < 0xFF; ++i) {
+    if (Cp437ToUnicode(static_cast<std::uint8_t>(i)) == cp) {
+      ch = static_cast<std::uint8_t>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (char c : text) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  return out;
+}
+
+}  // namespace host

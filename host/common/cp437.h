@@ -1,0 +1,18 @@
+// Code page 437 as Unicode.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The glyph of a CP437 byte as a Unicode code point (0x00 and 0xFF: blank).
+char32_t Cp437ToUnicode(std::uint8_t ch);
+// The CP437 byte showing a code point; false when none does.
+bool UnicodeToCp437(char32_t cp, std::uint8_t& ch);
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t cp);
+// A CP437 text as UTF-8.
+std::string Cp437ToUtf8(std::string_view text);
+
+}  // namespace host

@@ -1,0 +1,22 @@
+// What every front end offers the launcher.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "pc/program.h"
+#include "pc/types.h"
+
+namespace host {
+
+struct FrontEndOptions {
+  pc::Adapter adapter = pc::Adapter::kVgaColor;
+  bool lineProgram = false;  // the installer: line output in a terminal
+  std::string title = "QVANE";
+};
+
+// Each front end runs a program to its end and returns its exit code.
+// Where the front end cannot start (no display, no terminal), it returns
+// kFrontEndUnavailable and prints nothing.
+inline constexpr int kFrontEndUnavailable = -1;
+
+}  // namespace host

@@ -1,0 +1,167 @@
+#include "host/headless/headless.h"
+
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+#include "host/headless/output.h"
+#include "host/headless/png.h"
+#include "host/headless/script.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+namespace host::headless {
+namespace {
+
+constexpr std::int64_t kSettleMaxMicros = 600LL * 1000000;
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+
+enum class Run { kNone, kWait, kSettle };
+
+// The script interpreter doubles as the program's host: the program runs only
+// inside a wait or settle, and each of its waits moves the script along.
+struct Driver final : pc::Host {
+  std::vector<ScriptLine> lines;
+  std::size_t next = 0;
+  std::int64_t now = 0;
+  Run run = Run::kNone;
+  std::int64_t limit = 0;  // end of the current wait or settle
+  bool ended = false;      // the program has ended
+  std::vector<SpeakerChange> speaker;
+  unsigned speakerHz = 0;
+  std::ostream* out = nullptr;
+  std::ostream* err = nullptr;
+
+  std::int64_t NowMicros() override { return now; }
+  void Pump() override {}
+  void Speaker(std::int64_t at, unsigned hz) override {
+    if (hz == speakerHz) return;
+    speakerHz = hz;
+    speaker.push_back({at, hz});
+  }
+
+  void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
+    for (;;) {
+      if (wakeOnInput && pc::QueuedKeys() > 0) return;
+      if (run == Run::kSettle && wakeOnInput) {
+        Advance();  // the program waits for input: settled
+        continue;
+      }
+      if (deadline <= limit) {
+        if (deadline > now) now = deadline;
+        return;
+      }
+      now = limit;
+      Advance();
+    }
+  }
+
+  // Carries out script lines up to the next wait or settle. At the end of
+  // the script a running program is stopped.
+  void Advance() {
+    run = Run::kNone;
+    while (next < lines.size() && run == Run::kNone) Execute(lines[next++]);
+    if (run == Run::kNone && !ended) throw pc::StopSignal{};
+  }
+
+  void Execute(const ScriptLine& line) {
+    switch (line.command) {
+      case Command::kKeys:
+        if (!ended) {
+          for (auto k : line.keys) pc::PushKey(k);
+        }
+        break;
+      case Command::kHold: pc::SetShiftState(pc::ShiftState() | line.bits); break;
+      case Command::kRelease:
+        pc::SetShiftState(static_cast<pc::Byte>(pc::ShiftState() & ~line.bits));
+        break;
+      case Command::kToggle: pc::SetShiftState(pc::ShiftState() ^ line.bits); break;
+      case Command::kWait:
+        if (!ended) {
+          run = Run::kWait;
+          limit = now + line.micros;
+        }
+        break;
+      case Command::kSettle:
+        if (!ended) {
+          run = Run::kSettle;
+          limit = now + kSettleMaxMicros;
+        }
+        break;
+      case Command::kScreen: PrintScreen(*out); break;
+      case Command::kAttrs: PrintAttrs(*out); break;
+      case Command::kSounds: PrintSounds(*out, speaker); break;
+      case Command::kPng: {
+        std::string error;
+        if (!WriteScreenPng(line.file, now, error)) {
+          *err << "line " << line.number << ": png: " << error << '\n';
+        }
+        break;
+      }
+    }
+  }
+};
+
+bool ReadScript(const std::string& name, std::string& text, std::string& error) {
+  std::ostringstream buf;
+  if (name == "-") {
+    buf << std::cin.rdbuf();
+  } else {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+      error = "cannot read script '" + name + "'";
+      return false;
+    }
+    buf << in.rdbuf();
+    if (in.bad()) {
+      error = "cannot read script '" + name + "'";
+      return false;
+    }
+  }
+  text = buf.str();
+  return true;
+}
+
+struct HostInstall {
+  explicit HostInstall(pc::Host* h) { pc::SetHost(h); }
+  ~HostInstall() { pc::SetHost(nullptr); }
+  HostInstall(const HostInstall&) = delete;
+  HostInstall& operator=(const HostInstall&) = delete;
+};
+
+}  // namespace
+
+int RunHeadless(pc::ProgramEntry entry, const std::vector<std::string>& params,
+                const FrontEndOptions& options, const HeadlessOptions& headless,
+                std::ostream& out, std::ostream& err) {
+  Driver d;
+  d.out = &out;
+  d.err = &err;
+  std::string text, error;
+  if (!ReadScript(headless.script, text, error) || !ParseScript(text, d.lines, error)) {
+    err << "headless: " << error << '\n';
+    return kBadUsage;
+  }
+  d.now = pc::TickStartMicros(pc::FirstTickAtOrAfter(headless.start));
+  HostInstall installed(&d);
+  pc::PowerOn(pc::MachineConfig{options.adapter});
+  int code = pc::kProgramStopped;
+  // Lines before the first wait run before the program starts.
+  d.run = Run::kNone;
+  while (d.next < d.lines.size() && d.run == Run::kNone) d.Execute(d.lines[d.next++]);
+  if (d.run != Run::kNone) code = pc::RunProgram(entry, params);
+  if (code == pc::kProgramStopped) {
+    out << "--- stopped\n";
+    out.flush();
+    return 0;
+  }
+  out << "--- exit " << code << '\n';
+  d.ended = true;
+  while (d.next < d.lines.size()) d.Execute(d.lines[d.next++]);
+  out.flush();
+  return code & 0xFF;
+}
+
+}  // namespace host::headless

@@ -1,0 +1,25 @@
+// The scripted front end with emulated time.
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "host/frontend.h"
+#include "pc/clock.h"
+
+namespace host::headless {
+
+struct HeadlessOptions {
+  std::string script;  // file name, "-" for standard input
+  pc::DosTime start{12, 0, 0, 0};
+};
+
+// Runs the program under the script, writing the driver's output to out and
+// messages to err. Returns the driver's exit status.
+int RunHeadless(pc::ProgramEntry entry, const std::vector<std::string>& params,
+                const FrontEndOptions& options, const HeadlessOptions& headless,
+                std::ostream& out, std::ostream& err);
+
+inline constexpr int kBadUsage = 64;
+
+}  // namespace host::headless

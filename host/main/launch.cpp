@@ -1,0 +1,114 @@
+#include "host/main/launch.h"
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/frontend.h"
+#include "host/headless/headless.h"
+
+namespace host {
+namespace {
+
+struct AdapterName {
+  std::string_view name;
+  pc::Adapter adapter;
+};
+constexpr AdapterName kAdapters[] = {
+    {"mda", pc::Adapter::kMda},          {"cga", pc::Adapter::kCga},
+    {"ega", pc::Adapter::kEgaColor},     {"ega-mono", pc::Adapter::kEgaMono},
+    {"vga", pc::Adapter::kVgaColor},     {"vga-mono", pc::Adapter::kVgaMono},
+    {"mcga", pc::Adapter::kMcgaColor},   {"mcga-mono", pc::Adapter::kMcgaMono},
+};
+
+struct Options {
+  std::string host;
+  FrontEndOptions frontEnd;
+  headless::HeadlessOptions headless;
+  bool haveScript = false;
+  std::vector<std::string> params;
+};
+
+bool ParseTime(std::string_view text, pc::DosTime& t) {
+  unsigned h = 0, m = 0, s = 0, cs = 0;
+  char tail = 0;
+  std::string str(text);
+  int n = std::sscanf(str.c_str(), "%2u:%2u:%2u.%2u%c", &h, &m, &s, &cs, &tail);
+  bool shape = n == 4 || (n == 3 && str.size() == 8);
+  if (!shape || h > 23 || m > 59 || s > 59 || cs > 99) return false;
+  t = {static_cast<pc::Word>(h), static_cast<pc::Word>(m), static_cast<pc::Word>(s),
+       static_cast<pc::Word>(cs)};
+  return true;
+}
+
+bool ParseOption(std::string_view arg, Options& o, std::string& error) {
+  auto value = [&](std::string_view key) -> std::optional<std::string_view> {
+    if (arg.substr(0, key.size()) == key) return arg.substr(key.size());
+    return std::nullopt;
+  };
+  if (auto v = value("--host=")) {
+    o.host = *v;
+    if (o.host == "headless" || o.host == "sdl" || o.host == "term") return true;
+    error = "unknown front end '" + o.host + "' (sdl, term or headless)";
+    return false;
+  }
+  if (auto v = value("--script=")) {
+    o.headless.script = *v;
+    o.haveScript = !v->empty();
+    if (o.haveScript) return true;
+    error = "--script needs a file name";
+    return false;
+  }
+  if (auto v = value("--adapter=")) {
+    for (const auto& a : kAdapters) {
+      if (a.name == *v) {
+        o.frontEnd.adapter = a.adapter;
+        return true;
+      }
+    }
+    error = "unknown adapter '" + std::string(*v) +
+            "' (mda cga ega ega-mono vga vga-mono mcga mcga-mono)";
+    return false;
+  }
+  if (auto v = value("--time=")) {
+    if (ParseTime(*v, o.headless.start)) return true;
+    error = "bad time '" + std::string(*v) + "' (HH:MM:SS.hh)";
+    return false;
+  }
+  error = "unknown option '" + std::string(arg) + "'";
+  return false;
+}
+
+}  // namespace
+
+int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram) {
+  Options o;
+  o.frontEnd.lineProgram = lineProgram;
+  std::string name = argc > 0 ? argv[0] : "program";
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.substr(0, 2) != "--") {
+      o.params.emplace_back(arg);
+      continue;
+    }
+    std::string error;
+    if (!ParseOption(arg, o, error)) {
+      std::cerr << name << ": " << error << '\n';
+      return headless::kBadUsage;
+    }
+  }
+  if (o.host.empty() && o.haveScript) o.host = "headless";
+  if (o.host == "headless") {
+    if (!o.haveScript) {
+      std::cerr << name << ": --host=headless needs --script=FILE\n";
+      return headless::kBadUsage;
+    }
+    return headless::RunHeadless(entry, o.params, o.frontEnd, o.headless, std::cout, std::cerr);
+  }
+  std::cerr << name << ": no window or terminal front end is available; use --host=headless\n";
+  return headless::kBadUsage;
+}
+
+}  // namespace host

@@ -1,0 +1,95 @@
+#include "pc/clock.h"
+
+#include "pc/host.h"
+#include "pc/internal.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr std::int64_t kPitHz = 1193180;
+constexpr std::int64_t kTickDivisor = 65536;
+constexpr std::int64_t kMicrosPerSecond = 1000000;
+// centiseconds = ticks * kCsNumerator / kCsDenominator
+constexpr std::uint64_t kCsNumerator = 5 * 65536;
+constexpr std::uint64_t kCsDenominator = 59659;
+constexpr std::uint64_t kCsPerDay = 8640000;
+// Identical time reads with nothing else going on before time is let pass.
+constexpr unsigned kSpinReads = 64;
+
+std::uint32_t lastReadTick = 0;
+unsigned sameReads = 0;
+
+}  // namespace
+
+void PowerOnClock() {
+  lastReadTick = 0;
+  sameReads = 0;
+}
+
+std::int64_t AbsoluteTick(std::int64_t micros) {
+  if (micros < 0) return 0;
+  // Exact in 64 bits for about 89 days of emulated time.
+  return micros * kPitHz / (kTickDivisor * kMicrosPerSecond);
+}
+
+std::int64_t TickStartMicros(std::int64_t tick) {
+  std::int64_t t = tick * kTickDivisor * kMicrosPerSecond;
+  return (t + kPitHz - 1) / kPitHz;
+}
+
+std::uint32_t BiosTicks() {
+  return static_cast<std::uint32_t>(AbsoluteTick(CurrentHost().NowMicros()) %
+                                    kTicksPerDay);
+}
+
+DosTime DosTimeOfTicks(std::uint32_t ticks) {
+  std::uint64_t cs = static_cast<std::uint64_t>(ticks) * kCsNumerator / kCsDenominator;
+  if (cs >= kCsPerDay) cs = kCsPerDay - 1;
+  DosTime t;
+  t.hundredths = static_cast<Word>(cs % 100);
+  t.second = static_cast<Word>(cs / 100 % 60);
+  t.minute = static_cast<Word>(cs / 6000 % 60);
+  t.hour = static_cast<Word>(cs / 360000);
+  return t;
+}
+
+std::int64_t FirstTickAtOrAfter(DosTime t) {
+  std::uint64_t cs = ((t.hour * 60ull + t.minute) * 60 + t.second) * 100 + t.hundredths;
+  std::uint64_t tick = cs * kCsDenominator / kCsNumerator;
+  if (tick > 0) --tick;
+  auto CsOf = [](std::uint64_t k) { return k * kCsNumerator / kCsDenominator; };
+  while (CsOf(tick) < cs) ++tick;
+  return static_cast<std::int64_t>(tick);
+}
+
+DosTime GetTime() {
+  std::uint32_t ticks = BiosTicks();
+  if (ticks == lastReadTick && ++sameReads >= kSpinReads) {
+    // A loop that only watches the clock: let time reach the next tick.
+    sameReads = 0;
+    Host& host = CurrentHost();
+    host.WaitUntil(TickStartMicros(AbsoluteTick(host.NowMicros()) + 1), false);
+    ticks = BiosTicks();
+  } else if (ticks != lastReadTick) {
+    sameReads = 0;
+  }
+  lastReadTick = ticks;
+  return DosTimeOfTicks(ticks);
+}
+
+void Delay(unsigned ms) {
+  NoteActivity();
+  Host& host = CurrentHost();
+  host.WaitUntil(host.NowMicros() + static_cast<std::int64_t>(ms) * 1000, false);
+}
+
+void Sound(unsigned hz) {
+  NoteActivity();
+  Host& host = CurrentHost();
+  host.Speaker(host.NowMicros(), hz);
+}
+
+void NoSound() { Sound(0); }
+
+}  // namespace pc

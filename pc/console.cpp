@@ -1,0 +1,218 @@
+#include "pc/console.h"
+
+#include "pc/clock.h"
+#include "pc/host.h"
+#include "pc/internal.h"
+#include "pc/keyboard.h"
+#include "pc/program.h"
+#include "pc/video.h"
+
+namespace pc::con {
+
+Byte TextAttr = 0x07;
+bool CheckBreak = true;
+bool DirectVideo = true;
+bool CheckSnow = false;
+
+namespace {
+
+constexpr Byte kBlank = 0x20;
+constexpr char kBell = 7;
+constexpr char kBackspace = 8;
+constexpr char kLineFeed = 10;
+constexpr char kReturn = 13;
+constexpr unsigned kBellHz = 800;
+constexpr unsigned kBellMs = 50;
+constexpr Byte kBlinkBit = 0x80;
+constexpr Byte kForeground = 0x0F;
+constexpr Byte kBackgroundBits = 0x70;
+constexpr int kBackgroundShift = 4;
+
+// Viewport, 0-based absolute, inclusive.
+struct State {
+  int x1 = 0, y1 = 0, x2 = kColumns - 1, y2 = 24;
+  Byte normAttr = 0x07;
+  Byte pendingScan = 0;
+  bool scanPending = false;
+};
+State st;
+
+void SetCursor(int col, int row) {
+  Regs r;
+  r.ah = bios::kSetCursorPos;
+  r.dl = static_cast<Byte>(col);
+  r.dh = static_cast<Byte>(row);
+  Int10(r);
+}
+
+Byte* Cell(int col, int row) {
+  auto mem = VideoMemory(DisplayedSegment());
+  std::size_t at = (static_cast<std::size_t>(row) * kColumns + col) * 2;
+  return at + 1 < mem.size() ? &mem[at] : nullptr;
+}
+
+void Fill(int row, int from, int to) {
+  for (int c = from; c <= to; ++c) {
+    if (Byte* p = Cell(c, row)) {
+      p[0] = kBlank;
+      p[1] = TextAttr;
+    }
+  }
+}
+
+void ScrollUp() {
+  for (int row = st.y1; row < st.y2; ++row) {
+    for (int c = st.x1; c <= st.x2; ++c) {
+      Byte* to = Cell(c, row);
+      Byte* from = Cell(c, row + 1);
+      if (to && from) {
+        to[0] = from[0];
+        to[1] = from[1];
+      }
+    }
+  }
+  Fill(st.y2, st.x1, st.x2);
+}
+
+void NewLine(int& row) {
+  if (row < st.y2) {
+    ++row;
+  } else {
+    ScrollUp();
+  }
+}
+
+void Put(char ch, int& col, int& row) {
+  switch (ch) {
+    case kBell:
+      Sound(kBellHz);
+      Delay(kBellMs);
+      NoSound();
+      return;
+    case kBackspace:
+      if (col > st.x1) --col;
+      return;
+    case kLineFeed:
+      NewLine(row);
+      return;
+    case kReturn:
+      col = st.x1;
+      return;
+    default: break;
+  }
+  if (Byte* p = Cell(col, row)) {
+    p[0] = static_cast<Byte>(ch);
+    p[1] = TextAttr;
+  }
+  if (++col > st.x2) {
+    col = st.x1;
+    NewLine(row);
+  }
+}
+
+void Reset() {
+  st = State{};
+  st.y2 = ScreenRows() - 1;
+  CursorState c = Cursor();
+  Byte* p = Cell(c.column, c.row);
+  st.normAttr = p ? p[1] : Byte{0x07};
+  TextAttr = st.normAttr;
+  CheckBreak = true;
+  DirectVideo = true;
+  CheckSnow = false;
+}
+ResetRegistration reg{&Reset};
+
+}  // namespace
+
+void Window(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > kColumns || y2 > ScreenRows()) {
+    return;
+  }
+  st.x1 = x1 - 1;
+  st.y1 = y1 - 1;
+  st.x2 = x2 - 1;
+  st.y2 = y2 - 1;
+  SetCursor(st.x1, st.y1);
+}
+
+Rect Viewport() { return {st.x1 + 1, st.y1 + 1, st.x2 + 1, st.y2 + 1}; }
+
+void GotoXY(int x, int y) {
+  int col = st.x1 + x - 1;
+  int row = st.y1 + y - 1;
+  if (x < 1 || y < 1 || col > st.x2 || row > st.y2) return;
+  SetCursor(col, row);
+}
+
+int WhereX() { return Cursor().column - st.x1 + 1; }
+int WhereY() { return Cursor().row - st.y1 + 1; }
+
+void Write(std::string_view text) {
+  CursorState c = Cursor();
+  int col = c.column, row = c.row;
+  for (char ch : text) Put(ch, col, row);
+  SetCursor(col, row);
+  if (!text.empty()) CurrentHost().LineOutput(text);
+}
+
+void WriteLn(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void ClrScr() {
+  for (int row = st.y1; row <= st.y2; ++row) Fill(row, st.x1, st.x2);
+  SetCursor(st.x1, st.y1);
+}
+
+void ClrEol() {
+  CursorState c = Cursor();
+  Fill(c.row, c.column, st.x2);
+}
+
+void TextColor(Byte color) {
+  if (color > kForeground) color = (color & kForeground) | kBlinkBit;
+  TextAttr = static_cast<Byte>((TextAttr & kBackgroundBits) | color);
+}
+
+void TextBackground(Byte color) {
+  TextAttr = static_cast<Byte>((TextAttr & (kBlinkBit | kForeground)) |
+                               ((color << kBackgroundShift) & kBackgroundBits));
+}
+
+Word LastMode() { return CurrentMode(); }
+
+void TextMode(Word modeWord) {
+  SetMode(modeWord);
+  st.x1 = 0;
+  st.y1 = 0;
+  st.x2 = kColumns - 1;
+  st.y2 = ScreenRows() - 1;
+  TextAttr = st.normAttr;
+}
+
+char ReadKey() {
+  if (st.scanPending) {
+    st.scanPending = false;
+    return static_cast<char>(st.pendingScan);
+  }
+  Regs r;
+  r.ah = bios::kReadKey;
+  Int16(r);
+  if (r.al == 0) {
+    st.scanPending = true;
+    st.pendingScan = r.ah;
+  }
+  return static_cast<char>(r.al);
+}
+
+bool KeyPressed() {
+  if (st.scanPending) return true;
+  Regs r;
+  r.ah = bios::kCheckKey;
+  Int16(r);
+  return !r.zero;
+}
+
+}  // namespace pc::con

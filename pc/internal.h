@@ -1,0 +1,21 @@
+// Shared inside the emulated PC only.
+#pragma once
+#include "pc/types.h"
+
+namespace pc {
+
+void PowerOnVideo();
+void PowerOnKeyboard();
+void PowerOnPrinter();
+void PowerOnClock();
+
+// Reads and clears the activity flag (see NoteActivity).
+bool TakeActivity();
+
+// The idle rule, applied by every keyboard poll that may find nothing:
+// delivers input, and when nothing is new and nothing but time reads and
+// screen writes happened since the previous poll, waits for the next tick
+// or input.
+void PollIdle();
+
+}  // namespace pc

@@ -1,0 +1,94 @@
+#include "pc/keyboard.h"
+
+#include <array>
+#include <limits>
+
+#include "pc/clock.h"
+#include "pc/host.h"
+#include "pc/internal.h"
+
+namespace pc {
+namespace {
+
+// A ring of kKeyBufferSize + 1 slots holds kKeyBufferSize keys, as the BIOS.
+struct Keyboard {
+  std::array<KeyStroke, kKeyBufferSize + 1> ring{};
+  int head = 0, tail = 0;
+  Byte shift = 0;
+  Byte shiftAtLastPoll = 0;
+};
+Keyboard kb;
+
+int Next(int i) { return (i + 1) % static_cast<int>(kb.ring.size()); }
+bool Empty() { return kb.head == kb.tail; }
+
+KeyStroke Take() {
+  KeyStroke k = kb.ring[kb.head];
+  kb.head = Next(kb.head);
+  return k;
+}
+
+void WaitForKey() {
+  Host& host = CurrentHost();
+  host.Pump();
+  while (Empty()) {
+    host.WaitUntil(std::numeric_limits<std::int64_t>::max(), true);
+  }
+}
+
+}  // namespace
+
+void PowerOnKeyboard() { kb = Keyboard{}; }
+
+bool PushKey(KeyStroke key) {
+  if (Next(kb.tail) == kb.head) return false;
+  kb.ring[kb.tail] = key;
+  kb.tail = Next(kb.tail);
+  return true;
+}
+
+int QueuedKeys() {
+  int n = kb.tail - kb.head;
+  return n < 0 ? n + static_cast<int>(kb.ring.size()) : n;
+}
+
+void SetShiftState(Byte state) { kb.shift = state; }
+Byte ShiftState() { return kb.shift; }
+
+void PollIdle() {
+  Host& host = CurrentHost();
+  host.Pump();
+  bool busy = TakeActivity();
+  if (Empty() && kb.shift == kb.shiftAtLastPoll && !busy) {
+    std::int64_t now = host.NowMicros();
+    host.WaitUntil(TickStartMicros(AbsoluteTick(now) + 1), true);
+  }
+  kb.shiftAtLastPoll = kb.shift;
+}
+
+void Int16(Regs& r) {
+  switch (r.ah) {
+    case bios::kReadKey: {
+      WaitForKey();
+      KeyStroke k = Take();
+      r.al = k.ascii;
+      r.ah = k.scan;
+      break;
+    }
+    case bios::kCheckKey:
+      PollIdle();
+      r.zero = Empty();
+      if (!r.zero) {
+        r.al = kb.ring[kb.head].ascii;
+        r.ah = kb.ring[kb.head].scan;
+      }
+      break;
+    case bios::kShiftFlags:
+      CurrentHost().Pump();
+      r.al = kb.shift;
+      break;
+    default: break;
+  }
+}
+
+}  // namespace pc

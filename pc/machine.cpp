@@ -1,0 +1,70 @@
+#include "pc/machine.h"
+
+#include <limits>
+
+#include "pc/clock.h"
+#include "pc/host.h"
+#include "pc/internal.h"
+#include "pc/keyboard.h"
+#include "pc/program.h"
+
+namespace pc {
+namespace {
+
+MachineConfig config;
+
+// Stands in when no front end is installed: emulated time that passes only
+// when the program waits. A wait for input that can never come stops it.
+struct FreeRunningHost final : Host {
+  std::int64_t now = TickStartMicros(FirstTickAtOrAfter({12, 0, 0, 0}));
+  std::int64_t NowMicros() override { return now; }
+  void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
+    if (deadline == std::numeric_limits<std::int64_t>::max()) {
+      if (wakeOnInput && QueuedKeys() > 0) return;
+      throw StopSignal{};
+    }
+    if (deadline > now) now = deadline;
+  }
+  void Pump() override {}
+  void Speaker(std::int64_t, unsigned) override {}
+};
+
+FreeRunningHost& DefaultHost() {
+  static FreeRunningHost host;
+  return host;
+}
+
+Host* current = nullptr;
+
+}  // namespace
+
+bool IsMonochrome(Adapter a) {
+  return a == Adapter::kMda || a == Adapter::kEgaMono ||
+         a == Adapter::kVgaMono || a == Adapter::kMcgaMono;
+}
+
+Host& CurrentHost() { return current ? *current : DefaultHost(); }
+void SetHost(Host* host) { current = host; }
+
+void PowerOn(const MachineConfig& c) {
+  config = c;
+  PowerOnVideo();
+  PowerOnKeyboard();
+  PowerOnPrinter();
+  PowerOnClock();
+}
+
+const MachineConfig& Config() { return config; }
+
+namespace {
+bool activity = false;
+}
+
+void NoteActivity() { activity = true; }
+bool TakeActivity() {
+  bool was = activity;
+  activity = false;
+  return was;
+}
+
+}  // namespace pc

@@ -1,0 +1,198 @@
+#include "pc/video.h"
+
+#include <array>
+
+#include "pc/internal.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr Byte kBlank = 0x20;
+constexpr Byte kNormalAttr = 0x07;
+constexpr int kRows25 = 25;
+constexpr int kRowsEga8x8 = 43;
+constexpr int kRowsVga8x8 = 50;
+
+// Display combination codes (service 1Ah).
+constexpr Byte kDccVgaMono = 0x07;
+constexpr Byte kDccVgaColor = 0x08;
+constexpr Byte kDccMcgaMono = 0x0B;
+constexpr Byte kDccMcgaColor = 0x0C;
+// Equipment list: initial video mode in bits 4-5.
+constexpr Word kEquipColor80 = 0x0020;
+constexpr Word kEquipMono80 = 0x0030;
+constexpr Word kEquipBase = 0x0001;  // a diskette drive
+// EGA information: 256 KiB of memory.
+constexpr Byte kEgaMemory256k = 0x03;
+// Port 3DAh: one retrace in every kRetracePeriod reads.
+constexpr unsigned kRetracePeriod = 3;
+constexpr Byte kNoAdapterPort = 0xFF;
+
+struct Video {
+  std::array<Byte, kVideoBytes> mono{};
+  std::array<Byte, kVideoBytes> color{};
+  Word mode = kModeCo80;
+  int rows = kRows25;
+  CursorState cursor;
+  unsigned portReads = 0;
+  bool lastRetrace = false;
+  unsigned long waits = 0;
+};
+Video video;
+
+Adapter Kind() { return Config().adapter; }
+bool IsEga(Adapter a) { return a == Adapter::kEgaMono || a == Adapter::kEgaColor; }
+bool IsVga(Adapter a) { return a == Adapter::kVgaMono || a == Adapter::kVgaColor; }
+bool IsMcga(Adapter a) { return a == Adapter::kMcgaMono || a == Adapter::kMcgaColor; }
+
+std::span<Byte> Displayed() { return VideoMemory(DisplayedSegment()); }
+
+void ClearDisplayed() {
+  auto mem = Displayed();
+  for (std::size_t i = 0; i + 1 < mem.size(); i += 2) {
+    mem[i] = kBlank;
+    mem[i + 1] = kNormalAttr;
+  }
+}
+
+bool ModeFits(Byte mode) {
+  if (IsMonochrome(Kind())) return mode == kModeMono;
+  return mode == kModeBw80 || mode == kModeCo80;
+}
+
+CursorState DefaultCursor(Byte mode) {
+  CursorState c;
+  if (mode == kModeMono) {
+    c.startLine = 11;
+    c.endLine = 12;
+  }
+  return c;
+}
+
+void DisplayCombination(Regs& r) {
+  Adapter a = Kind();
+  if (!IsVga(a) && !IsMcga(a)) return;
+  r.al = bios::kDisplayCombination;
+  r.bh = 0;
+  switch (a) {
+    case Adapter::kVgaMono: r.bl = kDccVgaMono; break;
+    case Adapter::kVgaColor: r.bl = kDccVgaColor; break;
+    case Adapter::kMcgaMono: r.bl = kDccMcgaMono; break;
+    default: r.bl = kDccMcgaColor; break;
+  }
+}
+
+void EgaInformation(Regs& r) {
+  Adapter a = Kind();
+  if (r.bl != bios::kEgaInfo || (!IsEga(a) && !IsVga(a))) return;
+  r.bh = IsMonochrome(a) ? 1 : 0;
+  r.bl = kEgaMemory256k;
+  r.ch = 0;
+  r.cl = 0x09;  // switch setting of an enhanced colour display
+}
+
+void ReadCell(Regs& r) {
+  const auto& c = video.cursor;
+  std::size_t at = (static_cast<std::size_t>(c.row) * kColumns + c.column) * 2;
+  auto mem = Displayed();
+  if (at + 1 >= mem.size()) {
+    r.al = kBlank;
+    r.ah = kNormalAttr;
+    return;
+  }
+  r.al = mem[at];
+  r.ah = mem[at + 1];
+}
+
+}  // namespace
+
+void PowerOnVideo() {
+  video = Video{};
+  SetMode(IsMonochrome(Kind()) ? kModeMono : kModeCo80);
+  video.mono.fill(0);
+  video.color.fill(0);
+  ClearDisplayed();
+}
+
+std::span<Byte> VideoMemory(Word segment) {
+  if (segment == kMonoSegment) return video.mono;
+  if (segment == kColorSegment) return video.color;
+  return {};
+}
+
+Word DisplayedSegment() {
+  return IsMonochrome(Kind()) ? kMonoSegment : kColorSegment;
+}
+
+Word CurrentMode() { return video.mode; }
+int ScreenRows() { return video.rows; }
+
+void SetMode(Word modeWord) {
+  Byte mode = static_cast<Byte>(modeWord & 0xFF);
+  if (!ModeFits(mode)) return;
+  int rows = kRows25;
+  if ((modeWord & kFont8x8) && mode != kModeMono) {
+    if (IsEga(Kind())) rows = kRowsEga8x8;
+    if (IsVga(Kind())) rows = kRowsVga8x8;
+  }
+  video.mode = rows > kRows25 ? static_cast<Word>(mode | kFont8x8) : mode;
+  video.rows = rows;
+  video.cursor = DefaultCursor(mode);
+  ClearDisplayed();
+}
+
+CursorState Cursor() { return video.cursor; }
+bool CursorShown() {
+  const auto& c = video.cursor;
+  return (c.startLine & kCursorHidden) == 0 && c.row < video.rows &&
+         c.column < kColumns;
+}
+
+void Int10(Regs& r) {
+  switch (r.ah) {
+    case bios::kSetMode: SetMode(r.al); break;
+    case bios::kSetCursorShape:
+      video.cursor.startLine = r.ch;
+      video.cursor.endLine = r.cl;
+      break;
+    case bios::kSetCursorPos:
+      video.cursor.row = r.dh;
+      video.cursor.column = r.dl;
+      break;
+    case bios::kGetCursorPos:
+      r.dh = video.cursor.row;
+      r.dl = video.cursor.column;
+      r.ch = video.cursor.startLine;
+      r.cl = video.cursor.endLine;
+      break;
+    case bios::kReadCell: ReadCell(r); break;
+    case bios::kGetMode:
+      r.al = static_cast<Byte>(video.mode & 0xFF);
+      r.ah = kColumns;
+      r.bh = 0;
+      break;
+    case bios::kAlternateSelect: EgaInformation(r); break;
+    case bios::kDisplayCombination:
+      if (r.al == 0) DisplayCombination(r);
+      break;
+    default: break;
+  }
+}
+
+Word Int11() {
+  return kEquipBase | (Kind() == Adapter::kMda ? kEquipMono80 : kEquipColor80);
+}
+
+Byte InPort(Word port) {
+  if (port != kStatusPort || IsMonochrome(Kind())) return kNoAdapterPort;
+  bool retrace = video.portReads++ % kRetracePeriod == kRetracePeriod - 1;
+  if (retrace && !video.lastRetrace) ++video.waits;
+  video.lastRetrace = retrace;
+  return retrace ? kStatusRetrace : 0;
+}
+
+unsigned long RetraceWaits() { return video.waits; }
+void ResetRetraceWaits() { video.waits = 0; }
+
+}  // namespace pc

@@ -1,0 +1,115 @@
+#include "pc/video.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/machine.h"
+
+namespace {
+
+using pc::Adapter;
+
+struct Answers {
+  Adapter adapter;
+  bool dccAnswers;
+  pc::Byte dcc;
+  bool egaAnswers;
+  pc::Byte egaMono;
+  pc::Word equipVideo;  // bits 4-5
+  pc::Word startMode;
+  pc::Word segment;
+};
+
+TEST(VideoTest, BiosAnswersPerAdapter) {
+  const Answers table[] = {
+      {Adapter::kMda, false, 0, false, 0, 0x30, 7, 0xB000},
+      {Adapter::kCga, false, 0, false, 0, 0x20, 3, 0xB800},
+      {Adapter::kEgaMono, false, 0, true, 1, 0x20, 7, 0xB000},
+      {Adapter::kEgaColor, false, 0, true, 0, 0x20, 3, 0xB800},
+      {Adapter::kVgaMono, true, 0x07, true, 1, 0x20, 7, 0xB000},
+      {Adapter::kVgaColor, true, 0x08, true, 0, 0x20, 3, 0xB800},
+      {Adapter::kMcgaMono, true, 0x0B, false, 0, 0x20, 7, 0xB000},
+      {Adapter::kMcgaColor, true, 0x0C, false, 0, 0x20, 3, 0xB800},
+  };
+  for (const auto& a : table) {
+    SCOPED_TRACE(static_cast<int>(a.adapter));
+    pc::PowerOn({a.adapter});
+    pc::Regs r;
+    r.ah = pc::bios::kDisplayCombination;
+    r.al = 0;
+    r.bl = 0x55;
+    pc::Int10(r);
+    EXPECT_EQ(r.al == pc::bios::kDisplayCombination, a.dccAnswers);
+    if (a.dccAnswers) {
+      EXPECT_EQ(r.bl, a.dcc);
+    }
+    pc::Regs e;
+    e.ah = pc::bios::kAlternateSelect;
+    e.bl = pc::bios::kEgaInfo;
+    e.bh = 0x77;
+    pc::Int10(e);
+    EXPECT_EQ(e.bl != pc::bios::kEgaInfo, a.egaAnswers);
+    if (a.egaAnswers) {
+      EXPECT_EQ(e.bh, a.egaMono);
+    }
+    EXPECT_EQ(pc::Int11() & 0x30, a.equipVideo);
+    EXPECT_EQ(pc::CurrentMode(), a.startMode);
+    EXPECT_EQ(pc::DisplayedSegment(), a.segment);
+  }
+}
+
+TEST(VideoTest, ModesAndRows) {
+  struct Case {
+    Adapter adapter;
+    pc::Word mode;
+    pc::Word expectMode;
+    int rows;
+  };
+  const Case cases[] = {
+      {Adapter::kVgaColor, 3 | pc::kFont8x8, 3 | pc::kFont8x8, 50},
+      {Adapter::kEgaColor, 3 | pc::kFont8x8, 3 | pc::kFont8x8, 43},
+      {Adapter::kCga, 3 | pc::kFont8x8, 3, 25},
+      {Adapter::kMcgaColor, 3 | pc::kFont8x8, 3, 25},
+      {Adapter::kVgaColor, 2, 2, 25},
+      {Adapter::kMda, 3, 7, 25},  // a colour mode is not taken
+  };
+  for (const auto& c : cases) {
+    pc::PowerOn({c.adapter});
+    pc::SetMode(c.mode);
+    EXPECT_EQ(pc::CurrentMode(), c.expectMode);
+    EXPECT_EQ(pc::ScreenRows(), c.rows);
+  }
+}
+
+TEST(VideoTest, CursorAndCellRead) {
+  pc::PowerOn({Adapter::kVgaColor});
+  auto mem = pc::VideoMemory(pc::kColorSegment);
+  mem[(2 * 80 + 5) * 2] = 'Q';
+  mem[(2 * 80 + 5) * 2 + 1] = 0x1E;
+  pc::Regs r;
+  r.ah = pc::bios::kSetCursorPos;
+  r.dh = 2;
+  r.dl = 5;
+  pc::Int10(r);
+  r = {};
+  r.ah = pc::bios::kReadCell;
+  pc::Int10(r);
+  EXPECT_EQ(r.al, 'Q');
+  EXPECT_EQ(r.ah, 0x1E);
+  r = {};
+  r.ah = pc::bios::kSetCursorShape;
+  r.ch = pc::kCursorHidden;
+  pc::Int10(r);
+  EXPECT_FALSE(pc::CursorShown());
+  EXPECT_TRUE(pc::VideoMemory(0xA000).empty());
+}
+
+TEST(VideoTest, RetraceStatusCountsOneWaitPerRetrace) {
+  pc::PowerOn({Adapter::kCga});
+  pc::ResetRetraceWaits();
+  int retraces = 0;
+  for (int i = 0; i < 30; ++i) retraces += pc::InPort(pc::kStatusPort) & pc::kStatusRetrace;
+  EXPECT_EQ(retraces, 10);
+  EXPECT_EQ(pc::RetraceWaits(), 10u);
+}
+
+}  // namespace
