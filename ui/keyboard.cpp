@@ -1,0 +1,66 @@
+// Key reading into the key globals.
+#include "ui/keyboard.h"
+
+#include "pc/console.h"
+#include "pc/program.h"
+
+namespace ui {
+
+Byte KeyChar = 0;
+Byte KeyCode = 0;
+bool KeyExtended = false;
+bool EscPressed = false;
+Byte ShiftFlags = 0;
+
+namespace {
+
+void ResetKeyboard() {
+  KeyChar = 0;
+  KeyCode = 0;
+  KeyExtended = false;
+  EscPressed = false;
+  ShiftFlags = 0;
+}
+pc::ResetRegistration reg{&ResetKeyboard};
+
+Byte ReadConsoleKey() { return static_cast<Byte>(pc::con::ReadKey()); }
+
+pc::Regs KeyboardService(Byte service) {
+  pc::Regs r;
+  r.ah = service;
+  pc::Int16(r);
+  return r;
+}
+
+}  // namespace
+
+void GetKey() {
+  KeyCode = ReadConsoleKey();
+  KeyChar = KeyCode;
+  KeyExtended = KeyCode == kKeyExtendedPrefix;
+  if (KeyExtended) {
+    KeyCode = ReadConsoleKey();
+    KeyChar = KeyCode;
+  }
+  EscPressed = !KeyExtended && KeyCode == kKeyEsc;
+}
+
+bool PollKeyboard() {
+  KeyExtended = false;
+  bool waiting = !KeyboardService(pc::bios::kCheckKey).zero;
+  if (waiting) {
+    pc::Regs key = KeyboardService(pc::bios::kReadKey);
+    KeyChar = key.al;
+    KeyCode = key.ah;
+    if (KeyChar == kKeyExtendedPrefix) {
+      KeyExtended = true;
+    } else {
+      KeyCode = KeyChar;
+    }
+  }
+  ShiftFlags = KeyboardService(pc::bios::kShiftFlags).al;
+  if (KeyChar == kKeyEsc && !KeyExtended) EscPressed = true;
+  return waiting;
+}
+
+}  // namespace ui

@@ -1,0 +1,57 @@
+// Start-up and exit steps of the screen module.
+#include <string>
+
+#include "pc/clock.h"
+#include "pc/program.h"
+#include "ui/screen.h"
+
+namespace ui {
+namespace {
+
+namespace con = pc::con;
+
+constexpr Byte kStartLines = 25;
+constexpr int kLoadingRow = 25;
+constexpr int kExitRow = 24;
+constexpr unsigned kLoadingMs = 250;
+constexpr std::string_view kLoading = "Loading...";
+constexpr std::size_t kEraseWidth = 10;
+constexpr char kBackspaceChar = '\b';
+constexpr Word kModeNumberMask = 0x00FF;
+
+bool IsExtendedLinesParam(const std::string& p) { return p == "A" || p == "a"; }
+
+void ShowLoading() {
+  con::GotoXY(1, kLoadingRow);
+  con::Write(kLoading);
+  pc::Delay(kLoadingMs);
+  std::string back(kEraseWidth, kBackspaceChar);
+  con::Write(back + std::string(kEraseWidth, ' ') + back);
+}
+
+}  // namespace
+
+void InitScreen() {
+  pc::AddExitStep(&ExitScreen);
+  ShowLoading();
+  con::CheckBreak = false;
+  con::DirectVideo = true;
+  con::CheckSnow = true;
+  ScreenLines = kStartLines;
+  StartupMode = static_cast<Byte>(con::LastMode() & kModeNumberMask);
+  DetectDisplay();
+  if (IsExtendedLinesParam(pc::ParamStr(1)) || IsExtendedLinesParam(pc::ParamStr(2))) {
+    UseExtendedLines = true;
+    SetScreenLines();
+  }
+  ColorPalettesInUse = ColorDisplay;
+  NormalCursor();
+}
+
+void ExitScreen() {
+  pc::RemoveExitStep(&ExitScreen);
+  if (StartupMode != con::LastMode()) con::TextMode(StartupMode);
+  con::GotoXY(1, kExitRow);
+}
+
+}  // namespace ui

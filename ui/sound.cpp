@@ -1,0 +1,80 @@
+// Speaker sounds: beep, frequency sweep, chime.
+#include "ui/sound.h"
+
+#include <cstdlib>
+
+#include "pc/clock.h"
+#include "pc/program.h"
+
+namespace ui {
+
+bool SoundOn = true;
+std::array<std::uint16_t, 3> ChimeTones = {950, 1400, 1800};
+
+namespace {
+
+constexpr std::array<std::uint16_t, 3> kChimeTones = {950, 1400, 1800};
+constexpr unsigned kBeepMs = 50;
+constexpr unsigned kChimeToneMs = 330;
+constexpr unsigned kChimePauseMs = 30;
+
+void ResetSound() {
+  SoundOn = true;
+  ChimeTones = kChimeTones;
+}
+pc::ResetRegistration reg{&ResetSound};
+
+unsigned NonNegative(int v) { return v < 0 ? 0u : static_cast<unsigned>(v); }
+
+// Speaker on at hz for ms, then off. A frequency of 0 or below keeps the
+// speaker silent for the time.
+void Tone(int hz, unsigned ms) {
+  if (hz > 0) pc::Sound(static_cast<unsigned>(hz));
+  pc::Delay(ms);
+  pc::NoSound();
+}
+
+// One sweep from start until one tone past stop.
+void Sweep(int start, int stop, int step, unsigned toneMs) {
+  int f = start;
+  Tone(f, toneMs);
+  int distance = 0;
+  do {
+    if (start > stop) {
+      f -= step;
+      distance = f - stop;
+    } else {
+      f += step;
+      distance = stop - f;
+    }
+    Tone(f, toneMs);
+  } while (distance >= 0);
+}
+
+}  // namespace
+
+void Beep(std::uint16_t hz) {
+  if (!SoundOn) return;
+  Tone(hz, kBeepMs);
+}
+
+void SweepTone(std::int16_t start, std::int16_t stop, std::int16_t step,
+               std::int16_t toneMs, std::int16_t count, std::int16_t pauseMs) {
+  if (!SoundOn) return;
+  // A negative step would never reach the end: its size is used.
+  int stride = step == 0 ? 1 : std::abs(static_cast<int>(step));
+  for (int i = 0; i < count; ++i) {
+    Sweep(start, stop, stride, NonNegative(toneMs));
+    pc::Delay(NonNegative(pauseMs));
+  }
+}
+
+void PlayChime() {
+  if (!SoundOn) return;
+  for (std::uint16_t hz : ChimeTones) {
+    Tone(hz, kChimeToneMs);
+    pc::Delay(kChimePauseMs);
+  }
+}
+
+}  // namespace ui
