@@ -1,0 +1,20 @@
+#include <algorithm>
+
+#include "host/render/render.h"
+#include "pc/machine.h"
+
+namespace host::render {
+
+ScreenState CaptureScreen() {
+  ScreenState s;
+  s.adapter = pc::Config().adapter;
+  s.rows = std::clamp(pc::ScreenRows(), 1, kMaxScreenRows);
+  auto mem = pc::VideoMemory(pc::DisplayedSegment());
+  std::size_t bytes = std::min(mem.size(), static_cast<std::size_t>(s.rows) * pc::kColumns * kCellBytes);
+  std::copy_n(mem.begin(), bytes, s.cells.begin());
+  s.cursor = pc::Cursor();
+  s.cursorShown = pc::CursorShown();
+  return s;
+}
+
+}  // namespace host::render

@@ -1,0 +1,57 @@
+#include "host/render/look.h"
+
+namespace host::render {
+namespace {
+
+constexpr std::uint8_t kMonoUnderlineColour = 1;
+constexpr std::uint8_t kMonoReverseBackground = 7;
+constexpr std::uint8_t kLowColour = 0x07;
+
+// Frame periods in microseconds: 50 Hz on the monochrome monitor, about
+// 60 Hz on the colour ones of CGA and EGA, 70 Hz in the 400-line modes.
+constexpr std::int64_t kFrameMonitorMono = 20'072;
+constexpr std::int64_t kFrameCga = 16'688;
+constexpr std::int64_t kFrameEga = 16'683;
+constexpr std::int64_t kFrame400Lines = 14'268;
+
+constexpr std::int64_t kCursorFrames = 8;
+constexpr std::int64_t kTextBlinkFrames = 16;
+
+std::int64_t FramePeriod(pc::Adapter adapter) {
+  switch (adapter) {
+    case pc::Adapter::kMda:
+    case pc::Adapter::kEgaMono: return kFrameMonitorMono;
+    case pc::Adapter::kCga: return kFrameCga;
+    case pc::Adapter::kEgaColor: return kFrameEga;
+    default: return kFrame400Lines;
+  }
+}
+
+CellLook MonoLook(std::uint8_t attr) {
+  std::uint8_t fg = attr & kLowColour;
+  std::uint8_t bg = (attr >> kAttrBackgroundShift) & kAttrBackground;
+  bool intense = (attr & kAttrIntense) != 0;
+  if (fg == 0 && bg == 0) return {kMonoBlack, kMonoBlack, false};
+  if (fg == 0 && bg == kMonoReverseBackground) return {kMonoBlack, kMonoNormal, false};
+  return {intense ? kMonoIntense : kMonoNormal, kMonoBlack, fg == kMonoUnderlineColour};
+}
+
+}  // namespace
+
+CellLook LookOf(std::uint8_t attr, bool monochrome, bool blinkOff) {
+  CellLook look = monochrome
+                      ? MonoLook(attr)
+                      : CellLook{kPalette[attr & kAttrForeground],
+                                 kPalette[(attr >> kAttrBackgroundShift) & kAttrBackground], false};
+  if (blinkOff && (attr & kAttrBlink)) {
+    look.foreground = look.background;
+  }
+  return look;
+}
+
+BlinkPhases PhasesAt(pc::Adapter adapter, std::int64_t micros) {
+  std::int64_t frame = (micros < 0 ? 0 : micros) / FramePeriod(adapter);
+  return {(frame / kTextBlinkFrames) % 2 == 1, (frame / kCursorFrames) % 2 == 0};
+}
+
+}  // namespace host::render

@@ -1,0 +1,47 @@
+// The displayed text screen drawn to pixels, as the window front end shows
+// it, and PNG files of such pictures.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/types.h"
+#include "pc/video.h"
+
+namespace host::render {
+
+inline constexpr int kMaxScreenRows = 50;
+inline constexpr std::size_t kCellBytes = 2;  // character, attribute
+inline constexpr std::size_t kScreenBytes =
+    static_cast<std::size_t>(pc::kColumns) * kMaxScreenRows * kCellBytes;
+
+// Pixels row by row from the top left, each 0xRRGGBB.
+struct ScreenImage {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// What the display shows: the first 80 x rows cells of the displayed memory.
+struct ScreenState {
+  pc::Adapter adapter = pc::Adapter::kVgaColor;
+  int rows = 25;
+  std::array<pc::Byte, kScreenBytes> cells{};  // (character, attribute) pairs
+  pc::CursorState cursor;
+  bool cursorShown = false;
+};
+
+// The emulated PC's screen now.
+ScreenState CaptureScreen();
+
+// Draws the screen as the adapter would at emulated time micros: the font of
+// the adapter and row count (MDA 9x14, EGA 8x14, VGA and MCGA 8x16, CGA and
+// 43/50 rows 8x8), the 16 colours or the monochrome attribute rules, the
+// attribute blink and the cursor at the adapter's frame rate. The same state
+// and time always give the same picture. Rows outside 1-50 are clamped.
+void RenderScreen(const ScreenState& screen, std::int64_t micros, ScreenImage& out);
+
+// Writes the picture as an RGB PNG file; false with a message on failure.
+bool WritePng(const std::string& path, const ScreenImage& image, std::string& error);
+
+}  // namespace host::render

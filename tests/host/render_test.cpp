@@ -1,0 +1,258 @@
+#include "host/render/render.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace {
+
+using host::render::RenderScreen;
+using host::render::ScreenImage;
+using host::render::ScreenState;
+using pc::Adapter;
+
+constexpr std::uint8_t kFullBlock = 0xDB;
+constexpr std::uint8_t kHorizontalLine = 0xC4;
+constexpr std::uint32_t kBlack = 0x000000, kGrey = 0xAAAAAA, kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBrown = 0xAA5500;
+constexpr std::int64_t kVgaFrame = 14'268;  // microseconds, 70 Hz
+
+ScreenState Blank(Adapter adapter, int rows = 25) {
+  ScreenState s;
+  s.adapter = adapter;
+  s.rows = rows;
+  for (std::size_t i = 0; i < s.cells.size(); i += 2) {
+    s.cells[i] = ' ';
+    s.cells[i + 1] = 0x07;
+  }
+  return s;
+}
+
+void Put(ScreenState& s, int row, int column, std::uint8_t ch, std::uint8_t attr) {
+  std::size_t at = (static_cast<std::size_t>(row) * pc::kColumns + column) * 2;
+  s.cells[at] = ch;
+  s.cells[at + 1] = attr;
+}
+
+ScreenImage Draw(const ScreenState& s, std::int64_t micros = 0) {
+  ScreenImage image;
+  RenderScreen(s, micros, image);
+  return image;
+}
+
+std::uint32_t Pixel(const ScreenImage& image, int x, int y) {
+  return image.pixels[static_cast<std::size_t>(y) * image.width + x];
+}
+
+TEST(RenderTest, ImageSizeFollowsAdapterAndRows) {
+  struct Case {
+    Adapter adapter;
+    int rows, width, height;
+  } cases[] = {
+      {Adapter::kMda, 25, 720, 350},      {Adapter::kCga, 25, 640, 200},
+      {Adapter::kEgaColor, 25, 640, 350}, {Adapter::kEgaMono, 43, 640, 344},
+      {Adapter::kVgaColor, 25, 640, 400}, {Adapter::kVgaMono, 50, 640, 400},
+      {Adapter::kMcgaMono, 25, 640, 400}, {Adapter::kVgaColor, 99, 640, 400},
+      {Adapter::kVgaColor, 0, 640, 16},
+  };
+  for (const Case& c : cases) {
+    ScreenImage image = Draw(Blank(c.adapter, c.rows));
+    EXPECT_EQ(image.width, c.width) << static_cast<int>(c.adapter) << " rows " << c.rows;
+    EXPECT_EQ(image.height, c.height) << static_cast<int>(c.adapter) << " rows " << c.rows;
+    EXPECT_EQ(image.pixels.size(), static_cast<std::size_t>(c.width) * c.height);
+  }
+}
+
+TEST(RenderTest, DrawsGlyphPixelsInForegroundOnBackground) {
+  // 'A' of the 8x16 font, as drawn at (row 1, column 2) in yellow on blue.
+  const char* glyph[16] = {"........", "........", "...#....", "..###...",
+                           ".##.##..", "##...##.", "##...##.", "#######.",
+                           "##...##.", "##...##.", "##...##.", "##...##.",
+                           "........", "........", "........", "........"};
+  ScreenState s = Blank(Adapter::kVgaColor);
+  Put(s, 1, 2, 'A', 0x1E);
+  ScreenImage image = Draw(s);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(Pixel(image, 16 + x, 16 + y), glyph[y][x] == '#' ? 0xFFFF55u : 0x0000AAu)
+          << "pixel " << x << "," << y;
+}
+
+TEST(RenderTest, ColoursOfForegroundAndBackground) {
+  struct Case {
+    std::uint8_t ch, attr;
+    std::uint32_t colour;
+  } cases[] = {
+      {kFullBlock, 0x06, kBrown},   {' ', 0x60, kBrown},         {kFullBlock, 0x0E, 0xFFFF55},
+      {kFullBlock, 0x08, 0x555555}, {kFullBlock, 0x0D, 0xFF55FF}, {' ', 0xF0, kGrey},
+      {kFullBlock, 0x01, 0x0000AA},  // no underline on colour adapters
+  };
+  for (const Case& c : cases) {
+    ScreenState s = Blank(Adapter::kVgaColor);
+    Put(s, 0, 0, c.ch, c.attr);
+    ScreenImage image = Draw(s);
+    for (int y : {0, 15}) EXPECT_EQ(Pixel(image, 3, y), c.colour) << std::hex << int(c.attr);
+  }
+}
+
+TEST(RenderTest, BlinkBitHidesForegroundInTheOffPhaseOnly) {
+  ScreenState s = Blank(Adapter::kVgaColor);
+  Put(s, 0, 0, kFullBlock, 0x8F);  // blinking white on black
+  Put(s, 0, 1, kFullBlock, 0x0F);  // steady white
+  Put(s, 0, 2, ' ', 0xC0);         // blinking, background red
+  struct Case {
+    std::int64_t micros;
+    std::uint32_t blinking;
+  } cases[] = {{0, kWhite}, {15 * kVgaFrame, kWhite}, {17 * kVgaFrame, kBlack},
+               {31 * kVgaFrame, kBlack}, {33 * kVgaFrame, kWhite}};
+  for (const Case& c : cases) {
+    ScreenImage image = Draw(s, c.micros);
+    EXPECT_EQ(Pixel(image, 4, 4), c.blinking) << c.micros;
+    EXPECT_EQ(Pixel(image, 12, 4), kWhite) << c.micros;
+    EXPECT_EQ(Pixel(image, 20, 4), 0xAA0000u) << c.micros;  // background red, not bright
+  }
+}
+
+TEST(RenderTest, MdaNinthColumnRepeatsOnlyForLineDrawing) {
+  ScreenState s = Blank(Adapter::kMda);
+  Put(s, 0, 0, kHorizontalLine, 0x07);
+  Put(s, 0, 1, 'A', 0x07);
+  ScreenImage image = Draw(s);
+  EXPECT_EQ(Pixel(image, 7, 7), kGrey);
+  EXPECT_EQ(Pixel(image, 8, 7), kGrey);  // ninth column of 0xC4 continues the line
+  EXPECT_EQ(Pixel(image, 9 + 7, 6), kGrey);  // 'A' reaches its eighth column
+  for (int y = 0; y < 14; ++y) EXPECT_EQ(Pixel(image, 9 + 8, y), kBlack) << y;
+}
+
+TEST(RenderTest, MonochromeAttributeRules) {
+  // Per attribute: a full block's colour, a space's colour, a space's last line.
+  struct Case {
+    std::uint8_t attr;
+    std::uint32_t block, space, underline;
+  } cases[] = {
+      {0x07, kGrey, kBlack, kBlack},  {0x0F, kWhite, kBlack, kBlack},
+      {0x70, kBlack, kGrey, kGrey},   {0x78, kBlack, kGrey, kGrey},
+      {0x00, kBlack, kBlack, kBlack}, {0x08, kBlack, kBlack, kBlack},
+      {0x80, kBlack, kBlack, kBlack}, {0x88, kBlack, kBlack, kBlack},
+      {0x01, kGrey, kBlack, kGrey},   {0x09, kWhite, kBlack, kWhite},
+      {0x17, kGrey, kBlack, kBlack},  {0x06, kGrey, kBlack, kBlack},
+  };
+  for (Adapter adapter : {Adapter::kMda, Adapter::kVgaMono}) {
+    for (const Case& c : cases) {
+      ScreenState s = Blank(adapter);
+      Put(s, 0, 0, kFullBlock, c.attr);
+      Put(s, 0, 1, ' ', c.attr);
+      ScreenImage image = Draw(s);
+      int cellWidth = image.width / pc::kColumns, last = image.height / 25 - 1;
+      std::string what = std::to_string(static_cast<int>(adapter)) + " attr " + std::to_string(c.attr);
+      EXPECT_EQ(Pixel(image, 2, 2), c.block) << what;
+      EXPECT_EQ(Pixel(image, cellWidth + 2, 2), c.space) << what;
+      EXPECT_EQ(Pixel(image, cellWidth + 2, last), c.underline) << what;
+    }
+  }
+}
+
+std::set<int> CursorLines(const ScreenState& s, std::int64_t micros) {
+  ScreenImage image = Draw(s, micros);
+  int cellWidth = image.width / pc::kColumns, cellHeight = image.height / s.rows;
+  std::set<int> lines;
+  for (int y = 0; y < cellHeight; ++y) {
+    int py = s.cursor.row * cellHeight + y;
+    bool all = true;
+    for (int x = 0; x < cellWidth; ++x)
+      all = all && Pixel(image, s.cursor.column * cellWidth + x, py) == kGrey;
+    if (all) lines.insert(y);
+  }
+  return lines;
+}
+
+TEST(RenderTest, CursorShapeFromScanLines) {
+  struct Case {
+    Adapter adapter;
+    pc::Byte start, end;
+    std::set<int> lines;
+  } cases[] = {
+      {Adapter::kCga, 6, 7, {6, 7}},
+      {Adapter::kVgaColor, 12, 13, {12, 13}},
+      {Adapter::kMda, 0, 13, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+      {Adapter::kCga, 6, 20, {6, 7}},
+      {Adapter::kCga, 6, 1, {0, 1, 6, 7}},  // wraps round the cell
+      {Adapter::kVgaColor, 6, 1, {}},
+  };
+  for (const Case& c : cases) {
+    ScreenState s = Blank(c.adapter);
+    s.cursor = {3, 10, c.start, c.end};
+    s.cursorShown = true;
+    EXPECT_EQ(CursorLines(s, 0), c.lines) << int(c.start) << "-" << int(c.end);
+  }
+}
+
+TEST(RenderTest, CursorBlinksAndCanBeHidden) {
+  ScreenState s = Blank(Adapter::kVgaColor);
+  s.cursor = {0, 0, 14, 15};
+  s.cursorShown = true;
+  EXPECT_EQ(CursorLines(s, 7 * kVgaFrame), (std::set<int>{14, 15}));
+  EXPECT_EQ(CursorLines(s, 9 * kVgaFrame), std::set<int>{});
+  EXPECT_EQ(CursorLines(s, 17 * kVgaFrame), (std::set<int>{14, 15}));
+  s.cursorShown = false;
+  EXPECT_EQ(CursorLines(s, 0), std::set<int>{});
+}
+
+TEST(RenderTest, CaptureTakesTheDisplayedMemoryOfTheAdapter) {
+  pc::PowerOn({Adapter::kMda});
+  pc::VideoMemory(pc::kMonoSegment)[0] = 'M';
+  pc::VideoMemory(pc::kColorSegment)[0] = 'C';
+  ScreenState s = host::render::CaptureScreen();
+  EXPECT_EQ(s.adapter, Adapter::kMda);
+  EXPECT_EQ(s.rows, 25);
+  EXPECT_EQ(s.cells[0], 'M');
+  EXPECT_EQ(s.cursorShown, pc::CursorShown());
+  pc::PowerOn({Adapter::kVgaColor});
+}
+
+TEST(RenderTest, PngIsWrittenAndReadsBackAlike) {
+  ScreenState s = Blank(Adapter::kEgaColor);
+  Put(s, 0, 0, kFullBlock, 0x06);
+  ScreenImage image = Draw(s);
+  auto path = std::filesystem::temp_directory_path() / "qv-render-test.png";
+  std::string error;
+  ASSERT_TRUE(host::render::WritePng(path.string(), image, error)) << error;
+
+  png_image read{};
+  read.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&read, path.string().c_str()));
+  read.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(read));
+  ASSERT_TRUE(png_image_finish_read(&read, nullptr, rgb.data(), 0, nullptr));
+  std::filesystem::remove(path);
+  EXPECT_EQ(read.width, 640u);
+  EXPECT_EQ(read.height, 350u);
+  bool same = true;
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    std::uint32_t p = std::uint32_t{rgb[i * 3]} << 16 | std::uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
+    same = same && p == image.pixels[i];
+  }
+  EXPECT_TRUE(same);
+  EXPECT_EQ(rgb[0] << 16 | rgb[1] << 8 | rgb[2], static_cast<int>(kBrown));
+}
+
+TEST(RenderTest, PngToUnwritablePathFailsWithMessage) {
+  ScreenImage image = Draw(Blank(Adapter::kCga));
+  auto path = std::filesystem::temp_directory_path() / "qv-no-such-dir" / "x.png";
+  std::string error;
+  EXPECT_FALSE(host::render::WritePng(path.string(), image, error));
+  EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+
+  ScreenImage empty;
+  error.clear();
+  EXPECT_FALSE(host::render::WritePng(path.string(), empty, error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
