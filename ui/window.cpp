@@ -1,0 +1,79 @@
+// Window table state, start-up and exit steps, fatal window errors.
+#include "ui/window.h"
+
+#include "pc/clock.h"
+#include "pc/console.h"
+#include "ui/screen.h"
+
+namespace ui {
+
+std::array<WindowSlot, kWindowSlots> WindowTable;
+Byte CurrentWindow = kBaseWindow;
+bool AnyWindowOpened = false;
+FrameCharSet FrameChars;
+
+namespace {
+
+namespace con = pc::con;
+
+constexpr unsigned kFailureWaitMs = 3000;
+constexpr int kFailureExitCode = 1;
+
+void ResetWindows() {
+  for (auto& slot : WindowTable) slot = WindowSlot{};
+  CurrentWindow = kBaseWindow;
+  AnyWindowOpened = false;
+  FrameChars = FrameCharSet{};
+}
+pc::ResetRegistration reg{&ResetWindows};
+
+}  // namespace
+
+WindowSlot& CurrentSlot() { return WindowTable[CurrentWindow % kWindowSlots]; }
+
+Word SaveBufferSize(Byte x1, Byte y1, Byte x2, Byte y2) {
+  Word rows = static_cast<Word>(y2 - y1 + 2);
+  Word columns = static_cast<Word>(x2 - x1 + 3);
+  return static_cast<Word>(rows * columns * kBytesPerCell);
+}
+
+void InitWindows() {
+  for (Byte n = kFirstWindow; n <= kLastWindow; ++n) {
+    WindowTable[n].Kind = kWindowFree;
+    WindowTable[n].SaveBuffer.reset();
+  }
+  WindowSlot& base = WindowTable[kBaseWindow];
+  base.X1 = 1;
+  base.Y1 = 1;
+  base.X2 = kScreenColumns;
+  base.Y2 = ScreenLines;
+  base.Width = static_cast<Byte>(base.X2 - base.X1 + 2);
+  base.Height = static_cast<Byte>(base.Y2 - base.Y1 + 1);
+  base.CursorX = static_cast<Byte>(con::WhereX());
+  base.CursorY = static_cast<Byte>(con::WhereY());
+  base.Kind = kWindowBase;
+  base.Attr = TextAttr;
+  CurrentWindow = kBaseWindow;
+  AnyWindowOpened = false;
+  pc::AddExitStep(&ExitWindows);
+}
+
+void ExitWindows() {
+  pc::RemoveExitStep(&ExitWindows);
+  if (AnyWindowOpened && WindowTable[kFirstWindow].Kind != kWindowFree) {
+    GotoWindow(kFirstWindow);
+    CloseWindow();
+  }
+  const WindowSlot& base = WindowTable[kBaseWindow];
+  con::Window(1, 1, kScreenColumns, ScreenLines);
+  con::GotoXY(base.CursorX, base.CursorY);
+  TextAttr = base.Attr;
+}
+
+void WindowFailure(std::string_view message) {
+  con::WriteLn(message);
+  pc::Delay(kFailureWaitMs);
+  pc::Halt(kFailureExitCode);
+}
+
+}  // namespace ui

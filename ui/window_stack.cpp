@@ -1,0 +1,177 @@
+// Opening, closing and switching windows; saving the cells under them.
+#include <algorithm>
+#include <string>
+
+#include "pc/console.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace ui {
+namespace {
+
+namespace con = pc::con;
+
+constexpr Byte kStartCursorX = 4;
+constexpr Byte kStartCursorY = 2;
+constexpr Byte kTitledCursorY = 4;
+constexpr Byte kShadowRows = 1;
+constexpr Byte kShadowColumns = 2;
+
+// The saved area: the window plus its shadow, clipped to the screen.
+struct SavedArea {
+  int left, top, right, bottom;
+  std::size_t RowBytes() const {
+    return right < left ? 0 : static_cast<std::size_t>(right - left + 1) * kBytesPerCell;
+  }
+};
+
+SavedArea AreaOf(const WindowSlot& slot) {
+  return {slot.X1, slot.Y1, std::min(slot.X2 + kShadowColumns, int{kScreenColumns}),
+          std::min(slot.Y2 + kShadowRows, int{ScreenLines})};
+}
+
+enum class Direction { kSave, kRestore };
+
+// One MoveVideo per row between video memory and the slot's buffer.
+void CopyArea(WindowSlot& slot, Direction direction) {
+  if (!slot.SaveBuffer || slot.X1 < 1 || slot.Y1 < 1) return;
+  SavedArea area = AreaOf(slot);
+  std::size_t rowBytes = area.RowBytes();
+  std::span<Byte> buffer(slot.SaveBuffer->bytes);
+  std::size_t offset = 0;
+  for (int y = area.top; y <= area.bottom && rowBytes > 0; ++y, offset += rowBytes) {
+    if (offset >= buffer.size()) break;
+    FarAddr video =
+        VideoAddr(VideoSegment, CellOffset(static_cast<Byte>(area.left), static_cast<Byte>(y)));
+    FarAddr memory = MemoryAddr(buffer, offset);
+    Word count = static_cast<Word>(std::min(rowBytes, buffer.size() - offset));
+    if (direction == Direction::kSave) {
+      MoveVideo(video, memory, count);
+    } else {
+      MoveVideo(memory, video, count);
+    }
+  }
+}
+
+void RememberCursor() {
+  WindowSlot& slot = CurrentSlot();
+  slot.CursorX = static_cast<Byte>(con::WhereX());
+  slot.CursorY = static_cast<Byte>(con::WhereY());
+}
+
+// Steps shared by OpenWindow and OpenPanel: a free slot, the saved
+// background, the slot's record.
+void SaveAndRecord(Byte x1, Byte y1, Byte x2, Byte y2) {
+  RememberCursor();
+  HideCursor();
+  FindFreeWindow();
+  WindowSlot& slot = CurrentSlot();
+  slot.SaveBuffer.emplace(SaveBufferSize(x1, y1, x2, y2));
+  slot.X1 = x1;
+  slot.Y1 = y1;
+  slot.X2 = x2;
+  slot.Y2 = y2;
+  CopyArea(slot, Direction::kSave);
+  SetWindow(x1, y1, x2, y2, kWindowSaved);
+}
+
+void DrawShadow(Byte x1, Byte y1, Byte x2, Byte y2) {
+  if (y2 < ScreenLines) {
+    for (int x = x1 + 2; x <= x2 + 2; ++x)
+      ShadowCell(static_cast<Byte>(x), static_cast<Byte>(y2 + 1));
+  }
+  if (x2 < kScreenColumns - 1) {
+    for (int y = y1 + 1; y <= y2; ++y) {
+      ShadowCell(static_cast<Byte>(x2 + 1), static_cast<Byte>(y));
+      ShadowCell(static_cast<Byte>(x2 + 2), static_cast<Byte>(y));
+    }
+  }
+}
+
+void SelectSlot(const WindowSlot& slot) {
+  con::Window(slot.X1, slot.Y1, slot.X2, slot.Y2);
+  con::GotoXY(slot.CursorX, slot.CursorY);
+}
+
+}  // namespace
+
+void FindFreeWindow() {
+  for (Byte n = kFirstWindow; n <= kLastWindow; ++n) {
+    if (WindowTable[n].Kind == kWindowFree) {
+      CurrentWindow = n;
+      return;
+    }
+  }
+  WindowFailure("Window Overflow");
+}
+
+void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte kind) {
+  WindowSlot& slot = CurrentSlot();
+  if (slot.Kind != kWindowFree) {
+    WindowFailure("SetWindow - Tried to re-use Window " + std::to_string(CurrentWindow));
+  }
+  AnyWindowOpened = true;
+  slot.Kind = kind;
+  slot.X1 = x1;
+  slot.Y1 = y1;
+  slot.X2 = x2;
+  slot.Y2 = y2;
+  slot.Width = static_cast<Byte>(x2 - x1 + 2);
+  slot.Height = static_cast<Byte>(y2 - y1 + 1);
+  slot.Attr = TextAttr;
+  con::Window(x1, y1, x2, y2);
+  slot.CursorX = kStartCursorX;
+  slot.CursorY = kStartCursorY;
+}
+
+void OpenWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
+  SaveAndRecord(x1, y1, x2, y2);
+  con::Window(x1, y1, x2, y2);
+  con::ClrScr();
+  DrawFrame(x1, y1, x2, y2, style);
+  DrawShadow(x1, y1, x2, y2);
+  con::GotoXY(kStartCursorX, kStartCursorY);
+}
+
+void OpenPanel(Byte x1, Byte y1, Byte x2, Byte y2) {
+  SaveAndRecord(x1, y1, x2, y2);
+  con::Window(x1, y1, x2, y2);
+  con::GotoXY(kStartCursorX, kStartCursorY);
+}
+
+void OpenTitledWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
+  OpenWindow(x1, y1, x2, y2, style);
+  DrawDividedFrame(x1, y1, x2, y2, style);
+  con::GotoXY(kStartCursorX, kTitledCursorY);
+}
+
+void CloseWindow() {
+  if (CurrentWindow == kBaseWindow || CurrentWindow > kLastWindow) return;
+  Byte c = CurrentWindow;
+  WindowSlot& slot = WindowTable[c];
+  if (slot.Kind == kWindowSaved) {
+    CopyArea(slot, Direction::kRestore);
+    slot.SaveBuffer.reset();
+  }
+  slot.Kind = kWindowFree;
+  Byte below = static_cast<Byte>(c - 1);
+  if (below > kBaseWindow && WindowTable[below].Kind != kWindowFree) {
+    GotoWindow(below);
+    return;
+  }
+  CurrentWindow = below;
+  const WindowSlot& next = WindowTable[below];
+  SelectSlot(next);
+  TextAttr = next.Attr;
+}
+
+void GotoWindow(Byte n) {
+  if (n > kLastWindow || WindowTable[n].Kind == kWindowFree) {
+    WindowFailure("GotoWindow - Invalid Window Number " + std::to_string(n));
+  }
+  RememberCursor();
+  CurrentWindow = n;
+  SelectSlot(WindowTable[n]);
+}
+
+}  // namespace ui
