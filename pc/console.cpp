@@ -1,5 +1,9 @@
 #include "pc/console.h"
 
+#include <algorithm>
+#include <span>
+
+
 #include "pc/clock.h"
 #include "pc/host.h"
 #include "pc/internal.h"
@@ -51,25 +55,28 @@ Byte* Cell(int col, int row) {
   return at + 1 < mem.size() ? &mem[at] : nullptr;
 }
 
+// The cells from..to of a row (0-based), cut to the video memory.
+std::span<Byte> RowCells(int row, int from, int to) {
+  auto mem = VideoMemory(DisplayedSegment());
+  std::size_t begin = (static_cast<std::size_t>(row) * kColumns + from) * 2;
+  std::size_t end = (static_cast<std::size_t>(row) * kColumns + to + 1) * 2;
+  if (to < from || begin >= mem.size()) return {};
+  return mem.subspan(begin, std::min(end, mem.size()) - begin);
+}
+
 void Fill(int row, int from, int to) {
-  for (int c = from; c <= to; ++c) {
-    if (Byte* p = Cell(c, row)) {
-      p[0] = kBlank;
-      p[1] = TextAttr;
-    }
+  std::span<Byte> cells = RowCells(row, from, to);
+  for (std::size_t i = 0; i + 1 < cells.size(); i += 2) {
+    cells[i] = kBlank;
+    cells[i + 1] = TextAttr;
   }
 }
 
 void ScrollUp() {
   for (int row = st.y1; row < st.y2; ++row) {
-    for (int c = st.x1; c <= st.x2; ++c) {
-      Byte* to = Cell(c, row);
-      Byte* from = Cell(c, row + 1);
-      if (to && from) {
-        to[0] = from[0];
-        to[1] = from[1];
-      }
-    }
+    std::span<Byte> to = RowCells(row, st.x1, st.x2);
+    std::span<Byte> from = RowCells(row + 1, st.x1, st.x2);
+    std::copy_n(from.begin(), std::min(to.size(), from.size()), to.begin());
   }
   Fill(st.y2, st.x1, st.x2);
 }
