@@ -5,6 +5,12 @@
 // case-insensitively; new names are created as given; '\' and '/' both
 // separate. Every function returns 0 or a DOS error code; host errors never
 // escape as exceptions.
+//
+// Host attributes: a folder is a directory, a name starting with '.' is
+// hidden, a file without the owner's write permission is read-only, other
+// regular files carry the archive bit; devices, pipes and sockets are system
+// entries. A drive's volume label is its host folder's name, upper case, at
+// most 11 characters (none for the host's root).
 #pragma once
 #include <cstdint>
 #include <span>
@@ -22,7 +28,9 @@ inline constexpr Word kPathNotFound = 3;
 inline constexpr Word kTooManyOpenFiles = 4;
 inline constexpr Word kAccessDenied = 5;
 inline constexpr Word kInvalidHandle = 6;
+inline constexpr Word kInvalidAccess = 12;  // open mode other than 0-2
 inline constexpr Word kInvalidDrive = 15;
+inline constexpr Word kNotSameDevice = 17;
 inline constexpr Word kNoMoreFiles = 18;
 // Critical errors, as input/output result numbers.
 inline constexpr Word kWriteProtected = 150;
@@ -35,6 +43,8 @@ inline constexpr Word kWriteFault = 160;
 inline constexpr Word kReadFault = 161;
 inline constexpr Word kGeneralFailure = 162;
 // Disk full when a write stores fewer bytes than asked (DOS reports no code).
+// A read-only host file system is kWriteProtected, a failing host device
+// kReadFault / kWriteFault / kGeneralFailure.
 
 // Attribute bits.
 inline constexpr Byte kAttrReadOnly = 0x01;
@@ -55,24 +65,39 @@ inline constexpr Byte kOpenReadWrite = 2;
 // 5-8, day 0-4).
 using PackedTime = std::uint32_t;
 
+struct DateTime {
+  Word year = 1980, month = 1, day = 1;  // year 1980-2107
+  Word hour = 0, minute = 0, second = 0;
+};
+PackedTime PackTime(const DateTime& t);  // fields out of range are cut to it
+DateTime UnpackTime(PackedTime packed);
+
 struct SearchRec {
   Byte attr = 0;
   PackedTime time = 0;
   std::uint32_t size = 0;
   std::string name;  // as stored on the host
-  // Search state.
+  // Search state: the folder, the pattern and mask; the next entry is the
+  // first match that sorts after `name`, so erasing found files is safe.
   std::string pattern;
-  std::string hostDir;
+  std::string hostDir;  // "" when the search has ended
   Byte mask = 0;
-  std::size_t next = 0;
+  bool atRoot = false;  // a drive's root: no "." and ".." entries
 };
 
+// Entries come in name order (case-insensitive), "." and ".." first (not in
+// a drive's root). Entries that are hidden, system or directories are found
+// only when the mask has those bits; a mask of exactly kAttrVolume finds
+// only the volume label, in the root. No (more) matches: kNoMoreFiles.
 Word FindFirst(std::string_view path, Byte attrMask, SearchRec& rec);
 Word FindNext(SearchRec& rec);
 
 using Handle = Word;
+inline constexpr Handle kFirstHandle = 5;  // 0-4 are the standard devices
+inline constexpr Handle kHandleCount = 20;  // handles 5-19 for files
 Word Open(std::string_view name, Byte mode, Handle& handle);
-Word Create(std::string_view name, Handle& handle);  // truncates
+Word Create(std::string_view name, Handle& handle);  // truncates; read/write
+// At most 0xFFFF bytes a call. A short read (end of file) is no error.
 Word Read(Handle h, std::span<Byte> buffer, Word& got);
 Word Write(Handle h, std::span<const Byte> data, Word& put);
 Word Seek(Handle h, std::uint32_t position);  // from the start
@@ -84,20 +109,27 @@ Word Erase(std::string_view name);
 Word Rename(std::string_view from, std::string_view to);  // replaces `to`
 
 Word GetCurDir(std::string& dir);  // "C:\PATH" of the current drive
-Word ChDir(std::string_view dir);  // may name a drive
+Word ChDir(std::string_view dir);  // may name a drive, which becomes current
 Word MkDir(std::string_view dir);
+// Full DOS name ("D:\PATH\NAME"): drive and current directory filled in,
+// "." and ".." folded; given parts keep their case. The host is not asked.
+Word ExpandName(std::string_view dosName, std::string& full);
 
 // DOS wildcard match of an 8.3-style pattern ('*', '?') against a name,
 // case-insensitive ("*.*" matches every name, also names without a dot).
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
-// Drive map (host folder for a drive letter; "" unmaps).
+// Drive map (host folder for a drive letter; "" unmaps). The map is the
+// machine's wiring: it stays across program runs. A newly mapped drive's
+// current directory is its root.
 void MapDrive(char drive, std::string hostFolder);
 // Host path for a DOS name, existing parts resolved case-insensitively.
 // Returns a DOS error code when a drive or folder does not exist.
 Word ResolvePath(std::string_view dosName, std::string& hostPath);
 
-// Closes all handles and restores the default drive map and directory.
+// Closes all handles, makes C: current and returns each drive to its start
+// directory: the host's working directory where that lies on the drive,
+// else the root. Runs at each program start; the drive map stays.
 void ResetFiles();
 
 }  // namespace pc::dos

@@ -1,0 +1,162 @@
+// The about menu and its information screens, drawn on a paper sheet.
+#include "app/about.h"
+
+#include <string>
+
+#include "app/about_text.h"
+#include "app/palette.h"
+#include "app/program.h"
+#include "pc/console.h"
+#include "pc/program.h"
+#include "ui/keyboard.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/window.h"
+
+namespace app {
+
+namespace {
+
+constexpr Byte kLightShade = 176;
+
+// The paper: columns 4 to 77 from row 2 to the row above the last; sprocket
+// holes and perforation rules at columns 5 and 74, on every other row.
+constexpr Byte kPaperLeft = 4;
+constexpr Byte kPaperRight = 77;
+constexpr Byte kPaperTop = 2;
+constexpr Byte kLeftEdgeColumn = 5;
+constexpr Byte kRightEdgeColumn = 74;
+constexpr std::string_view kLeftHoleEdge = "O |";
+constexpr std::string_view kRightHoleEdge = "| O";
+constexpr std::string_view kLeftPlainEdge = "  |";
+constexpr std::string_view kRightPlainEdge = "|  ";
+
+constexpr Byte kHeadingRow = 3;
+
+// Text window of the concept and author screens.
+constexpr Byte kTextLeft = 10;
+constexpr Byte kTextRight = 75;
+constexpr Byte kTextTop = 5;
+constexpr Byte kTextBottomMargin = 2;  // rows left below the window
+
+// Author screen: labels right-aligned in 11 columns, details from column 22.
+constexpr Byte kLabelWidth = 11;
+constexpr Byte kDetailColumn = 22 - kTextLeft + 1;
+
+constexpr std::string_view kRightsNotice = "All Rights Reserved";
+
+ui::MenuRecord NewAboutMenu() {
+  ui::MenuRecord menu;
+  menu.X1 = 3;
+  menu.Y1 = 3;
+  menu.X2 = 0;
+  menu.Y2 = 0;
+  menu.Title = "ABOUT THE...";
+  menu.Footer = "Enter  Esc=Exit";
+  menu.Count = 3;
+  menu.Items = {"Shareware Concept", "Author", "Program"};
+  return menu;
+}
+
+// Placing the menu rewrites its corners; they are kept for the next time.
+ui::MenuRecord AboutMenuRecord = NewAboutMenu();
+
+void ResetAboutMenu() { AboutMenuRecord = NewAboutMenu(); }
+pc::ResetRegistration reg{&ResetAboutMenu};
+
+constexpr Byte kConceptChoice = 1;
+constexpr Byte kAuthorChoice = 2;
+constexpr Byte kProgramChoice = 3;
+
+// Heading in PanelAccentAttr; the body that follows in PanelAttr.
+void StartSheet(std::string_view heading) {
+  DrawPaperSheet();
+  ui::WriteCentered(kHeadingRow, heading);
+  ui::TextAttr = PanelAttr;
+}
+
+void OpenTextArea() {
+  pc::con::Window(kTextLeft, kTextTop, kTextRight, ui::ScreenLines - kTextBottomMargin);
+}
+
+void EndSheet() {
+  ui::GetKey();
+  ui::CloseWindow();
+}
+
+}  // namespace
+
+void DrawPaperSheet() {
+  const Byte bottom = static_cast<Byte>(ui::ScreenLines - 1);
+  ui::OpenPanel(1, 1, ui::kScreenColumns, ui::ScreenLines);
+  ui::HideCursor();
+  ui::TextAttr = MainAttr;
+  ui::PaintBackdrop(MainAttr, kLightShade);
+  ui::TextAttr = PanelAttr;
+  ui::ClearArea(kPaperLeft, kPaperTop, kPaperRight, bottom);
+  for (Byte row = kPaperTop; row <= bottom; ++row) {
+    const bool hole = row % 2 == 0;
+    ui::WriteAt(kLeftEdgeColumn, row, hole ? kLeftHoleEdge : kLeftPlainEdge);
+    ui::WriteAt(kRightEdgeColumn, row, hole ? kRightHoleEdge : kRightPlainEdge);
+  }
+  ui::TextAttr = PanelAccentAttr;
+}
+
+void ShowConceptScreen() {
+  StartSheet("The Shareware Concept");
+  OpenTextArea();
+  for (std::string_view line : kConceptIntro) pc::con::WriteLn(line);
+  pc::con::WriteLn();
+  for (std::string_view line : kConceptTerms) pc::con::WriteLn(line);
+  EndSheet();
+}
+
+void ShowAuthorScreen() {
+  StartSheet("The Author");
+  OpenTextArea();
+  Byte row = 1;
+  for (const AuthorLine& line : kAuthorLines) {
+    ui::WriteAt(1, row, ui::PadLeft(line.label, kLabelWidth, ' '));
+    ui::WriteAt(kDetailColumn, row, line.detail);
+    ++row;
+  }
+  EndSheet();
+}
+
+void ShowProgramScreen(std::string_view name, std::string_view subtitle,
+                       std::string_view copyright, std::string_view version) {
+  StartSheet("The Program");
+  const Byte half = ui::ScreenLines / 2;
+  ui::WriteCentered(half - 3, std::string(name) + " " + std::string(subtitle));
+  ui::WriteCentered(half - 1, "Version " + std::string(version));
+  ui::WriteCentered(half + 2, copyright);
+  ui::WriteCentered(half + 3, kRightsNotice);
+  EndSheet();
+}
+
+void AboutMenu(std::string_view name, std::string_view subtitle,
+               std::string_view copyright, std::string_view version) {
+  ui::PlaceSubmenu(AboutMenuRecord);
+  ui::SetMenu(AboutMenuRecord, MenuAttr, ui::kFrameDoubleSingle);
+  for (;;) {
+    MenuSelection = ui::MenuChoice();
+    if (MenuSelection == ui::kMenuEscape) break;
+    switch (MenuSelection) {
+      case kConceptChoice:
+        ShowConceptScreen();
+        break;
+      case kAuthorChoice:
+        ShowAuthorScreen();
+        break;
+      case kProgramChoice:
+        ShowProgramScreen(name, subtitle, copyright, version);
+        break;
+      default:
+        break;
+    }
+  }
+  ui::CloseWindow();
+}
+
+}  // namespace app

@@ -1,0 +1,101 @@
+// The running clock, its end and the buzzer.
+#include <cctype>
+
+#include "app/clock.h"
+#include "app/digits.h"
+#include "app/keyloop.h"
+#include "app/options.h"
+#include "app/palette.h"
+#include "app/scoreboard_page.h"
+#include "pc/console.h"
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+#include "ui/sound.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view kRunningLeft = "         ";
+constexpr std::string_view kRunningRight = "[-] to stop";
+constexpr std::string_view kStoppedLeft = "F1=Help          ";
+constexpr std::string_view kStoppedRight = " Alt-X=Quit";
+
+constexpr char kStopKey = '-';
+constexpr char kPeriodKey = 'P';
+
+// The buzzer: sweeps of 1000 to 2000 Hz in 500 Hz steps of 2 ms.
+constexpr std::int16_t kBuzzerLowHz = 1000;
+constexpr std::int16_t kBuzzerHighHz = 2000;
+constexpr std::int16_t kBuzzerStepHz = 500;
+constexpr std::int16_t kBuzzerToneMs = 2;
+constexpr pc::Word kBuzzerSeconds = 20;
+constexpr pc::Word kSecondsPerMinute = 60;
+
+bool ClockAtEnd() { return CountUp ? ClockAtMax() : ClockAtZero(); }
+
+// The key PollKeyboard read in the previous pass: "-" stops, "P" advances
+// the period, anything else is dropped.
+void ActOnRunningKey(bool& stop) {
+  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(ui::KeyChar)));
+  if (c == kStopKey) {
+    stop = true;
+  } else if (c == kPeriodKey) {
+    NextPeriod();
+  }
+  ui::KeyChar = ui::kKeySpace;
+}
+
+}  // namespace
+
+void RunClock() {
+  ui::TextAttr = StatusAttr;
+  ui::WriteAt(1, ui::ScreenLines, kRunningLeft);
+  ui::WriteAt(kStatusRightColumn, ui::ScreenLines, kRunningRight);
+  bool stop = false;
+  ClockRunning = true;
+  DrawScore(kHomeUnitsColumn, HomeScore);
+  DrawScore(kVisitorUnitsColumn, VisitorScore);
+  RememberDrawnDigits();
+  ScoreLockout = 0;
+  ReadClock();
+  std::int16_t lastTenth = DosTenth();
+  if (MinuteTens == 0) DrawBigDigit(kMinuteTensColumn, MainAttr, kBlankPattern);
+  while (!stop) {
+    if (ClockAtEnd()) stop = true;
+    while (!stop && !ui::PollKeyboard()) {
+      ReadClock();
+      if (CountUp) {
+        TickUp(lastTenth, stop);
+      } else {
+        TickDown(lastTenth, stop);
+      }
+      ActOnRunningKey(stop);
+    }
+  }
+  ClockStopped();
+}
+
+void ClockStopped() {
+  ui::TextAttr = StatusAttr;
+  ui::WriteAt(1, ui::ScreenLines, kStoppedLeft);
+  ui::WriteAt(kStatusRightColumn, ui::ScreenLines, kStoppedRight);
+  ClockRunning = false;
+  if (ClockAtZero() || ClockAtMax()) {
+    // Counting down, the leading minute digit shows again.
+    if (!CountUp) DrawClockDigit(kMinuteTensColumn, MainAttr, MinuteTens);
+    SoundBuzzer();
+  }
+}
+
+void SoundBuzzer() {
+  if (!ui::SoundOn) return;
+  ReadClock();
+  pc::Word stopSecond = (DosTime.second + kBuzzerSeconds) % kSecondsPerMinute;
+  do {
+    ui::SweepTone(kBuzzerLowHz, kBuzzerHighHz, kBuzzerStepHz, kBuzzerToneMs, 1, 0);
+    ReadClock();
+  } while (!pc::con::KeyPressed() && DosTime.second != stopSecond);
+}
+
+}  // namespace app

@@ -1,0 +1,94 @@
+// Setting the clock: the arrow keys change the four digits one by one.
+#include <array>
+#include <string>
+
+#include "app/clock.h"
+#include "app/clockset.h"
+#include "app/digits.h"
+#include "app/palette.h"
+#include "app/scoreboard_page.h"
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+
+namespace app {
+
+namespace {
+
+// The current place is drawn light grey on black, whatever the palette.
+constexpr Byte kSetClockAttr = 0x07;
+
+struct ClockPlace {
+  std::int16_t* digit;
+  Byte base;
+  std::int16_t largest;
+};
+
+constexpr int kPlaceCount = 4;
+constexpr int kLastPlace = kPlaceCount - 1;
+
+constexpr std::string_view kSetStatus = "F1=Help Set Clock";
+constexpr Byte kSetStatusRightBlanks = 11;
+constexpr Byte kStatusTailColumn = 8;
+constexpr Byte kStatusTailBlanks = 10;
+constexpr std::string_view kStatusRight = " Alt-X=Quit";
+
+std::array<ClockPlace, kPlaceCount> Places() {
+  return {{{&MinuteTens, kMinuteTensColumn, kMaxDigit},
+           {&MinuteUnits, kMinuteUnitsColumn, kMaxDigit},
+           {&SecondTens, kSecondTensColumn, kMaxSecondTens},
+           {&SecondUnits, kSecondUnitsColumn, kMaxDigit}}};
+}
+
+void DrawPlace(const ClockPlace& place, Byte attr) {
+  DrawClockDigit(place.base, attr, *place.digit);
+}
+
+void Step(const ClockPlace& place, bool up) {
+  std::int16_t& d = *place.digit;
+  if (up) {
+    d = d == place.largest ? 0 : static_cast<std::int16_t>(d + 1);
+  } else {
+    d = d == 0 ? place.largest : static_cast<std::int16_t>(d - 1);
+  }
+  DrawPlace(place, kSetClockAttr);
+}
+
+// Moves the highlight by delta places, staying within the four.
+void Move(const std::array<ClockPlace, kPlaceCount>& places, int& current, int delta) {
+  int next = current + delta;
+  if (next < 0 || next > kLastPlace) return;
+  DrawPlace(places[current], MainAttr);
+  current = next;
+  DrawPlace(places[current], kSetClockAttr);
+}
+
+}  // namespace
+
+void SetClock() {
+  ui::TextAttr = StatusAttr;
+  ui::WriteAt(1, ui::ScreenLines, kSetStatus);
+  ui::WriteAt(kStatusRightColumn, ui::ScreenLines, std::string(kSetStatusRightBlanks, ' '));
+  auto places = Places();
+  int current = kLastPlace;
+  DrawPlace(places[current], kSetClockAttr);
+  for (;;) {
+    ui::GetKey();
+    if (ui::EscPressed) break;
+    if (!ui::KeyExtended) continue;
+    switch (ui::KeyCode) {
+      case ui::kScanF1: ShowSetTimeHelp(); break;
+      case ui::kScanUp: Step(places[current], true); break;
+      case ui::kScanDown: Step(places[current], false); break;
+      case ui::kScanLeft: Move(places, current, -1); break;
+      case ui::kScanRight: Move(places, current, 1); break;
+      default: break;
+    }
+  }
+  DrawPlace(places[current], MainAttr);
+  if (MinuteTens == 0) DrawBigDigit(kMinuteTensColumn, MainAttr, kBlankPattern);
+  ui::TextAttr = StatusAttr;
+  ui::WriteAt(kStatusTailColumn, ui::ScreenLines, std::string(kStatusTailBlanks, ' '));
+  ui::WriteAt(kStatusRightColumn, ui::ScreenLines, kStatusRight);
+}
+
+}  // namespace app

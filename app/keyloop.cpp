@@ -1,0 +1,137 @@
+// Shift-key scoring and the scoreboard's key commands.
+#include "app/keyloop.h"
+
+#include <string_view>
+
+#include "app/clock.h"
+#include "app/clockset.h"
+#include "app/options.h"
+#include "app/palette.h"
+#include "app/scoreboard_page.h"
+#include "pc/clock.h"
+#include "pc/program.h"
+#include "ui/keyboard.h"
+#include "ui/message.h"
+#include "ui/sound.h"
+#include "ui/window.h"
+
+namespace app {
+
+std::int16_t ScoreLockout = 0;
+
+namespace {
+
+constexpr std::uint16_t kRefusedBeepHz = 1000;
+constexpr unsigned kNoticeExtraMs = 500;
+
+// The shift keys that score: the low four bits of the shift state.
+constexpr Byte kScoringBits = ui::kShiftRight | ui::kShiftLeft | ui::kShiftCtrl | ui::kShiftAlt;
+constexpr Byte kHomeUp = ui::kShiftLeft;
+constexpr Byte kHomeDown = ui::kShiftCtrl | ui::kShiftLeft;
+constexpr Byte kVisitorUp = ui::kShiftRight;
+constexpr Byte kVisitorDown = ui::kShiftCtrl | ui::kShiftRight;
+
+// Ordinary keys of the scoreboard.
+constexpr Byte kKeyBuzzer = 'B';
+constexpr Byte kKeyBuzzerLower = 'b';
+constexpr Byte kKeyPeriod = 'P';
+constexpr Byte kKeyPeriodLower = 'p';
+constexpr Byte kKeySound = 'S';
+constexpr Byte kKeySoundLower = 's';
+constexpr Byte kKeyStart = '+';
+
+void ResetKeyLoop() { ScoreLockout = 0; }
+pc::ResetRegistration reg{&ResetKeyLoop};
+
+// A notice for a second: ShowNotice keeps it 500 ms, then 500 ms more.
+void FlashNotice(std::string_view text, Byte attr) {
+  ui::ShowNotice(text, attr);
+  pc::Delay(kNoticeExtraMs);
+  ui::CloseWindow();
+}
+
+void ToggleCountDirection() {
+  bool wasUp = CountUp;
+  CountUp = !CountUp;
+  FlashNotice(wasUp ? "Clock will count DOWN" : "Clock will count UP", StatusAttr);
+}
+
+void ToggleSound() {
+  bool wasOn = ui::SoundOn;
+  ui::SoundOn = !ui::SoundOn;
+  FlashNotice(wasOn ? "Buzzer Sound Off" : "Buzzer Sound On", HelpAttr);
+}
+
+void ResetScore(Byte unitsColumn, std::int16_t& score) {
+  score = -1;
+  ChangeScore(unitsColumn, score, true);
+}
+
+bool HandleExtendedKey() {
+  switch (ui::KeyCode) {
+    case ui::kScanAltX: return false;
+    case ui::kScanF1: ShowKeyHelp(); break;
+    case ui::kScanF2: SetClock(); break;
+    case ui::kScanF4: ToggleCountDirection(); break;
+    default: break;
+  }
+  return true;
+}
+
+void HandleCharacterKey() {
+  switch (ui::KeyCode) {
+    case kKeyBuzzer:
+    case kKeyBuzzerLower: SoundBuzzer(); break;
+    case kKeyPeriod:
+    case kKeyPeriodLower: NextPeriod(); break;
+    case kKeySound:
+    case kKeySoundLower: ToggleSound(); break;
+    case ui::kKeyCtrlR: DrawScoreboard(true); break;
+    case ui::kKeyCtrlC: ResetClock(); break;
+    case ui::kKeyBackspace: ResetScore(kHomeUnitsColumn, HomeScore); break;
+    case ui::kKeyCtrlV: ResetScore(kVisitorUnitsColumn, VisitorScore); break;
+    case kKeyStart:
+    case ui::kKeyEnter: RunClock(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void ChangeScore(Byte unitsColumn, std::int16_t& score, bool up) {
+  if (up) {
+    if (score >= kMaxScore) {
+      ui::Beep(kRefusedBeepHz);
+      return;
+    }
+    ++score;
+  } else if (score > 0) {
+    --score;
+  }
+  DrawScore(unitsColumn, score);
+}
+
+void ShiftScoringStep() {
+  if (ScoreLockout != 0) return;
+  switch (ui::ShiftFlags & kScoringBits) {
+    case kHomeUp: ChangeScore(kHomeUnitsColumn, HomeScore, true); break;
+    case kHomeDown: ChangeScore(kHomeUnitsColumn, HomeScore, false); break;
+    case kVisitorUp: ChangeScore(kVisitorUnitsColumn, VisitorScore, true); break;
+    case kVisitorDown: ChangeScore(kVisitorUnitsColumn, VisitorScore, false); break;
+    default: return;
+  }
+  ScoreLockout = Sensitivity;
+}
+
+void PollShiftScoring() {
+  ReadClock();
+  ShiftScoringStep();
+}
+
+bool HandleScoreboardKey() {
+  if (ui::KeyExtended) return HandleExtendedKey();
+  HandleCharacterKey();
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,24 @@
+// Scoring with the shift keys and the scoreboard's key commands.
+#pragma once
+#include <cstdint>
+
+#include "pc/types.h"
+
+namespace app {
+
+using pc::Byte;
+
+// Clock ticks still to pass before the shift keys may score again.
+extern std::int16_t ScoreLockout;
+
+// Adds or removes a point and redraws the score: home at base column 30,
+// else visitor. Never below 0; a point past 999 is refused with a beep.
+void ChangeScore(Byte unitsColumn, std::int16_t& score, bool up);
+// Scores by the held shift keys when the lockout has run out.
+void ShiftScoringStep();
+// ReadClock, then the shift scoring step (used by the running clock).
+void PollShiftScoring();
+// Acts on the key PollKeyboard read; false for Alt-X.
+bool HandleScoreboardKey();
+
+}  // namespace app

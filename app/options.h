@@ -1,0 +1,87 @@
+// The option file: a 256-byte record read once from "Tovik.OPT" in the
+// current directory, the settings derived from it, and writing it back.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "pc/types.h"
+#include "ui/screen.h"
+#include "ui/sound.h"
+
+namespace app {
+
+using pc::Byte;
+
+inline constexpr std::size_t kOptionRecordSize = 256;
+using OptionBytes = std::array<Byte, kOptionRecordSize>;
+
+// Byte offsets in the record. Every byte not named here is kept as read.
+inline constexpr std::size_t kOptionBitsOffset = 3;
+inline constexpr std::size_t kSensitivityOffset = 4;
+inline constexpr std::size_t kPaletteOffset = 14;
+inline constexpr std::size_t kVisitorNameOffset = 60;
+inline constexpr std::size_t kHomeNameOffset = 90;
+// A team name field: a length byte, then up to 12 characters.
+inline constexpr std::size_t kTeamNameField = 13;
+inline constexpr std::size_t kTeamNameMax = 12;
+
+// Bit numbers in the option bits (byte 3); bits 1, 2 and 7 are unused.
+inline constexpr Byte kOptMonochrome = 0;
+inline constexpr Byte kOptExtendedLines = 3;
+inline constexpr Byte kOptSound = 4;
+inline constexpr Byte kOptCountDown = 5;
+inline constexpr Byte kOptTenths = 6;
+
+// Valid ranges and the values that replace a number outside them.
+inline constexpr Byte kFirstPalette = 1;
+inline constexpr Byte kLastPalette = 11;
+inline constexpr Byte kDefaultPalette = 1;
+inline constexpr Byte kMinSensitivity = 1;
+inline constexpr Byte kMaxSensitivity = 10;
+inline constexpr Byte kDefaultSensitivity = 3;
+
+inline constexpr std::string_view kOptionBaseName = "Tovik";
+inline constexpr std::string_view OptionExtension = ".OPT";
+
+// Image of the file; the configuration screen edits it in place.
+extern OptionBytes OptionRecord;
+// "Tovik.OPT" once the file was found; empty otherwise.
+extern std::string OptionFileName;
+// The file has been read into OptionRecord.
+extern bool OptionsLoaded;
+
+// Settings taken from the record. SoundOn, ColorPalettesInUse and
+// UseExtendedLines live with the sound and screen modules.
+using ui::ColorPalettesInUse;
+using ui::SoundOn;
+using ui::UseExtendedLines;
+extern Byte OptionBits;
+extern Byte PaletteNumber;
+extern Byte Sensitivity;
+// The game clock counts up (not bit 5); set by ApplyOptions.
+extern bool CountUp;
+// The tenths figure is shown and counted (bit 6).
+extern bool ShowTenths;
+
+// "Tovik.OPT": the file's name, in the current directory.
+std::string OptionName();
+
+// Reads the file once: "No option file" when it is missing, "Error opening
+// option file" when it cannot be opened (it is tried again next time); a
+// short file leaves the rest of the record zero.
+void ReadOptionFile();
+// Byte 3 of the record, reading the file first if needed.
+Byte StoredOptionBits();
+// Team names from the record, without NUL, tab and blank at either end.
+std::string VisitorTeamName();
+std::string HomeTeamName();
+// Copies the record into the settings above (no range checks).
+void LoadOptions();
+// Puts OptionBits and PaletteNumber into the record and writes it back.
+// The old file is replaced only by a complete new one; on failure it stays
+// and the operator is told.
+void SaveOptions();
+
+}  // namespace app

@@ -1,0 +1,42 @@
+// The ten attribute globals every screen draws with, and the sets that
+// fill them: eleven colour palettes, a monochrome set and the scoreboard's
+// own two sets.
+#pragma once
+#include <array>
+#include <string_view>
+
+#include "pc/types.h"
+#include "ui/window_palette.h"
+
+namespace app {
+
+using pc::Byte;
+
+// The globals live with the window layer, which draws with them.
+using ui::HelpAttr;
+using ui::HomeScoreAttr;
+using ui::HotKeyAttr;
+using ui::MainAttr;
+using ui::MenuAttr;
+using ui::PanelAccentAttr;
+using ui::PanelAttr;
+using ui::SelectedAttr;
+using ui::StatusAttr;
+using ui::VisitorScoreAttr;
+
+inline constexpr Byte kPaletteCount = 11;
+// Menu texts of palettes 1 to 11, in order.
+extern const std::array<std::string_view, kPaletteCount> kPaletteNames;
+
+// Fills the globals from palette 1-11; any other number changes nothing.
+void SetPalette(Byte number);
+void SetMonoPalette();
+void SetScoreboardColors();
+void SetScoreboardMono();
+
+// The palette menu over the current window. A choice applies that palette,
+// closes the menu and then `extraWindows` more windows; Esc closes only the
+// menu. Leaves the choice (1-11) or 0 in MenuSelection.
+void ChoosePalette(Byte extraWindows);
+
+}  // namespace app

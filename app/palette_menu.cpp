@@ -1,0 +1,56 @@
+// The "Change Colors" menu.
+#include <string>
+#include <vector>
+
+#include "app/palette.h"
+#include "app/program.h"
+#include "pc/program.h"
+#include "ui/menu.h"
+#include "ui/window.h"
+
+namespace app {
+
+namespace {
+
+ui::MenuRecord NewPaletteMenu() {
+  ui::MenuRecord menu;
+  menu.X1 = 4;
+  menu.Y1 = 4;
+  menu.X2 = 36;
+  menu.Y2 = 15;
+  menu.Title = "COLOR PALETTES";
+  menu.Footer = "Enter  Esc=Exit";
+  menu.Count = kPaletteCount;
+  menu.Items.assign(kPaletteNames.begin(), kPaletteNames.end());
+  return menu;
+}
+
+// Placing the menu rewrites its corners; they are kept for the next time.
+ui::MenuRecord PaletteMenu = NewPaletteMenu();
+
+void ResetPaletteMenu() { PaletteMenu = NewPaletteMenu(); }
+pc::ResetRegistration reg{&ResetPaletteMenu};
+
+bool IsPaletteChoice(Byte choice) { return choice >= 1 && choice <= kPaletteCount; }
+
+}  // namespace
+
+void ChoosePalette(Byte extraWindows) {
+  ui::PlaceSubmenu(PaletteMenu);
+  ui::SetMenu(PaletteMenu, MenuAttr, ui::kFrameDoubleSingle);
+  for (;;) {
+    MenuSelection = ui::MenuChoice();
+    if (MenuSelection == ui::kMenuEscape) {
+      ui::CloseWindow();
+      return;
+    }
+    if (IsPaletteChoice(MenuSelection)) {
+      SetPalette(MenuSelection);
+      ui::CloseWindow();
+      for (Byte i = 0; i < extraWindows; ++i) ui::CloseWindow();
+      return;
+    }
+  }
+}
+
+}  // namespace app

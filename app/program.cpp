@@ -1,0 +1,156 @@
+// The main program: start-up, the main-menu loop and shutdown.
+#include "app/program.h"
+
+#include "app/about.h"
+#include "app/options.h"
+#include "app/palette.h"
+#include "app/scoreboard.h"
+#include "pc/program.h"
+#include "sys/printer.h"
+#include "ui/menu.h"
+#include "ui/message.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/window.h"
+
+namespace app {
+
+bool QuitRequested = false;
+Byte SavedAttr = 0;
+Byte MenuSelection = 0;
+
+namespace {
+
+constexpr Byte kMessageBoxColor = 0x4F;  // bright white on red
+constexpr Byte kMessageBoxMono = 0x70;   // black on light grey
+
+ui::MenuRecord NewMainMenu() {
+  ui::MenuRecord menu;
+  menu.X1 = 3;
+  menu.Y1 = 3;
+  menu.X2 = 36;
+  menu.Y2 = 15;
+  menu.Title = "MAIN MENU";
+  menu.Footer = "Enter  Esc=Exit  F1=Help";
+  menu.Count = 4;
+  menu.Items = {"Scoreboard", "Configuration", "Change Colors", "About..."};
+  return menu;
+}
+
+ui::MenuRecord MainMenu = NewMainMenu();
+
+void ResetProgram() {
+  QuitRequested = false;
+  SavedAttr = 0;
+  MenuSelection = 0;
+  MainMenu = NewMainMenu();
+}
+pc::ResetRegistration reg{&ResetProgram};
+
+// Screens still to come: the line editor's start-up, the help file's name,
+// the configuration form and the help viewer. Until they land these do
+// nothing, so choices 2 and 99 come straight back to the menu.
+void InitLineEditor() {}
+void NameHelpFile() {}
+void EditConfiguration() {}
+void ShowMainHelp() {}
+
+// The palette in force outside the scoreboard.
+void RestorePalette() {
+  if (ui::ColorDisplay && ColorPalettesInUse) {
+    SetPalette(PaletteNumber);
+  } else {
+    SetMonoPalette();
+  }
+}
+
+void DrawMainScreen() {
+  ui::DrawTitleBar(kProgramName, kVersion);
+  ui::SetMenu(MainMenu, MenuAttr, ui::kFrameDoubleSingle);
+}
+
+void RunScoreboardChoice() {
+  if (ui::ColorDisplay) {
+    SetScoreboardColors();
+  } else {
+    SetScoreboardMono();
+  }
+  RunScoreboard();
+  RestorePalette();
+}
+
+void ChangeColorsChoice() {
+  ChoosePalette(1);
+  if (!ColorPalettesInUse) SetMonoPalette();
+  if (MenuSelection == ui::kMenuEscape) return;
+  // The choice closed the main menu: save, then draw it again.
+  PaletteNumber = MenuSelection;
+  SaveOptions();
+  DrawMainScreen();
+}
+
+}  // namespace
+
+void ApplyOptions() {
+  LoadOptions();
+  if (OptionFileName.empty()) pc::Halt(kExitNoOptionFile);
+  if (PaletteNumber < kFirstPalette || PaletteNumber > kLastPalette) {
+    PaletteNumber = kDefaultPalette;
+  }
+  if (Sensitivity < kMinSensitivity || Sensitivity > kMaxSensitivity) {
+    Sensitivity = kDefaultSensitivity;
+  }
+  CountUp = !ui::TestBit(OptionBits, kOptCountDown);
+  UseExtendedLines = ui::TestBit(OptionBits, kOptExtendedLines);
+  RestorePalette();
+  ui::MessageBoxAttr = ColorPalettesInUse ? kMessageBoxColor : kMessageBoxMono;
+  ui::SetScreenLines();
+}
+
+void DispatchChoice(Byte& choice) {
+  switch (choice) {
+    case kChoiceExit:
+      QuitRequested = true;
+      break;
+    case kChoiceScoreboard:
+      RunScoreboardChoice();
+      break;
+    case kChoiceConfiguration:
+      EditConfiguration();
+      break;
+    case kChoiceColors:
+      ChangeColorsChoice();
+      break;
+    case kChoiceAbout:
+      AboutMenu(kProgramName, kSubtitle, kCopyright, kVersion);
+      break;
+    case kChoiceHelp:
+      ShowMainHelp();
+      break;
+    default:
+      break;
+  }
+}
+
+void RunQvane() {
+  ui::InitStrings();
+  ui::InitScreen();
+  ui::InitWindows();
+  sys::InitPrinter();
+  InitLineEditor();
+  SavedAttr = ui::TextAttr;
+  NameHelpFile();
+  ApplyOptions();
+  ui::ShowSplash(true, kProgramName, kSubtitle, kCopyright, kVersion);
+  DrawMainScreen();
+  QuitRequested = false;
+  do {
+    MenuSelection = ui::MenuChoice();
+    DispatchChoice(MenuSelection);
+  } while (!QuitRequested);
+  ui::CloseWindow();
+  ShowClosingScreen(kProgramName, kSubtitle, kCopyright, kVersion, SavedAttr);
+  ui::TextAttr = SavedAttr;
+}
+
+}  // namespace app

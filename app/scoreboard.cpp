@@ -1,0 +1,37 @@
+// The scoreboard's entry from the main menu and its polling loop.
+#include "app/scoreboard.h"
+
+#include "app/clock.h"
+#include "app/keyloop.h"
+#include "app/options.h"
+#include "app/scoreboard_page.h"
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+#include "ui/sound.h"
+#include "ui/window.h"
+
+namespace app {
+
+void RunScoreboard() {
+  ui::SoundOn = true;
+  ClockRunning = false;
+  HomeScore = 0;
+  VisitorScore = 0;
+  Tenths = ResetTenths();
+  Period = 0;
+  ScoreLockout = 0;
+  ui::HideCursor();
+  DrawScoreboard(false);
+  for (;;) {
+    if (!ui::PollKeyboard()) {
+      ReadClock();
+    } else if (!HandleScoreboardKey()) {
+      break;
+    }
+    ShiftScoringStep();
+  }
+  ui::NormalCursor();
+  ui::CloseWindow();
+}
+
+}  // namespace app

@@ -1,0 +1,142 @@
+// The scoreboard page: rules, divider, period marks, names, scores, clock.
+#include "app/scoreboard_page.h"
+
+#include <string>
+
+#include "app/clock.h"
+#include "app/digits.h"
+#include "app/options.h"
+#include "app/palette.h"
+#include "pc/program.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/window.h"
+
+namespace app {
+
+std::int16_t Period = 0;
+std::int16_t HomeScore = 0;
+std::int16_t VisitorScore = 0;
+
+namespace {
+
+constexpr int kFinalPeriod = 4;
+
+constexpr Byte kDividerColumn = 40;
+constexpr Byte kUpperRuleRow = 6;
+constexpr Byte kLowerRuleRow = 24;
+constexpr Byte kColonColumn = 39;
+constexpr Byte kColonUpperRow = 13;
+constexpr Byte kColonLowerRow = 17;
+constexpr Byte kColonWidth = 2;
+constexpr Byte kHomeNameColumn = 2;
+constexpr Byte kVisitorNameColumn = 42;
+constexpr Byte kTeamNameRow = 5;
+
+// Period marks: three lower half blocks at 10 x period + 14, then blanks up
+// to column 66.
+constexpr Byte kPeriodMarkStep = 10;
+constexpr Byte kPeriodMarkOffset = 14;
+constexpr Byte kPeriodMarkWidth = 3;
+constexpr Byte kPeriodLineEnd = 66;
+
+constexpr std::string_view kStatusLeft = "F1=Help           ";
+constexpr std::string_view kStatusRight = " Alt-X=Quit";
+
+void ResetPage() {
+  Period = 0;
+  HomeScore = 0;
+  VisitorScore = 0;
+}
+pc::ResetRegistration reg{&ResetPage};
+
+std::string Repeat(Byte ch, int n) { return std::string(static_cast<std::size_t>(n), static_cast<char>(ch)); }
+
+void DrawRulesAndDivider() {
+  std::string rule = Repeat(kLowerHalfBlock, ui::kScreenColumns);
+  rule[kDividerColumn - 1] = static_cast<char>(kFullBlock);
+  ui::WriteAt(1, kUpperRuleRow, rule);
+  for (Byte y = 1; y < kUpperRuleRow; ++y) {
+    ui::WriteAt(kDividerColumn, y, Repeat(kFullBlock, 1));
+  }
+  ui::WriteAt(1, kLowerRuleRow, Repeat(kLowerHalfBlock, ui::kScreenColumns));
+}
+
+void DrawColonAndNames() {
+  ui::WriteAt(kColonColumn, kColonUpperRow, Repeat(kFullBlock, kColonWidth));
+  ui::WriteAt(kColonColumn, kColonLowerRow, Repeat(kFullBlock, kColonWidth));
+  ui::WriteAt(kHomeNameColumn, kTeamNameRow, HomeTeamName());
+  ui::WriteAt(kVisitorNameColumn, kTeamNameRow, VisitorTeamName());
+}
+
+void DrawZeroClock() {
+  for (Byte base : {kMinuteTensColumn, kMinuteUnitsColumn, kSecondTensColumn,
+                    kSecondUnitsColumn}) {
+    DrawBigDigit(base, MainAttr, PatternOf(0));
+  }
+}
+
+void ZeroClockDigits() {
+  MinuteTens = 0;
+  MinuteUnits = 0;
+  SecondTens = 0;
+  SecondUnits = 0;
+  Tenths = ResetTenths();
+  RememberDrawnDigits();
+}
+
+}  // namespace
+
+void DrawTenths() {
+  if (!ShowTenths) return;
+  ui::TextAttr = MainAttr;
+  ui::WriteAt(kTenthsColumn, kTenthsRow, "." + ui::IntToStr(Tenths));
+}
+
+void NextPeriod() {
+  Period = Period >= kFinalPeriod ? 1 : static_cast<std::int16_t>(Period + 1);
+  ui::TextAttr = SelectedAttr;
+  int column = kPeriodMarkStep * Period + kPeriodMarkOffset;
+  int blanks = kPeriodLineEnd - (column + kPeriodMarkWidth) + 1;
+  ui::WriteAt(static_cast<Byte>(column), ui::ScreenLines,
+              Repeat(kLowerHalfBlock, kPeriodMarkWidth) + Repeat(' ', blanks));
+}
+
+void DrawScore(Byte unitsColumn, std::int16_t score) {
+  Byte attr = unitsColumn == kHomeUnitsColumn ? HomeScoreAttr : VisitorScoreAttr;
+  DrawScorePlace(static_cast<std::int16_t>(score / 100),
+                 static_cast<Byte>(unitsColumn - 2 * kScorePlaceStep), attr);
+  DrawScorePlace(static_cast<std::int16_t>(score % 100 / 10),
+                 static_cast<Byte>(unitsColumn - kScorePlaceStep), attr);
+  DrawScorePlace(static_cast<std::int16_t>(score % 10), unitsColumn, attr);
+}
+
+void DrawScoreboard(bool redraw) {
+  Period = 0;
+  HomeScore = 0;
+  VisitorScore = 0;
+  ZeroClockDigits();
+  ui::TextAttr = MainAttr;
+  if (!redraw) ui::OpenWindow(1, 1, ui::kScreenColumns, ui::ScreenLines, ui::kFrameNone);
+  ui::TextAttr = StatusAttr;
+  DrawRulesAndDivider();
+  NextPeriod();
+  ui::TextAttr = MainAttr;
+  DrawColonAndNames();
+  DrawScore(kHomeUnitsColumn, HomeScore);
+  DrawScore(kVisitorUnitsColumn, VisitorScore);
+  DrawZeroClock();
+  DrawTenths();
+  ui::TextAttr = StatusAttr;
+  ui::WriteAt(1, ui::ScreenLines, kStatusLeft);
+  ui::WriteAt(kStatusRightColumn, ui::ScreenLines, kStatusRight);
+}
+
+void ResetClock() {
+  DrawZeroClock();
+  Tenths = ResetTenths();
+  DrawTenths();
+  ZeroClockDigits();
+}
+
+}  // namespace app

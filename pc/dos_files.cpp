@@ -1,0 +1,232 @@
+// File handles: open, create, read, write, seek, size, time stamps, close.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <limits>
+
+#include "pc/dos_host.h"
+#include "pc/machine.h"
+
+namespace pc::dos {
+namespace {
+
+constexpr Byte kAccessBits = 0x07;  // the rest of an open mode is sharing
+constexpr std::size_t kMaxTransfer = std::numeric_limits<Word>::max();
+constexpr mode_t kNewFileMode = 0666;  // less the host's umask
+
+// An open host file; closes itself when dropped.
+struct HostFd {
+  int fd = -1;
+  HostFd() = default;
+  explicit HostFd(int f) : fd(f) {}
+  HostFd(HostFd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+  HostFd& operator=(HostFd&& o) noexcept {
+    std::swap(fd, o.fd);
+    return *this;
+  }
+  HostFd(const HostFd&) = delete;
+  HostFd& operator=(const HostFd&) = delete;
+  ~HostFd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+struct OpenFile {
+  HostFd host;
+  Byte access = kOpenRead;
+  bool stamped = false;  // a set time stamp to keep through writes
+  PackedTime stamp = 0;
+};
+
+std::array<OpenFile, kHandleCount> files;
+
+OpenFile* FileOf(Handle h) {
+  if (h < kFirstHandle || h >= kHandleCount) return nullptr;
+  OpenFile& f = files[h];
+  return f.host.fd >= 0 ? &f : nullptr;
+}
+
+bool FreeHandle(Handle& h) {
+  for (Handle i = kFirstHandle; i < kHandleCount; ++i) {
+    if (files[i].host.fd < 0) {
+      h = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+Word ApplyStamp(int fd, PackedTime stamp) {
+  struct timespec times[2] = {};
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = HostTimeOf(stamp);
+  return ::futimens(fd, times) == 0 ? kOk : DosErrorOf(errno);
+}
+
+Word CloseFile(OpenFile& f) {
+  Word code = f.stamped ? ApplyStamp(f.host.fd, f.stamp) : kOk;
+  int fd = f.host.fd;
+  f.host.fd = -1;
+  f.stamped = false;
+  // Linux frees the descriptor even when close reports EINTR.
+  if (::close(fd) != 0 && errno != EINTR && code == kOk) code = DosErrorOf(errno, kWriteFault);
+  return code;
+}
+
+// Files and devices may be opened; folders, pipes and sockets may not.
+bool Openable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISCHR(st.st_mode); }
+
+Word OpenHost(const fs::path& host, int flags, Byte access, Handle& handle) {
+  Handle h = 0;
+  if (!FreeHandle(h)) return kTooManyOpenFiles;
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, kNewFileMode);
+  if (fd < 0) return DosErrorOf(errno);
+  files[h].host = HostFd(fd);
+  files[h].access = access;
+  files[h].stamped = false;
+  handle = h;
+  return kOk;
+}
+
+int FlagsOf(Byte access) {
+  if (access == kOpenWrite) return O_WRONLY;
+  if (access == kOpenReadWrite) return O_RDWR;
+  return O_RDONLY;
+}
+
+bool DiskFull(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
+}  // namespace
+
+void CloseAllHandles() {
+  for (OpenFile& f : files) {
+    if (f.host.fd >= 0) CloseFile(f);
+  }
+}
+
+Word Open(std::string_view name, Byte mode, Handle& handle) {
+  NoteActivity();
+  handle = 0;
+  Byte access = mode & kAccessBits;
+  if (access > kOpenReadWrite) return kInvalidAccess;
+  if (!NamesAFile(name)) return kFileNotFound;
+  fs::path host;
+  if (Word code = LocateName(name, true, host); code != kOk) return code;
+  struct stat st {};
+  if (!StatPath(host, st)) return DosErrorOf(errno);
+  if (!Openable(st)) return kAccessDenied;
+  if (access != kOpenRead && IsReadOnly(st)) return kAccessDenied;
+  return OpenHost(host, FlagsOf(access), access, handle);
+}
+
+Word Create(std::string_view name, Handle& handle) {
+  NoteActivity();
+  handle = 0;
+  if (!NamesAFile(name)) return kPathNotFound;
+  fs::path host;
+  if (Word code = LocateName(name, true, host); code != kOk) return code;
+  struct stat st {};
+  if (StatPath(host, st) && (!Openable(st) || IsReadOnly(st))) return kAccessDenied;
+  Word code = OpenHost(host, O_RDWR | O_CREAT | O_TRUNC, kOpenReadWrite, handle);
+  return code == kFileNotFound ? kPathNotFound : code;
+}
+
+Word Read(Handle h, std::span<Byte> buffer, Word& got) {
+  NoteActivity();
+  got = 0;
+  OpenFile* f = FileOf(h);
+  if (!f) return kInvalidHandle;
+  if (f->access == kOpenWrite) return kAccessDenied;
+  std::size_t want = std::min(buffer.size(), kMaxTransfer);
+  std::size_t done = 0;
+  while (done < want) {
+    ssize_t n = ::read(f->host.fd, buffer.data() + done, want - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      got = static_cast<Word>(done);
+      return DosErrorOf(errno, kReadFault);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  got = static_cast<Word>(done);
+  return kOk;
+}
+
+Word Write(Handle h, std::span<const Byte> data, Word& put) {
+  NoteActivity();
+  put = 0;
+  OpenFile* f = FileOf(h);
+  if (!f) return kInvalidHandle;
+  if (f->access == kOpenRead) return kAccessDenied;
+  std::size_t want = std::min(data.size(), kMaxTransfer);
+  std::size_t done = 0;
+  while (done < want) {
+    ssize_t n = ::write(f->host.fd, data.data() + done, want - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && !DiskFull(errno)) {
+      put = static_cast<Word>(done);
+      return DosErrorOf(errno, kWriteFault);
+    }
+    if (n <= 0) break;  // the disk is full: a short count
+    done += static_cast<std::size_t>(n);
+  }
+  put = static_cast<Word>(done);
+  return kOk;
+}
+
+Word Seek(Handle h, std::uint32_t position) {
+  NoteActivity();
+  OpenFile* f = FileOf(h);
+  if (!f) return kInvalidHandle;
+  if (::lseek(f->host.fd, static_cast<off_t>(position), SEEK_SET) >= 0) return kOk;
+  return errno == ESPIPE ? kOk : DosErrorOf(errno, kSeekError);
+}
+
+Word FileSize(Handle h, std::uint32_t& size) {
+  NoteActivity();
+  size = 0;
+  OpenFile* f = FileOf(h);
+  if (!f) return kInvalidHandle;
+  struct stat st {};
+  if (::fstat(f->host.fd, &st) != 0) return DosErrorOf(errno);
+  size = EntryOf(st, {}).size;
+  return kOk;
+}
+
+Word GetFTime(Handle h, PackedTime& time) {
+  NoteActivity();
+  time = 0;
+  OpenFile* f = FileOf(h);
+  if (!f) return kInvalidHandle;
+  if (f->stamped) {
+    time = f->stamp;
+    return kOk;
+  }
+  struct stat st {};
+  if (::fstat(f->host.fd, &st) != 0) return DosErrorOf(errno);
+  time = PackHostTime(st.st_mtime);
+  return kOk;
+}
+
+Word SetFTime(Handle h, PackedTime time) {
+  NoteActivity();
+  OpenFile* f = FileOf(h);
+  if (!f) return kInvalidHandle;
+  if (Word code = ApplyStamp(f->host.fd, time); code != kOk) return code;
+  f->stamped = true;
+  f->stamp = time;
+  return kOk;
+}
+
+Word Close(Handle h) {
+  NoteActivity();
+  OpenFile* f = FileOf(h);
+  if (!f) return kInvalidHandle;
+  return CloseFile(*f);
+}
+
+}  // namespace pc::dos

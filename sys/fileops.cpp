@@ -1,0 +1,70 @@
+// Checked opens, delete, existence and size tests.
+#include "sys/fileops.h"
+
+#include "pc/dos.h"
+#include "sys/ioerror.h"
+
+namespace sys {
+namespace {
+
+namespace dos = pc::dos;
+
+constexpr Byte kLowByte = 0xFF;
+
+std::string_view Cut(std::string_view name) { return name.substr(0, kFileNameMax); }
+
+// Attempts until it succeeds, ReportErrors is off or the operator aborts.
+template <typename Attempt>
+Byte Checked(Attempt attempt) {
+  for (;;) {
+    IOError = attempt();
+    if (IOError == dos::kOk || !ReportErrors) break;
+    ReportIOError();
+    if (!RetryChosen) break;
+  }
+  return static_cast<Byte>(IOError & kLowByte);
+}
+
+}  // namespace
+
+bool FileExists(std::string_view name) {
+  name = Cut(name);
+  if (name == "." || name == "..") return false;
+  dos::SearchRec rec;
+  return dos::FindFirst(name, dos::kAttrAnyFile, rec) == dos::kOk;
+}
+
+std::uint32_t GetFileSize(std::string_view name) {
+  dos::SearchRec rec;
+  IOError = dos::FindFirst(Cut(name), dos::kAttrAnyFile, rec);
+  return IOError == dos::kOk ? rec.size : 0;
+}
+
+Byte OpenForRead(FileVar& f, std::string_view name, Word recordSize) {
+  name = Cut(name);
+  return Checked([&] {
+    RecordFileMode = dos::kOpenRead;
+    AssignFile(f, name);
+    return OpenExisting(f, recordSize);
+  });
+}
+
+Byte OpenForWrite(FileVar& f, std::string_view name, Word recordSize) {
+  name = Cut(name);
+  return Checked([&] {
+    RecordFileMode = dos::kOpenReadWrite;
+    AssignFile(f, name);
+    return CreateFile(f, recordSize);
+  });
+}
+
+Byte DeleteFile(std::string_view name) {
+  name = Cut(name);
+  return Checked([&] {
+    FileVar f;
+    AssignFile(f, name);
+    return dos::Erase(f.name);
+  });
+}
+
+}  // namespace sys

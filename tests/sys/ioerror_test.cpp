@@ -1,0 +1,215 @@
+#include "sys/ioerror.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "pc/console.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/video.h"
+#include "sys/fileops.h"
+#include "sys_fixture.h"
+#include "ui/window.h"
+
+namespace {
+
+using systest::Drive;
+using systest::Ended;
+
+struct TextCase {
+  pc::Word code;
+  const char* text;
+};
+
+TEST(IOErrorTextTest, EachCodeHasItsTextAndOthersAreDiskError) {
+  const TextCase cases[] = {
+      {2, "File not found"},
+      {3, "Path not found"},
+      {5, "File access denied"},
+      {6, "Invalid file handle"},
+      {8, "Not enough memory"},
+      {10, "Invalid environment"},
+      {11, "Invalid format"},
+      {18, "No more files"},
+      {100, "Disk read error"},
+      {101, "Disk write error"},
+      {102, "File not assigned"},
+      {103, "File not open"},
+      {104, "File not open for input"},
+      {105, "File not open for output"},
+      {106, "Invalid numeric format"},
+      {150, "Disk is write-protected"},
+      {151, "Unknown unit"},
+      {152, "Drive not ready"},
+      {153, "Unknown command"},
+      {154, "CRC error in data"},
+      {155, "Bad drive request structure length"},
+      {156, "Disk seek error"},
+      {157, "Unknown media type"},
+      {158, "Sector not found"},
+      {159, "Printer out of paper"},
+      {160, "Device write fault"},
+      {161, "Device read fault"},
+      {162, "Hardware failure"},
+      {1, "Disk error"},
+      {4, "Disk error"},
+      {107, "Disk error"},
+      {149, "Disk error"},
+      {163, "Disk error"},
+      {0xFFFF, "Disk error"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sys::IOErrorText(c.code), c.text) << c.code;
+}
+
+TEST(IOErrorTextTest, QuestionNamesCodeAndText) {
+  EXPECT_EQ(sys::IOErrorQuestion(2), "Error 2, File not found:  (A)bort, (R)etry? ");
+  EXPECT_EQ(sys::IOErrorQuestion(4), "Error 4, Disk error:  (A)bort, (R)etry? ");
+  EXPECT_EQ(sys::IOErrorQuestion(155).size(), 66u) << "the longest question";
+}
+
+// A window is current: the question is boxed around the middle of row 11.
+void OpenMissingInWindow() {
+  systest::MapTestDrive();
+  ui::InitWindows();
+  ui::OpenWindow(1, 1, 10, 4, ui::kFrameSingle);
+  sys::FileVar f;
+  pc::Halt(sys::OpenForRead(f, "T:\\MISSING.DAT", 1) + 100 * sys::RetryChosen);
+}
+
+std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+class AbortRetryTest : public systest::ScratchFolder {};
+
+TEST_F(AbortRetryTest, BoxIgnoresOtherKeysAndAbortReturnsTheCode) {
+  // The key queued before the question is thrown away by it. (Waits, not
+  // settles: emptying the keyboard polls it, and an empty poll settles.)
+  auto r = Drive(&OpenMissingInWindow,
+                 "key a\nwait 1\nscreen\nattrs\nkey F1 x Alt-A Enter Esc\nwait 1\nscreen\n"
+                 "key a\nsettle\nscreen\n");
+  ASSERT_TRUE(Ended(r, 2)) << r.out;
+  ASSERT_EQ(r.screens.size(), 3u);
+  const std::string question = "Error 2, File not found:  (A)bort, (R)etry? ";  // 44
+  // Columns 14-66 (36 - 22 to 44 + 22), rows 10-12; the text at window column 4.
+  const std::string top = Blanks(13) + "┌" + [] {
+    std::string s;
+    for (int i = 0; i < 51; ++i) s += "─";
+    return s;
+  }() + "┐" + Blanks(14);
+  const std::string middle = Blanks(13) + "│" + Blanks(2) + question + Blanks(5) + "│" + Blanks(14);
+  for (int shown : {0, 1}) {
+    EXPECT_EQ(r.screens[shown][9], top) << shown;
+    EXPECT_EQ(r.screens[shown][10], middle) << shown;
+  }
+  ASSERT_EQ(r.attrs.size(), 1u);
+  EXPECT_EQ(r.attrs[0][10].substr(2 * 16, 2), "70") << "black on light grey";
+  EXPECT_EQ(r.screens[2][10], Blanks(80)) << "the box is gone";
+}
+
+// No window: the question goes on a new line of the plain screen.
+void OpenMissingOnPlainScreen() {
+  systest::MapTestDrive();
+  pc::con::Write("ready");
+  sys::FileVar f;
+  pc::Halt(sys::OpenForRead(f, "T:\\MISSING.DAT", 1));
+}
+
+TEST_F(AbortRetryTest, PlainScreenEchoesTheAnswerAfterEachQuestion) {
+  auto r = Drive(&OpenMissingOnPlainScreen, "wait 1\nkey r\nwait 1\nkey R\nwait 1\nkey A\nsettle\nscreen\n");
+  ASSERT_TRUE(Ended(r, 2)) << r.out;
+  ASSERT_EQ(r.screens.size(), 1u);
+  const std::string question = "Error 2, File not found:  (A)bort, (R)etry? ";
+  const auto& s = r.screens[0];
+  EXPECT_EQ(s[0], "ready" + Blanks(75));
+  EXPECT_EQ(s[1], question + "R" + Blanks(35));
+  EXPECT_EQ(s[2], question + "R" + Blanks(35));
+  EXPECT_EQ(s[3], question + "A" + Blanks(35));
+  EXPECT_EQ(s[4], Blanks(80));
+}
+
+// Runs a program with a host that, each time the program waits for a key
+// with none queued, carries out the next step (which may change files and
+// queue keys). Without steps left the program is stopped.
+struct StepHost final : pc::Host {
+  std::int64_t now = 0;
+  std::vector<std::function<void()>> steps;
+  std::size_t next = 0;
+  std::int64_t NowMicros() override { return now; }
+  void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
+    if (wakeOnInput && pc::QueuedKeys() > 0) return;
+    if (deadline != std::numeric_limits<std::int64_t>::max()) {
+      now = std::max(now, deadline);
+      return;
+    }
+    if (next == steps.size()) throw pc::StopSignal{};
+    steps[next++]();
+  }
+  void Pump() override {}
+  void Speaker(std::int64_t, unsigned) override {}
+};
+
+std::string ScreenRow(int y) {
+  auto mem = pc::VideoMemory(pc::DisplayedSegment());
+  std::string s;
+  for (int x = 0; x < pc::kColumns; ++x) s += static_cast<char>(mem[(y * pc::kColumns + x) * 2]);
+  return s;
+}
+
+void OpenThenRead() {
+  systest::MapTestDrive();
+  sys::FileVar f;
+  if (sys::OpenForRead(f, "T:\\LATE.DAT", 1) != 0) pc::Halt(1);
+  std::array<pc::Byte, 4> bytes{};
+  if (sys::BlockRead(f, bytes) != 0 || std::string(bytes.begin(), bytes.end()) != "late") {
+    pc::Halt(2);
+  }
+  pc::Halt(sys::IOError == 0 && sys::RetryChosen ? 0 : 3);
+}
+
+TEST_F(AbortRetryTest, LowerCaseRRetriesAndTheOpenSucceedsOnceTheFileIsThere) {
+  StepHost host;
+  const std::string question = "Error 2, File not found:  (A)bort, (R)etry? ";
+  host.steps = {
+      [&] {
+        EXPECT_EQ(ScreenRow(1).substr(0, 44), question);
+        pc::PushKey({'r', 0x13});
+      },
+      [&] {
+        EXPECT_EQ(ScreenRow(2).substr(0, 44), question) << "asked again: still missing";
+        WriteHostFile("late.dat", "late");
+        pc::PushKey({'r', 0x13});
+      },
+  };
+  pc::SetHost(&host);
+  pc::PowerOn({});
+  int code = pc::RunProgram(&OpenThenRead, {});
+  pc::SetHost(nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(host.next, 2u);
+}
+
+// With ReportErrors off nothing is asked: the code comes back at once.
+void FailSilently() {
+  systest::MapTestDrive();
+  sys::ReportErrors = false;
+  sys::FileVar f;
+  int open = sys::OpenForRead(f, "T:\\NONE.DAT", 1);
+  int del = sys::DeleteFile("T:\\NONE.DAT");
+  int copy = sys::CopyFile("T:\\NONE.DAT", "T:\\COPY.DAT");
+  pc::Halt(open == 2 && del == 2 && copy == 2 ? 7 : 1);
+}
+
+TEST_F(AbortRetryTest, ReportErrorsOffReturnsWithoutAQuestion) {
+  auto r = Drive(&FailSilently, "settle\nscreen\n");
+  EXPECT_TRUE(Ended(r, 7)) << r.out;
+  ASSERT_EQ(r.screens.size(), 1u);
+  EXPECT_EQ(r.screens[0][0], Blanks(80));
+  EXPECT_FALSE(std::filesystem::exists(Host("COPY.DAT")));
+}
+
+}  // namespace

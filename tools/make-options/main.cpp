@@ -1,0 +1,172 @@
+// make-options SOURCE OUTPUT: writes the 256-byte option record described
+// by a text file of "name = value" lines ('#' starts a comment line).
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/options.h"
+
+namespace {
+
+using app::Byte;
+using app::OptionBytes;
+
+struct Setting {
+  std::string value;
+  int line = 0;
+};
+using Settings = std::map<std::string, Setting, std::less<>>;
+
+std::string Trimmed(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r");
+  return std::string(s.substr(first, last - first + 1));
+}
+
+bool ReadSettings(std::istream& in, const std::string& source, Settings& settings) {
+  std::string text;
+  int line = 0;
+  while (std::getline(in, text)) {
+    ++line;
+    const std::string trimmed = Trimmed(text);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+    const auto eq = trimmed.find('=');
+    if (eq == std::string::npos) {
+      std::cerr << source << ":" << line << ": expected name = value\n";
+      return false;
+    }
+    const std::string name = Trimmed(std::string_view(trimmed).substr(0, eq));
+    if (!settings.emplace(name, Setting{Trimmed(std::string_view(trimmed).substr(eq + 1)), line})
+             .second) {
+      std::cerr << source << ":" << line << ": " << name << " given twice\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+class Builder {
+ public:
+  Builder(const std::string& source, Settings settings)
+      : source_(source), settings_(std::move(settings)) {}
+
+  bool Number(std::string_view name, std::size_t offset, Byte low, Byte high) {
+    const Setting* s = Take(name);
+    if (!s) return false;
+    try {
+      std::size_t used = 0;
+      const int n = std::stoi(s->value, &used);
+      if (used == s->value.size() && n >= low && n <= high) {
+        record_[offset] = static_cast<Byte>(n);
+        return true;
+      }
+    } catch (const std::exception&) {
+    }
+    return Fail(*s, std::string(name) + " must be a number from " + std::to_string(low) +
+                        " to " + std::to_string(high));
+  }
+
+  bool Flag(std::string_view name, Byte bit) {
+    const Setting* s = Take(name);
+    if (!s) return false;
+    if (s->value == "yes") {
+      record_[app::kOptionBitsOffset] |= static_cast<Byte>(1u << bit);
+      return true;
+    }
+    if (s->value == "no") return true;
+    return Fail(*s, std::string(name) + " must be yes or no");
+  }
+
+  bool TeamName(std::string_view name, std::size_t offset) {
+    const Setting* s = Take(name);
+    if (!s) return false;
+    if (s->value.size() > app::kTeamNameMax) {
+      return Fail(*s, std::string(name) + " is longer than " +
+                          std::to_string(app::kTeamNameMax) + " characters");
+    }
+    record_[offset] = static_cast<Byte>(s->value.size());
+    for (std::size_t i = 0; i < s->value.size(); ++i) {
+      record_[offset + 1 + i] = static_cast<Byte>(s->value[i]);
+    }
+    return true;
+  }
+
+  // Every setting given was used.
+  bool Finish() {
+    if (settings_.empty()) return true;
+    const auto& [name, s] = *settings_.begin();
+    return Fail(s, "unknown setting " + name);
+  }
+
+  const OptionBytes& Record() const { return record_; }
+
+ private:
+  const Setting* Take(std::string_view name) {
+    auto it = settings_.find(name);
+    if (it == settings_.end()) {
+      std::cerr << source_ << ": " << name << " is missing\n";
+      return nullptr;
+    }
+    taken_ = it->second;
+    settings_.erase(it);
+    return &taken_;
+  }
+
+  bool Fail(const Setting& s, const std::string& message) {
+    std::cerr << source_ << ":" << s.line << ": " << message << "\n";
+    return false;
+  }
+
+  std::string source_;
+  Settings settings_;
+  Setting taken_;
+  OptionBytes record_{};
+};
+
+bool Build(Builder& b) {
+  return b.Number("palette", app::kPaletteOffset, app::kFirstPalette, app::kLastPalette) &&
+         b.Number("sensitivity", app::kSensitivityOffset, app::kMinSensitivity,
+                  app::kMaxSensitivity) &&
+         b.Flag("monochrome", app::kOptMonochrome) &&
+         b.Flag("extended-lines", app::kOptExtendedLines) && b.Flag("sound", app::kOptSound) &&
+         b.Flag("count-down", app::kOptCountDown) && b.Flag("tenths", app::kOptTenths) &&
+         b.TeamName("visitor", app::kVisitorNameOffset) &&
+         b.TeamName("home", app::kHomeNameOffset) && b.Finish();
+}
+
+bool WriteRecord(const std::string& output, const OptionBytes& record) {
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  for (Byte b : record) out.put(static_cast<char>(b));
+  out.close();
+  if (!out) {
+    std::cerr << output << ": cannot write\n";
+    std::remove(output.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: make-options SOURCE OUTPUT\n";
+    return 2;
+  }
+  const std::string source = argv[1];
+  std::ifstream in(source);
+  if (!in) {
+    std::cerr << source << ": cannot read\n";
+    return 1;
+  }
+  Settings settings;
+  if (!ReadSettings(in, source, settings)) return 1;
+  Builder builder(source, std::move(settings));
+  if (!Build(builder)) return 1;
+  return WriteRecord(argv[2], builder.Record()) ? 0 : 1;
+}
