@@ -29,6 +29,8 @@ constexpr std::int16_t kBuzzerLowHz = 1000;
 constexpr std::int16_t kBuzzerHighHz = 2000;
 constexpr std::int16_t kBuzzerStepHz = 500;
 constexpr std::int16_t kBuzzerToneMs = 2;
+constexpr std::int16_t kBuzzerSweeps = 1;
+constexpr std::int16_t kBuzzerPauseMs = 0;
 constexpr pc::Word kBuzzerSeconds = 20;
 constexpr pc::Word kSecondsPerMinute = 60;
 
@@ -93,7 +95,8 @@ void SoundBuzzer() {
   ReadClock();
   pc::Word stopSecond = (DosTime.second + kBuzzerSeconds) % kSecondsPerMinute;
   do {
-    ui::SweepTone(kBuzzerLowHz, kBuzzerHighHz, kBuzzerStepHz, kBuzzerToneMs, 1, 0);
+    ui::SweepTone(kBuzzerLowHz, kBuzzerHighHz, kBuzzerStepHz, kBuzzerToneMs, kBuzzerSweeps,
+                  kBuzzerPauseMs);
     ReadClock();
   } while (!pc::con::KeyPressed() && DosTime.second != stopSecond);
 }

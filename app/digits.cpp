@@ -95,14 +95,14 @@ void DrawScoreDigit(Byte base, Byte attr, Byte pattern) {
 }
 
 void DrawClockDigit(Byte base, Byte attr, std::int16_t value) {
-  if (value >= 0 && value <= 9) DrawBigDigit(base, attr, PatternOf(value));
+  if (value >= 0 && value <= kMaxDigit) DrawBigDigit(base, attr, PatternOf(value));
   if (ClockRunning && base == kMinuteTensColumn && MinuteTens == 0) {
     DrawBigDigit(kMinuteTensColumn, attr, kBlankPattern);
   }
 }
 
 void DrawScorePlace(std::int16_t value, Byte base, Byte attr) {
-  if (value < 0 || value > 9) return;
+  if (value < 0 || value > kMaxDigit) return;
   bool hundreds = base == kHomeHundredsColumn || base == kVisitorHundredsColumn;
   if (value == 0 && hundreds) {
     DrawScoreDigit(base, attr, kBlankPattern);

@@ -46,7 +46,7 @@ TEST(ScoreboardPageTest, EntryDrawsTheWholePage) {
   EXPECT_EQ(s.Attr(76, 22), 0x0F);
 }
 
-TEST(ScoreboardPageTest, EveryDigitPatternAtEachSize) {
+TEST(ScoreboardPageTest, EveryClockDigitPattern) {
   // The seconds units stepped through 0..9 with F2 and Up, and back to 0.
   std::string script = "wait 1\nkey F2\nsettle\nlook\n";
   for (int i = 1; i <= 10; ++i) script += "key Up\nsettle\nlook\n";
