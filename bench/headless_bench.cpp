@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "host/headless/headless.h"
 #include "pc/clock.h"
@@ -23,7 +26,8 @@ void IdlePoller() {
 
 void BM_HeadlessIdleEmulatedSeconds(benchmark::State& state) {
   constexpr int kSeconds = 36000;
-  auto path = std::filesystem::temp_directory_path() / "qv-bench-idle.script";
+  auto path = std::filesystem::temp_directory_path() /
+              ("qv-bench-idle-" + std::to_string(::getpid()) + ".script");
   std::ofstream(path) << "wait " << kSeconds << "\n";
   host::headless::HeadlessOptions opts;
   opts.script = path.string();

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/clock.h"
 #include "app/digits.h"
 #include "app/keyloop.h"
@@ -29,7 +31,8 @@ namespace fs = std::filesystem;
 // A folder holding an option file (sound and tenths on, counting up) and
 // the script; the current directory while the program runs.
 struct BenchFolder {
-  fs::path dir = fs::temp_directory_path() / "qv-bench-scoreboard";
+  fs::path dir = fs::temp_directory_path() /
+                 ("qv-bench-scoreboard-" + std::to_string(::getpid()));
   fs::path old = fs::current_path();
 
   explicit BenchFolder(const std::string& script) {
