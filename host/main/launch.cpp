@@ -1,6 +1,7 @@
 #include "host/main/launch.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "host/frontend.h"
 #include "host/headless/headless.h"
+#include "host/sdl/sdl.h"
+#include "host/term/term.h"
 
 namespace host {
 namespace {
@@ -81,6 +84,15 @@ bool ParseOption(std::string_view arg, Options& o, std::string& error) {
   return false;
 }
 
+// A window can be opened: an X or Wayland display is named.
+bool HaveDisplay() {
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(var);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram) {
@@ -106,6 +118,23 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram) {
       return headless::kBadUsage;
     }
     return headless::RunHeadless(entry, o.params, o.frontEnd, o.headless, std::cout, std::cerr);
+  }
+  // The window is the default where there is a display; line programs keep
+  // to the terminal unless asked.
+  if (o.host == "sdl" || (o.host.empty() && !lineProgram && HaveDisplay())) {
+    int code = sdl::RunSdl(entry, o.params, o.frontEnd);
+    if (code != kFrontEndUnavailable) return code;
+    if (o.host == "sdl") {
+      std::cerr << name << ": cannot open a window (no display?)\n";
+      return headless::kBadUsage;
+    }
+  }
+  // The terminal: asked for, or where no window is.
+  int code = term::RunTerm(entry, o.params, o.frontEnd);
+  if (code != kFrontEndUnavailable) return code;
+  if (o.host == "term") {
+    std::cerr << name << ": --host=term needs a terminal on standard input and output\n";
+    return headless::kBadUsage;
   }
   std::cerr << name << ": no window or terminal front end is available; use --host=headless\n";
   return headless::kBadUsage;

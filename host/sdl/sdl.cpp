@@ -1,0 +1,326 @@
+#include "host/sdl/sdl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <thread>
+
+#include "host/common/keys.h"
+#include "host/render/look.h"
+#include "host/render/render.h"
+#include "host/sdl/audio.h"
+#include "host/sdl/cells.h"
+#include "host/sdl/keymap.h"
+#include "host/sdl/window.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/program.h"
+
+namespace host::sdl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kFrameMicros = 16667;  // at most 60 pictures a second
+constexpr std::int64_t kMicrosPerMilli = 1000;
+constexpr std::int64_t kMicrosPerSecond = 1000000;
+constexpr std::int64_t kSecondsPerDay = 86400;
+// Sleeps end this early in the event wait; the rest is slept precisely.
+constexpr std::int64_t kWaitSlackMicros = 300;
+// Blink phase changes are looked for this far ahead, in these steps.
+constexpr std::int64_t kBlinkHorizonMicros = 2 * kMicrosPerSecond;
+constexpr std::int64_t kBlinkStepMicros = 5000;
+
+// Local time of day now, in microseconds: the PC clock starts there.
+std::int64_t MicrosOfDayNow() {
+  auto wall = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(wall);
+  std::tm local{};
+  localtime_r(&t, &local);
+  auto sinceSecond = wall - std::chrono::system_clock::from_time_t(t);
+  std::int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
+  std::int64_t micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(sinceSecond).count();
+  return (seconds % kSecondsPerDay) * kMicrosPerSecond + std::clamp<std::int64_t>(micros, 0, kMicrosPerSecond - 1);
+}
+
+bool HasBlinkingCells(const render::ScreenState& s) {
+  std::size_t bytes = static_cast<std::size_t>(s.rows) * pc::kColumns * render::kCellBytes;
+  for (std::size_t i = 1; i < bytes && i < s.cells.size(); i += render::kCellBytes) {
+    if (s.cells[i] & render::kAttrBlink) return true;
+  }
+  return false;
+}
+
+bool SameScreen(const render::ScreenState& a, const render::ScreenState& b) {
+  if (a.adapter != b.adapter || a.rows != b.rows || a.cursorShown != b.cursorShown) return false;
+  if (a.cursorShown && std::memcmp(&a.cursor, &b.cursor, sizeof a.cursor) != 0) return false;
+  return a.cells == b.cells;
+}
+
+struct Blink {
+  bool cursor = false, text = false;  // which phases show on this screen
+  bool Same(const render::BlinkPhases& x, const render::BlinkPhases& y) const {
+    return (!cursor || x.cursorOn == y.cursorOn) && (!text || x.textOff == y.textOff);
+  }
+};
+
+struct SdlHost final : pc::Host {
+  Window window;
+  Audio audio;
+  Modifiers held;
+  SDL_Keymod toggles = KMOD_NONE;
+  bool insert = false;
+  Clock::time_point start = Clock::now();
+  std::int64_t startMicros = MicrosOfDayNow();
+
+  render::ScreenImage image;
+  render::ScreenState shown;
+  render::BlinkPhases shownPhases;
+  bool shownValid = false;
+  bool redraw = false;
+  std::int64_t nextFrame = 0;
+
+  bool closed = false;
+  bool inputArrived = false;
+
+  std::int64_t NowMicros() override {
+    auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    return startMicros + elapsed.count();
+  }
+
+  void Speaker(std::int64_t at, unsigned hz) override { AudioSpeaker(audio, at, hz); }
+
+  void Pump() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+    Refresh(NowMicros());
+  }
+
+  void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
+    inputArrived = false;
+    for (;;) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) Handle(e);
+      if (wakeOnInput && (inputArrived || pc::QueuedKeys() > 0)) return;
+      // After the window closed nothing can answer a wait for a key.
+      if (closed && wakeOnInput && deadline == kNever) throw pc::StopSignal{};
+      std::int64_t now = NowMicros();
+      std::int64_t due = std::min(Refresh(now), AudioIdleCheck(audio, now));
+      if (now >= deadline) return;
+      Sleep(std::min(deadline, due) - now);
+    }
+  }
+
+  // Waits up to micros for an event and handles it.
+  void Sleep(std::int64_t micros) {
+    if (micros <= 0) return;
+    std::int64_t ms = (micros - kWaitSlackMicros) / kMicrosPerMilli;
+    if (ms <= 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(micros));
+      return;
+    }
+    SDL_Event e;
+    int timeout = static_cast<int>(std::min<std::int64_t>(ms, std::numeric_limits<int>::max()));
+    if (SDL_WaitEventTimeout(&e, timeout)) Handle(e);
+  }
+
+  // Shows the screen when it changed since the last picture, at most once a
+  // frame; returns when to look again.
+  std::int64_t Refresh(std::int64_t now) {
+    if (now < nextFrame) return nextFrame;
+    render::ScreenState s = render::CaptureScreen();
+    render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
+    Blink blink{s.cursorShown, HasBlinkingCells(s)};
+    if (!shownValid || !SameScreen(s, shown) || !blink.Same(phases, shownPhases)) {
+      // The picture shown, brought up to date where only cells changed.
+      Area area = ChangedArea(s, blink, phases);
+      if (area.all || !UpdatePicture(shown, s, phases, window.shown)) {
+        render::RenderScreen(s, now, image);
+        ShowPicture(window, image);
+      } else {
+        ShowChanges(window, area.x0, area.y0, area.x1, area.y1);
+      }
+      shown = s;
+      shownPhases = phases;
+      shownValid = true;
+      redraw = false;
+      nextFrame = now + kFrameMicros;
+      return nextFrame;
+    }
+    if (redraw) {
+      Redraw(window);
+      redraw = false;
+    }
+    return NextBlinkChange(s.adapter, blink, phases, now);
+  }
+
+  // The picture area that may differ from the last picture: that of changed
+  // cells and of the cursor, or all when the blinking text changed phase.
+  struct Area {
+    bool all = true;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels, ends exclusive
+  };
+  Area ChangedArea(const render::ScreenState& s, const Blink& blink,
+                   const render::BlinkPhases& phases) const {
+    if (!shownValid || s.adapter != shown.adapter || s.rows != shown.rows) return {};
+    if (blink.text && phases.textOff != shownPhases.textOff) return {};
+    int lines = s.rows > 0 ? window.shown.height / s.rows : 0;
+    int width = window.shown.width / pc::kColumns;
+    if (lines == 0 || width == 0) return {};
+    int r0 = s.rows, r1 = 0, c0 = pc::kColumns, c1 = 0;
+    auto mark = [&](int row, int column) {
+      r0 = std::min(r0, row);
+      r1 = std::max(r1, row + 1);
+      c0 = std::min(c0, column);
+      c1 = std::max(c1, column + 1);
+    };
+    for (int row = 0; row < s.rows; ++row) {
+      for (int column = 0; column < pc::kColumns; ++column) {
+        std::size_t at = (static_cast<std::size_t>(row) * pc::kColumns + column) * render::kCellBytes;
+        if (s.cells[at] != shown.cells[at] || s.cells[at + 1] != shown.cells[at + 1]) mark(row, column);
+      }
+    }
+    if (s.cursorShown) mark(s.cursor.row, s.cursor.column);
+    if (shown.cursorShown) mark(shown.cursor.row, shown.cursor.column);
+    return {false, c0 * width, r0 * lines, c1 * width, r1 * lines};
+  }
+
+  static std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink,
+                                      const render::BlinkPhases& phases, std::int64_t now) {
+    if (!blink.cursor && !blink.text) return kNever;
+    std::int64_t same = now;
+    for (std::int64_t t = now + kBlinkStepMicros; t <= now + kBlinkHorizonMicros;
+         t += kBlinkStepMicros) {
+      if (!blink.Same(render::PhasesAt(adapter, t), phases)) {
+        while (t - same > 1) {  // the first microsecond of the new phase
+          std::int64_t mid = same + (t - same) / 2;
+          (blink.Same(render::PhasesAt(adapter, mid), phases) ? same : t) = mid;
+        }
+        return t;
+      }
+      same = t;
+    }
+    return now + kBlinkHorizonMicros;
+  }
+
+  void Handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT: Close(); break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: Key(e.key); break;
+      case SDL_WINDOWEVENT: WindowEvent(e.window); break;
+      default: break;
+    }
+  }
+
+  void WindowEvent(const SDL_WindowEvent& w) {
+    switch (w.event) {
+      case SDL_WINDOWEVENT_CLOSE: Close(); break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        held = Modifiers{};
+        ApplyShift();
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        toggles = SDL_GetModState();
+        held = ModifiersOf(toggles);
+        ApplyShift();
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_RESTORED: redraw = true; break;
+      default: break;
+    }
+  }
+
+  void Key(const SDL_KeyboardEvent& k) {
+    bool down = k.type == SDL_KEYDOWN;
+    toggles = static_cast<SDL_Keymod>(k.keysym.mod);
+    if (TrackModifier(held, k.keysym.sym, down) || !down) {
+      ApplyShift();
+      return;
+    }
+    if (k.keysym.sym == SDLK_F11) {
+      if (!k.repeat) ToggleFullScreen(window);
+      redraw = true;
+      return;
+    }
+    auto stroke = KeyStrokeFor(k.keysym.sym, ShiftByte());
+    if (stroke && stroke->ascii == 0 && stroke->scan == kScanIns && !k.repeat) insert = !insert;
+    ApplyShift();
+    if (stroke && pc::PushKey(*stroke)) inputArrived = true;
+  }
+
+  pc::Byte ShiftByte() const {
+    return static_cast<pc::Byte>(ShiftBits(held) | ToggleBits(toggles, insert));
+  }
+
+  void ApplyShift() {
+    pc::Byte now = ShiftByte();
+    if (now != pc::ShiftState()) inputArrived = true;
+    pc::SetShiftState(now);
+  }
+
+  void Close() {
+    if (closed) return;
+    closed = true;
+    pc::Halt(0);
+  }
+};
+
+struct HostInstall {
+  explicit HostInstall(pc::Host* h) { pc::SetHost(h); }
+  ~HostInstall() { pc::SetHost(nullptr); }
+  HostInstall(const HostInstall&) = delete;
+  HostInstall& operator=(const HostInstall&) = delete;
+};
+
+struct VideoSession {
+  bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  ~VideoSession() {
+    if (up) SDL_Quit();
+  }
+  VideoSession() = default;
+  VideoSession(const VideoSession&) = delete;
+  VideoSession& operator=(const VideoSession&) = delete;
+};
+
+void StartWindowSize(const pc::MachineConfig& config, int& width, int& height) {
+  render::ScreenState blank;
+  blank.adapter = config.adapter;
+  render::ScreenImage probe;
+  render::RenderScreen(blank, 0, probe);
+  SDL_Rect usable{0, 0, probe.width, probe.height};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  StartSize(usable.w, usable.h, probe.width, width, height);
+}
+
+}  // namespace
+
+int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
+           const FrontEndOptions& options) {
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  VideoSession video;
+  if (!video.up) return kFrontEndUnavailable;
+  pc::MachineConfig config{options.adapter};
+  auto host = std::make_unique<SdlHost>();
+  int width = 0, height = 0;
+  StartWindowSize(config, width, height);
+  if (!OpenWindow(host->window, options.title, width, height)) return kFrontEndUnavailable;
+  SDL_StopTextInput();
+  OpenAudio(host->audio);
+  HostInstall installed(host.get());
+  pc::PowerOn(config);
+  host->toggles = SDL_GetModState();
+  host->ApplyShift();
+  int code = pc::RunProgram(entry, params);
+  CloseAudio(host->audio);
+  return code == pc::kProgramStopped ? 0 : code & 0xFF;
+}
+
+}  // namespace host::sdl

@@ -1,0 +1,61 @@
+// Terminal input: byte strings to PC keystrokes and shift-state changes.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/keyboard.h"
+
+namespace host::term {
+
+enum class EventKind : unsigned char {
+  kKey,          // a keystroke for the BIOS buffer
+  kShift,        // shift-state bits in mask now equal those of bits
+  kKittyReply,   // the terminal answered the keyboard-protocol query
+  kDeviceReply,  // the terminal answered the device-attributes query
+  kFocusLost,    // the terminal lost the focus: held keys are unknown
+};
+
+struct InputEvent {
+  EventKind kind = EventKind::kKey;
+  pc::KeyStroke key;
+  pc::Byte mask = 0;
+  pc::Byte bits = 0;
+};
+
+// Protocol numbers of the kitty keyboard protocol.
+namespace kitty {
+inline constexpr int kDisambiguate = 1;
+inline constexpr int kEventTypes = 2;
+inline constexpr int kAlternateKeys = 4;
+inline constexpr int kAllKeysAsEscapes = 8;
+inline constexpr int kPress = 1;
+inline constexpr int kRepeat = 2;
+inline constexpr int kRelease = 3;
+inline constexpr int kModShift = 1;
+inline constexpr int kModAlt = 2;
+inline constexpr int kModCtrl = 4;
+inline constexpr int kModCapsLock = 64;
+inline constexpr int kModNumLock = 128;
+inline constexpr int kLeftShift = 57441;
+inline constexpr int kLeftCtrl = 57442;
+inline constexpr int kLeftAlt = 57443;
+inline constexpr int kRightShift = 57447;
+inline constexpr int kRightCtrl = 57448;
+inline constexpr int kRightAlt = 57449;
+}  // namespace kitty
+
+struct InputParser {
+  std::string pending;      // an escape sequence not yet complete
+  bool lineFeedIsEnter = false;  // line programs: a piped "\n" ends a line
+};
+
+// Parses bytes, appending complete events. An unfinished escape sequence
+// stays pending until more bytes come or FlushInput.
+void ParseInput(InputParser& parser, std::string_view bytes, std::vector<InputEvent>& out);
+// Ends a pending sequence after the escape timeout: a lone ESC is the Esc
+// key, ESC and a letter Alt with it.
+void FlushInput(InputParser& parser, std::vector<InputEvent>& out);
+inline bool InputPending(const InputParser& parser) { return !parser.pending.empty(); }
+
+}  // namespace host::term

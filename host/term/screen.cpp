@@ -1,0 +1,176 @@
+#include "host/term/screen.h"
+
+#include <algorithm>
+#include <array>
+
+#include "host/common/cp437.h"
+#include "host/render/look.h"
+
+namespace host::term {
+namespace {
+
+constexpr int kAnsiBright = 8;
+constexpr int kPcIntense = 8;
+constexpr int kPcLowColours = 0x07;
+// The terminal's colour numbers of PC colours 0-7 (the orders differ: PC
+// blue is ANSI 4, PC red ANSI 1, PC brown the ANSI dark yellow).
+constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr int kSgrForeground = 30;
+constexpr int kSgrBackground = 40;
+constexpr int kSgrBrightForeground = 90;
+constexpr int kSgrBrightBackground = 100;
+constexpr int kSgrRgbForeground = 38;
+constexpr int kSgrRgbBackground = 48;
+constexpr int kSgrRgb = 2;
+constexpr int kSgrUnderline = 4;
+constexpr int kSgrNoUnderline = 24;
+
+// Start and end scan lines closer than this show an underline cursor.
+constexpr int kUnderlineCursorLines = 3;
+
+int PcColourOf(std::uint32_t rgb) {
+  for (std::size_t i = 0; i < render::kPalette.size(); ++i) {
+    if (render::kPalette[i] == rgb) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+void Csi(std::string& out) { out += "\x1b["; }
+
+void MoveTo(std::string& out, int row, int column) {
+  Csi(out);
+  out += std::to_string(row + 1);
+  out += ';';
+  out += std::to_string(column + 1);
+  out += 'H';
+}
+
+void SetPen(Painter& p, const TermCell& cell, ColourMode mode, std::string& out) {
+  std::string params;
+  auto add = [&params](const std::string& s) {
+    if (!params.empty()) params += ';';
+    params += s;
+  };
+  if (!p.penKnown || p.pen.fg != cell.fg) add(ColourParams(cell.fg, false, mode));
+  if (!p.penKnown || p.pen.bg != cell.bg) add(ColourParams(cell.bg, true, mode));
+  if (!p.penKnown || p.pen.underline != cell.underline) {
+    add(std::to_string(cell.underline ? kSgrUnderline : kSgrNoUnderline));
+  }
+  if (params.empty()) return;
+  Csi(out);
+  out += params;
+  out += 'm';
+  p.pen = cell;
+  p.penKnown = true;
+}
+
+CursorStyle StyleOf(const pc::CursorState& c) {
+  int start = c.startLine & ~pc::kCursorHidden;
+  bool thin = c.endLine >= start && c.endLine - start < kUnderlineCursorLines;
+  return thin ? CursorStyle::kUnderline : CursorStyle::kBlock;
+}
+
+void PaintCursor(Painter& p, const Frame& next, bool moved, std::string& out) {
+  bool fresh = !p.valid;
+  if (next.cursorShown) {
+    if (fresh || p.shown.cursorStyle != next.cursorStyle || !p.shown.cursorShown) {
+      // Blinking underline or blinking block, as a PC cursor blinks.
+      out += next.cursorStyle == CursorStyle::kBlock ? "\x1b[1 q" : "\x1b[3 q";
+    }
+    if (moved || fresh || p.shown.cursorRow != next.cursorRow ||
+        p.shown.cursorColumn != next.cursorColumn || !p.shown.cursorShown) {
+      MoveTo(out, next.cursorRow, next.cursorColumn);
+      p.cursorKnown = true;
+      p.row = next.cursorRow;
+      p.column = next.cursorColumn;
+    }
+    if (fresh || !p.shown.cursorShown) out += "\x1b[?25h";
+  } else if (fresh || p.shown.cursorShown) {
+    out += "\x1b[?25l";
+  }
+}
+
+}  // namespace
+
+int AnsiColour(int pcColour) {
+  int base = kPcToAnsi[static_cast<std::size_t>(pcColour & kPcLowColours)];
+  return (pcColour & kPcIntense) ? base + kAnsiBright : base;
+}
+
+std::string ColourParams(std::uint32_t rgb, bool background, ColourMode mode) {
+  if (mode == ColourMode::kTrueColour) {
+    constexpr int kRedShift = 16, kGreenShift = 8;
+    constexpr std::uint32_t kChannel = 0xFF;
+    return std::to_string(background ? kSgrRgbBackground : kSgrRgbForeground) + ';' +
+           std::to_string(kSgrRgb) + ';' + std::to_string((rgb >> kRedShift) & kChannel) + ';' +
+           std::to_string((rgb >> kGreenShift) & kChannel) + ';' + std::to_string(rgb & kChannel);
+  }
+  int ansi = AnsiColour(PcColourOf(rgb));
+  bool bright = ansi >= kAnsiBright;
+  int base = background ? (bright ? kSgrBrightBackground : kSgrBackground)
+                        : (bright ? kSgrBrightForeground : kSgrForeground);
+  return std::to_string(base + (ansi & kPcLowColours));
+}
+
+Frame MakeFrame(const render::ScreenState& screen, bool blinkOff, int termRows, int termColumns) {
+  Frame f;
+  f.rows = std::max(0, std::min(screen.rows, termRows));
+  f.columns = std::max(0, std::min(pc::kColumns, termColumns));
+  f.cells.resize(static_cast<std::size_t>(f.rows) * static_cast<std::size_t>(f.columns));
+  bool mono = pc::IsMonochrome(screen.adapter);
+  for (int r = 0; r < f.rows; ++r) {
+    for (int c = 0; c < f.columns; ++c) {
+      std::size_t at = (static_cast<std::size_t>(r) * pc::kColumns + static_cast<std::size_t>(c)) *
+                       render::kCellBytes;
+      render::CellLook look = render::LookOf(screen.cells[at + 1], mono, blinkOff);
+      f.cells[static_cast<std::size_t>(r * f.columns + c)] = {Cp437ToUnicode(screen.cells[at]),
+                                                              look.foreground, look.background,
+                                                              look.underline};
+    }
+  }
+  f.cursorRow = screen.cursor.row;
+  f.cursorColumn = screen.cursor.column;
+  f.cursorShown = screen.cursorShown && f.cursorRow < f.rows && f.cursorColumn < f.columns;
+  f.cursorStyle = StyleOf(screen.cursor);
+  return f;
+}
+
+bool HasBlinkingCells(const render::ScreenState& screen) {
+  std::size_t cells = static_cast<std::size_t>(screen.rows) * pc::kColumns;
+  for (std::size_t i = 0; i < cells && i * render::kCellBytes + 1 < screen.cells.size(); ++i) {
+    if (screen.cells[i * render::kCellBytes + 1] & render::kAttrBlink) return true;
+  }
+  return false;
+}
+
+void Paint(Painter& p, const Frame& next, ColourMode mode, std::string& out) {
+  bool all = !p.valid || p.shown.rows != next.rows || p.shown.columns != next.columns;
+  if (all) {
+    out += "\x1b[0m\x1b[2J";
+    p.penKnown = false;
+    p.cursorKnown = false;
+    p.valid = false;
+  }
+  bool moved = false;
+  for (int r = 0; r < next.rows; ++r) {
+    for (int c = 0; c < next.columns; ++c) {
+      auto i = static_cast<std::size_t>(r * next.columns + c);
+      const TermCell& cell = next.cells[i];
+      if (!all && p.shown.cells[i] == cell) continue;
+      if (!p.cursorKnown || p.row != r || p.column != c) MoveTo(out, r, c);
+      SetPen(p, cell, mode, out);
+      AppendUtf8(out, cell.glyph);
+      moved = true;
+      // After the last column the terminal's cursor position is uncertain.
+      p.cursorKnown = c + 1 < next.columns;
+      p.row = r;
+      p.column = c + 1;
+    }
+  }
+  PaintCursor(p, next, moved, out);
+  p.shown = next;
+  p.valid = true;
+}
+
+}  // namespace host::term

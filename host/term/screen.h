@@ -1,0 +1,59 @@
+// The PC text screen on a terminal: cells as the terminal shows them, and
+// the output that turns the terminal's picture into the next one.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/render/render.h"
+
+namespace host::term {
+
+enum class ColourMode : unsigned char {
+  kTrueColour,  // the 16 PC colours exactly, as 24-bit colour
+  kAnsi16,      // the terminal's 16 colours
+};
+
+struct TermCell {
+  char32_t glyph = U' ';
+  std::uint32_t fg = 0, bg = 0;  // 0xRRGGBB, one of the PC colours
+  bool underline = false;
+  bool operator==(const TermCell&) const = default;
+};
+
+enum class CursorStyle : unsigned char { kUnderline, kBlock };
+
+struct Frame {
+  int rows = 0, columns = 0;
+  std::vector<TermCell> cells;  // row by row
+  bool cursorShown = false;
+  int cursorRow = 0, cursorColumn = 0;  // 0-based
+  CursorStyle cursorStyle = CursorStyle::kUnderline;
+};
+
+// The screen at a blink phase, clipped to a terminal of termRows x termColumns.
+Frame MakeFrame(const render::ScreenState& screen, bool blinkOff, int termRows, int termColumns);
+// Whether a displayed cell has the blink bit (its look changes with the phase).
+bool HasBlinkingCells(const render::ScreenState& screen);
+
+// What the terminal shows, as far as we know it.
+struct Painter {
+  Frame shown;
+  bool valid = false;  // false: unknown (start, resize, after a notice)
+  bool penKnown = false;
+  TermCell pen;  // colours and underline of the last output
+  bool cursorKnown = false;
+  int row = 0, column = 0;  // where output goes next, when known
+};
+
+// Appends what changes the terminal to show next: every cell when nothing is
+// known, else only the cells that differ; then the cursor.
+void Paint(Painter& painter, const Frame& next, ColourMode mode, std::string& out);
+
+// Index in the terminal's 16 colours (0-7 normal, 8-15 bright) of a PC colour.
+int AnsiColour(int pcColour);
+// The select-graphic-rendition parameters of a colour, e.g. "38;2;0;0;170"
+// or "34".
+std::string ColourParams(std::uint32_t rgb, bool background, ColourMode mode);
+
+}  // namespace host::term

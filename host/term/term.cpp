@@ -1,0 +1,443 @@
+#include "host/term/term.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <limits>
+
+#include "host/common/cp437.h"
+#include "host/common/keys.h"
+#include "host/render/look.h"
+#include "host/term/input.h"
+#include "host/term/lineout.h"
+#include "host/term/screen.h"
+#include "host/term/tty.h"
+#include "host/term/vt.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+namespace host::term {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMicrosPerMilli = 1000;
+constexpr std::int64_t kMicrosPerSecond = 1000000;
+constexpr std::int64_t kFrameMicros = kMicrosPerSecond / 60;
+constexpr std::int64_t kEscapeTimeout = 60 * kMicrosPerMilli;
+constexpr std::int64_t kConsolePoll = 20 * kMicrosPerMilli;
+constexpr std::int64_t kQueryTimeout = 500 * kMicrosPerMilli;
+constexpr std::int64_t kBellSpacing = 250 * kMicrosPerMilli;
+constexpr std::int64_t kNoticeMicros = 6 * kMicrosPerSecond;
+constexpr std::int64_t kBlinkSearchStep = kMicrosPerMilli;
+constexpr std::int64_t kBlinkSearchLimit = kMicrosPerSecond;
+constexpr int kDefaultRows = 25;
+constexpr int kKittyFlags = kitty::kDisambiguate | kitty::kEventTypes | kitty::kAlternateKeys |
+                            kitty::kAllKeysAsEscapes;
+constexpr std::size_t kReadChunk = 4096;
+constexpr int kInputEndedStatus = 1;
+constexpr int kSignalStatusBase = 128;  // the shell's status of a signal death
+constexpr char kBell = 7;
+
+constexpr std::string_view kShiftNotice =
+    "This terminal does not report held Shift keys: Shift scoring is not available.";
+constexpr std::uint32_t kNoticeForeground = 0x000000;
+constexpr std::uint32_t kNoticeBackground = 0xAAAAAA;
+
+enum class ShiftSource : unsigned char { kNone, kKitty, kConsole };
+
+std::int64_t LocalTimeOfDayMicros() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm tm{};
+  ::localtime_r(&ts.tv_sec, &tm);
+  constexpr std::int64_t kSecondsPerHour = 3600, kSecondsPerMinute = 60;
+  std::int64_t seconds = tm.tm_hour * kSecondsPerHour + tm.tm_min * kSecondsPerMinute + tm.tm_sec;
+  return seconds * kMicrosPerSecond + ts.tv_nsec / kMicrosPerMilli;
+}
+
+ColourMode ColourModeOfEnvironment() {
+  const char* c = std::getenv("COLORTERM");
+  std::string_view v = c ? c : "";
+  return v == "truecolor" || v == "24bit" ? ColourMode::kTrueColour : ColourMode::kAnsi16;
+}
+
+struct TermHost final : pc::Host {
+  bool line = false;         // a line program: plain text out
+  bool inputTty = false;     // standard input is a terminal we set up
+  bool outputTty = false;
+  pc::Adapter adapter = pc::Adapter::kVgaColor;
+  std::int64_t startMicros = LocalTimeOfDayMicros();
+  Clock::time_point start = Clock::now();
+
+  InputParser parser;
+  std::vector<InputEvent> events;
+  std::int64_t escapeDeadline = kNever;
+  bool inputEnded = false;
+  bool gotInput = false;  // a key or a shift change since WaitUntil began
+  bool kittyReplied = false, deviceReplied = false;
+
+  ShiftSource shiftSource = ShiftSource::kNone;
+  bool consoleSides = false;
+  std::int64_t nextConsolePoll = 0;
+
+  Painter painter;
+  ColourMode colour = ColourMode::kAnsi16;
+  int termRows = kDefaultRows, termColumns = pc::kColumns;
+  std::int64_t lastPresent = std::numeric_limits<std::int64_t>::min() / 2;
+  bool presentPending = true;
+  bool blinking = false;
+  std::int64_t nextBlink = kNever;
+  render::ScreenState shownScreen;  // what the last frame was made of
+  bool shownBlinkOff = false, shownNotice = false;
+  bool notice = false;
+  std::int64_t noticeUntil = 0;
+  std::string out;
+
+  unsigned speakerHz = 0;
+  std::int64_t lastBell = std::numeric_limits<std::int64_t>::min() / 2;
+  LineText lineText;
+  int stopSignal = 0;
+
+  std::int64_t NowMicros() override {
+    auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    return startMicros + elapsed.count();
+  }
+
+  void Pump() override {
+    CheckStop();
+    ReadInput(0);
+    Housekeeping(NowMicros());
+  }
+
+  void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
+    gotInput = false;
+    for (;;) {
+      CheckStop();
+      std::int64_t now = NowMicros();
+      Housekeeping(now);
+      if (wakeOnInput && gotInput) return;
+      if (now >= deadline) return;
+      std::int64_t until = std::min(deadline, NextWake(now));
+      if (until == kNever && wakeOnInput && inputEnded && pc::QueuedKeys() == 0) {
+        throw pc::StopSignal{};  // waits for a key that can never come
+      }
+      ReadInput(until == kNever ? -1 : until - now);
+    }
+  }
+
+  void Speaker(std::int64_t at, unsigned hz) override {
+    bool starts = hz > 0 && speakerHz == 0;
+    speakerHz = hz;
+    if (!starts || !outputTty || at - lastBell < kBellSpacing) return;
+    lastBell = at;
+    WriteOut(std::string_view(&kBell, 1));
+  }
+
+  void LineOutput(std::string_view text) override {
+    if (!line) return;
+    std::string s;
+    AddLineText(lineText, text, s);
+    WriteOut(s);
+  }
+
+  void EndLine() {
+    if (!line) return;
+    std::string s;
+    EndLineText(lineText, s);
+    WriteOut(s);
+  }
+
+  // ---- input ----
+
+  void CheckStop() {
+    if (int s = StopRequest()) {
+      stopSignal = s;
+      throw pc::StopSignal{};
+    }
+  }
+
+  // Waits up to timeout microseconds (-1: no limit) for input or a signal,
+  // and takes what came.
+  void ReadInput(std::int64_t timeout) {
+    std::array<pollfd, 2> fds{};
+    nfds_t n = 0;
+    if (!inputEnded) fds[n++] = {kStdin, POLLIN, 0};
+    if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};
+    timespec ts{};
+    timespec* limit = nullptr;
+    if (timeout >= 0) {
+      ts.tv_sec = static_cast<time_t>(timeout / kMicrosPerSecond);
+      ts.tv_nsec = static_cast<long>((timeout % kMicrosPerSecond) * kMicrosPerMilli);
+      limit = &ts;
+    }
+    if (n == 0) {
+      if (limit) ::nanosleep(limit, nullptr);
+      return;
+    }
+    int ready = ::ppoll(fds.data(), n, limit, nullptr);
+    if (ready <= 0) return;
+    for (nfds_t i = 0; i < n; ++i) {
+      if (fds[i].fd == WakeFd() && fds[i].revents) DrainWake();
+      if (fds[i].fd == kStdin && fds[i].revents) TakeStdin();
+    }
+  }
+
+  void TakeStdin() {
+    std::array<char, kReadChunk> buf{};
+    ssize_t got = ::read(kStdin, buf.data(), buf.size());
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (got <= 0) {
+      inputEnded = true;
+      FlushInput(parser, events);
+      Apply();
+      if (!line) throw pc::StopSignal{};  // the terminal went away
+      return;
+    }
+    ParseInput(parser, std::string_view(buf.data(), static_cast<std::size_t>(got)), events);
+    escapeDeadline = InputPending(parser) ? NowMicros() + kEscapeTimeout : kNever;
+    Apply();
+  }
+
+  void Apply() {
+    for (const auto& e : events) {
+      switch (e.kind) {
+        case EventKind::kKey:
+          // The BIOS toggles the Insert state with the Ins key itself.
+          if (e.key.ascii == 0 && e.key.scan == kScanIns) {
+            pc::SetShiftState(pc::ShiftState() ^ pc::kShiftInsert);
+          }
+          pc::PushKey(e.key);
+          gotInput = true;
+          break;
+        case EventKind::kShift:
+          // Only held-key reports we asked for are trusted.
+          if (shiftSource == ShiftSource::kKitty) SetShift(e.mask, e.bits);
+          break;
+        case EventKind::kKittyReply: kittyReplied = true; break;
+        case EventKind::kDeviceReply: deviceReplied = true; break;
+        case EventKind::kFocusLost:
+          SetShift(pc::kShiftLeft | pc::kShiftRight | pc::kShiftCtrl | pc::kShiftAlt, 0);
+          break;
+      }
+    }
+    events.clear();
+  }
+
+  void SetShift(pc::Byte mask, pc::Byte bits) {
+    pc::Byte old = pc::ShiftState();
+    auto now = static_cast<pc::Byte>((old & ~mask) | (bits & mask));
+    if (now == old) return;
+    pc::SetShiftState(now);
+    gotInput = true;
+  }
+
+  // Timed work: the escape timeout, the console's shift state, frames.
+  void Housekeeping(std::int64_t now) {
+    if (InputPending(parser) && now >= escapeDeadline) {
+      FlushInput(parser, events);
+      escapeDeadline = kNever;
+      Apply();
+    }
+    if (shiftSource == ShiftSource::kConsole && now >= nextConsolePoll) {
+      ConsoleShift s;
+      if (ReadConsoleShift(kStdin, consoleSides, s)) SetShift(s.mask, s.bits);
+      nextConsolePoll = now + kConsolePoll;
+    }
+    if (line) return;
+    if (TakeResize()) {
+      if (!TerminalSize(termRows, termColumns)) termRows = kDefaultRows;
+      painter.valid = false;
+      presentPending = true;
+    }
+    if (now - lastPresent >= kFrameMicros) {
+      Present(now);
+    } else {
+      presentPending = true;  // screen writes since are shown a frame later
+    }
+  }
+
+  std::int64_t NextWake(std::int64_t now) const {
+    std::int64_t t = escapeDeadline;
+    if (shiftSource == ShiftSource::kConsole) t = std::min(t, nextConsolePoll);
+    if (!line) {
+      if (presentPending) t = std::min(t, lastPresent + kFrameMicros);
+      if (blinking) t = std::min(t, nextBlink);
+      if (notice && noticeUntil > now) t = std::min(t, noticeUntil);
+    }
+    return std::max(t, now);
+  }
+
+  // ---- output ----
+
+  void Present(std::int64_t now) {
+    render::ScreenState screen = render::CaptureScreen();
+    bool blinkOff = render::PhasesAt(adapter, now).textOff;
+    bool noticeOn = notice && (termRows > screen.rows || now < noticeUntil);
+    lastPresent = now;
+    presentPending = false;
+    if (painter.valid && SameAsShown(screen, blinkOff, noticeOn)) {
+      if (blinking && now >= nextBlink) nextBlink = NextBlinkChange(now, blinkOff);
+      return;
+    }
+    shownScreen = screen;
+    shownBlinkOff = blinkOff;
+    shownNotice = noticeOn;
+    Frame f = MakeFrame(screen, blinkOff, termRows, termColumns);
+    AddNotice(f, now);
+    out.clear();
+    Paint(painter, f, colour, out);
+    if (!out.empty()) {
+      // Drawn as one update where the terminal can.
+      WriteOut("\x1b[?2026h" + out + "\x1b[?2026l");
+    }
+    blinking = HasBlinkingCells(screen);
+    nextBlink = blinking ? NextBlinkChange(now, blinkOff) : kNever;
+  }
+
+  // Whether the screen is as last painted (the common case when idle).
+  bool SameAsShown(const render::ScreenState& s, bool blinkOff, bool noticeOn) const {
+    const auto& c = s.cursor;
+    const auto& o = shownScreen.cursor;
+    return s.rows == shownScreen.rows && s.cells == shownScreen.cells &&
+           s.cursorShown == shownScreen.cursorShown && c.row == o.row && c.column == o.column &&
+           c.startLine == o.startLine && c.endLine == o.endLine && blinkOff == shownBlinkOff &&
+           noticeOn == shownNotice;
+  }
+
+  std::int64_t NextBlinkChange(std::int64_t now, bool blinkOff) const {
+    for (std::int64_t t = now + kBlinkSearchStep; t < now + kBlinkSearchLimit;
+         t += kBlinkSearchStep) {
+      if (render::PhasesAt(adapter, t).textOff != blinkOff) return t;
+    }
+    return now + kBlinkSearchLimit;
+  }
+
+  // The notice: on the row below the screen where the terminal has one,
+  // else over the bottom row for a few seconds.
+  void AddNotice(Frame& f, std::int64_t now) {
+    if (!notice || f.columns == 0) return;
+    bool below = termRows > f.rows;
+    if (!below && now >= noticeUntil) return;
+    if (below) {
+      f.cells.resize(f.cells.size() + static_cast<std::size_t>(f.columns));
+      ++f.rows;
+    }
+    auto row = static_cast<std::size_t>(f.rows - 1) * static_cast<std::size_t>(f.columns);
+    for (int c = 0; c < f.columns; ++c) {
+      auto i = static_cast<std::size_t>(c);
+      char32_t ch = i < kShiftNotice.size() ? static_cast<char32_t>(kShiftNotice[i]) : U' ';
+      f.cells[row + i] = {ch, kNoticeForeground, kNoticeBackground, false};
+    }
+  }
+
+  // ---- start ----
+
+  // Asks the terminal whether it speaks the kitty keyboard protocol; the
+  // device-attributes answer that every terminal gives ends the wait.
+  void QueryKeyboardProtocol() {
+    WriteOut("\x1b[?u\x1b[c");
+    std::int64_t until = NowMicros() + kQueryTimeout;
+    for (;;) {
+      CheckStop();
+      std::int64_t now = NowMicros();
+      if (deviceReplied || inputEnded || now >= until) break;
+      ReadInput(until - now);
+    }
+    if (kittyReplied) {
+      PushKittyFlags(kKittyFlags);
+      shiftSource = ShiftSource::kKitty;
+    }
+  }
+
+  void SetUpShiftKeys() {
+    if (IsLinuxConsole(kStdin)) {
+      shiftSource = ShiftSource::kConsole;
+      consoleSides = ConsoleTellsShiftSides(kStdin);
+    } else {
+      QueryKeyboardProtocol();
+    }
+    bool sides = shiftSource == ShiftSource::kKitty ||
+                 (shiftSource == ShiftSource::kConsole && consoleSides);
+    if (!sides) {
+      notice = true;
+      noticeUntil = NowMicros() + kNoticeMicros;
+    }
+  }
+
+  bool Start(const FrontEndOptions& options) {
+    line = options.lineProgram;
+    adapter = options.adapter;
+    parser.lineFeedIsEnter = line;
+    outputTty = ::isatty(kStdout) != 0;
+    lineText.terminal = outputTty;
+    inputTty = EnterTerminal(line ? TtyMode::kLine : TtyMode::kFullScreen);
+    if (line) return true;
+    if (!inputTty) return false;
+    colour = ColourModeOfEnvironment();
+    if (!TerminalSize(termRows, termColumns)) termRows = kDefaultRows;
+    SetUpShiftKeys();
+    return true;
+  }
+};
+
+struct Session {
+  TermHost& host;
+  explicit Session(TermHost& h) : host(h) { pc::SetHost(&h); }
+  ~Session() {
+    pc::SetHost(nullptr);
+    LeaveTerminal();
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+};
+
+}  // namespace
+
+int RunTerm(pc::ProgramEntry entry, const std::vector<std::string>& params,
+            const FrontEndOptions& options) {
+  if (!options.lineProgram && !(::isatty(kStdin) && ::isatty(kStdout))) {
+    return kFrontEndUnavailable;
+  }
+  TermHost host;
+  pc::PowerOn(pc::MachineConfig{options.adapter});
+  int code = pc::kProgramStopped;
+  int stopSignal = 0;
+  bool inputEnded = false;
+  {
+    Session session(host);
+    try {
+      if (!host.Start(options)) return kFrontEndUnavailable;
+      code = pc::RunProgram(entry, params);
+      host.EndLine();
+    } catch (const pc::StopSignal&) {
+      code = pc::kProgramStopped;  // stopped while starting up
+    }
+    stopSignal = host.stopSignal;
+    inputEnded = host.inputEnded;
+  }
+  if (stopSignal != 0) {
+    // Ended from outside: the terminal is back; end as that signal does.
+    std::signal(stopSignal, SIG_DFL);
+    std::raise(stopSignal);
+    return kSignalStatusBase + stopSignal;
+  }
+  if (code == pc::kProgramStopped) {
+    if (inputEnded && options.lineProgram) {
+      std::cerr << options.title << ": input ended while waiting for a key\n";
+    }
+    return kInputEndedStatus;
+  }
+  return code & 0xFF;
+}
+
+}  // namespace host::term

@@ -1,0 +1,243 @@
+#include "host/term/tty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+namespace host::term {
+namespace {
+
+constexpr std::string_view kEnterFull =
+    "\x1b[?1049h"  // alternate screen
+    "\x1b[?7l"     // no automatic wrap at the right edge
+    "\x1b[?25l"    // cursor hidden until the first frame
+    "\x1b[0m\x1b[2J";
+constexpr std::string_view kLeaveFull =
+    "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+constexpr std::string_view kLeaveKitty =
+    "\x1b[<u"       // pop our keyboard flags
+    "\x1b[?1004l";  // no focus reports
+
+constexpr std::array<int, 4> kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::size_t kHandled = kStopSignals.size() + kCrashSignals.size() + 2;
+
+// Everything the handlers touch is plain static data: restoring uses only
+// write() and tcsetattr(), both async-signal-safe.
+struct Session {
+  volatile std::sig_atomic_t entered = 0;
+  TtyMode mode = TtyMode::kFullScreen;
+  termios saved{};
+  termios raw{};
+  std::array<char, 128> leave{};
+  std::size_t leaveSize = 0;
+  std::array<int, 2> wake{-1, -1};
+  std::array<int, kHandled> signals{};
+  std::array<struct sigaction, kHandled> previous{};
+  std::size_t handled = 0;
+};
+Session session;
+volatile std::sig_atomic_t stopRequest = 0;
+volatile std::sig_atomic_t resized = 0;
+
+void RawWrite(const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(kStdout, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void RestoreNow() {
+  if (!session.entered) return;
+  int saved = errno;
+  RawWrite(session.leave.data(), session.leaveSize);
+  ::tcsetattr(kStdin, TCSAFLUSH, &session.saved);
+  session.entered = 0;
+  errno = saved;
+}
+
+void Wake() {
+  int saved = errno;
+  if (session.wake[1] >= 0) {
+    char c = 0;
+    [[maybe_unused]] ssize_t n = ::write(session.wake[1], &c, 1);
+  }
+  errno = saved;
+}
+
+void Reraise(int sig) {
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void OnStop(int sig) {
+  if (stopRequest != 0) {  // the program did not stop in time
+    RestoreNow();
+    Reraise(sig);
+    return;
+  }
+  stopRequest = sig;
+  Wake();
+}
+
+void OnCrash(int sig) {
+  RestoreNow();
+  Reraise(sig);
+}
+
+void OnResize(int) {
+  resized = 1;
+  Wake();
+}
+
+void Install(int sig, void (*handler)(int), int flags);
+
+// Stopped from outside: the terminal goes back to normal while stopped and
+// into our mode again on continuing.
+void OnSuspend(int sig) {
+  bool was = session.entered != 0;
+  RestoreNow();
+  Reraise(sig);  // stops here until continued
+  Install(sig, &OnSuspend, SA_RESTART);
+  if (was) {
+    ::tcsetattr(kStdin, TCSAFLUSH, &session.raw);
+    if (session.mode == TtyMode::kFullScreen) RawWrite(kEnterFull.data(), kEnterFull.size());
+    session.entered = 1;
+  }
+  resized = 1;
+  Wake();
+}
+
+void Install(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sa.sa_flags = flags;
+  ::sigemptyset(&sa.sa_mask);
+  ::sigaction(sig, &sa, nullptr);
+}
+
+void InstallSaving(int sig, void (*handler)(int), int flags) {
+  if (session.handled >= kHandled) return;
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sa.sa_flags = flags;
+  ::sigemptyset(&sa.sa_mask);
+  session.signals[session.handled] = sig;
+  ::sigaction(sig, &sa, &session.previous[session.handled]);
+  ++session.handled;
+}
+
+void SetLeave(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size() + b.size(), session.leave.size());
+  std::string text = std::string(a) + std::string(b);
+  std::memcpy(session.leave.data(), text.data(), n);
+  session.leaveSize = n;
+}
+
+termios RawOf(const termios& t, TtyMode mode) {
+  termios r = t;
+  r.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  if (mode == TtyMode::kFullScreen) {
+    r.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    r.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    r.c_cflag |= CS8;
+    r.c_lflag &= ~static_cast<tcflag_t>(ISIG | IEXTEN);
+  }
+  r.c_cc[VMIN] = 1;
+  r.c_cc[VTIME] = 0;
+  return r;
+}
+
+}  // namespace
+
+bool EnterTerminal(TtyMode mode) {
+  if (session.entered || !::isatty(kStdin)) return false;
+  if (::tcgetattr(kStdin, &session.saved) != 0) return false;
+  session.mode = mode;
+  session.raw = RawOf(session.saved, mode);
+  SetLeave(mode == TtyMode::kFullScreen ? kLeaveFull : std::string_view{}, {});
+  stopRequest = 0;
+  resized = 0;
+  if (session.wake[0] < 0 && ::pipe2(session.wake.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
+    session.wake = {-1, -1};
+  }
+  session.handled = 0;
+  for (int sig : kStopSignals) InstallSaving(sig, &OnStop, SA_RESTART);
+  for (int sig : kCrashSignals) InstallSaving(sig, &OnCrash, SA_RESETHAND | SA_NODEFER);
+  InstallSaving(SIGWINCH, &OnResize, SA_RESTART);
+  InstallSaving(SIGTSTP, &OnSuspend, SA_RESTART | SA_NODEFER);
+  if (::tcsetattr(kStdin, TCSAFLUSH, &session.raw) != 0) {
+    LeaveTerminal();
+    return false;
+  }
+  session.entered = 1;
+  if (mode == TtyMode::kFullScreen) WriteOut(kEnterFull);
+  return true;
+}
+
+void PushKittyFlags(int flags) {
+  if (!session.entered) return;
+  WriteOut("\x1b[>" + std::to_string(flags) + "u\x1b[?1004h");
+  SetLeave(kLeaveKitty, kLeaveFull);
+}
+
+void LeaveTerminal() {
+  RestoreNow();
+  for (std::size_t i = 0; i < session.handled; ++i) {
+    ::sigaction(session.signals[i], &session.previous[i], nullptr);
+  }
+  session.handled = 0;
+}
+
+int StopRequest() { return stopRequest; }
+
+bool TakeResize() {
+  if (!resized) return false;
+  resized = 0;
+  return true;
+}
+
+int WakeFd() { return session.wake[0]; }
+
+void DrainWake() {
+  std::array<char, 64> buf{};
+  while (session.wake[0] >= 0 && ::read(session.wake[0], buf.data(), buf.size()) > 0) {
+  }
+}
+
+bool TerminalSize(int& rows, int& columns) {
+  winsize ws{};
+  if (::ioctl(kStdout, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  rows = ws.ws_row;
+  columns = ws.ws_col;
+  return true;
+}
+
+bool WriteOut(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(kStdout, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{kStdout, POLLOUT, 0};
+      ::poll(&p, 1, -1);
+      continue;
+    }
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace host::term

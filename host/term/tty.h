@@ -1,0 +1,38 @@
+// The controlling terminal: raw input, the full screen, and putting it all
+// back on exit, on signals and after crashes.
+#pragma once
+#include <string_view>
+
+namespace host::term {
+
+inline constexpr int kStdin = 0;
+inline constexpr int kStdout = 1;
+
+enum class TtyMode : unsigned char {
+  kFullScreen,  // raw input, alternate screen, no line wrap
+  kLine,        // keys one by one without echo; Ctrl-C stays a signal
+};
+
+// Sets the terminal up and installs the signal handlers. False (nothing
+// changed) when standard input is not a terminal.
+bool EnterTerminal(TtyMode mode);
+// Switches the kitty keyboard flags on (and focus reports); undone on leave.
+void PushKittyFlags(int flags);
+// Restores the terminal and the previous signal handlers. Safe to repeat.
+void LeaveTerminal();
+
+// The first SIGINT, SIGTERM, SIGHUP or SIGQUIT since EnterTerminal (0: none).
+// A second one while the first is unhandled restores and ends at once.
+int StopRequest();
+// Whether the terminal changed size (or came back from a stop) since last asked.
+bool TakeResize();
+// Becomes readable when a signal came; DrainWake empties it.
+int WakeFd();
+void DrainWake();
+
+// Size of the terminal on standard output; false when unknown.
+bool TerminalSize(int& rows, int& columns);
+// Writes all of text to standard output; false when the terminal is gone.
+bool WriteOut(std::string_view text);
+
+}  // namespace host::term

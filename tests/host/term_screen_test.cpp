@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <linux/keyboard.h>
+
+#include <string>
+
+#include "host/term/screen.h"
+#include "host/term/vt.h"
+#include "pc/keyboard.h"
+
+namespace host::term {
+namespace {
+
+constexpr pc::Byte kGreyOnBlack = 0x07;
+
+render::ScreenState Blank(pc::Adapter adapter = pc::Adapter::kVgaColor) {
+  render::ScreenState s;
+  s.adapter = adapter;
+  s.rows = 25;
+  for (std::size_t i = 0; i < s.cells.size(); i += 2) {
+    s.cells[i] = ' ';
+    s.cells[i + 1] = kGreyOnBlack;
+  }
+  s.cursorShown = false;
+  return s;
+}
+
+void Put(render::ScreenState& s, int row, int col, pc::Byte ch, pc::Byte attr = kGreyOnBlack) {
+  std::size_t at = (static_cast<std::size_t>(row) * pc::kColumns + col) * 2;
+  s.cells[at] = ch;
+  s.cells[at + 1] = attr;
+}
+
+std::string PaintOnce(Painter& p, const render::ScreenState& s,
+                      ColourMode mode = ColourMode::kAnsi16, bool blinkOff = false) {
+  std::string out;
+  Paint(p, MakeFrame(s, blinkOff, 50, 80), mode, out);
+  return out;
+}
+
+TEST(TermScreen, Cp437GlyphsAsUtf8) {
+  auto s = Blank();
+  const pc::Byte text[] = {0xC9, 0xCD, 0xB0, 0x01, 0x00, 'A', 0xFF, 0x82, 0xFE};
+  for (std::size_t i = 0; i < sizeof text; ++i) Put(s, 0, static_cast<int>(i), text[i]);
+  Painter p;
+  std::string out = PaintOnce(p, s);
+  EXPECT_NE(out.find("╔═░☺ A é■"), std::string::npos) << out;
+}
+
+TEST(TermScreen, OnlyChangedCellsAreRewritten) {
+  auto s = Blank();
+  Put(s, 2, 5, 'x');
+  Painter p;
+  EXPECT_FALSE(PaintOnce(p, s).empty());
+  EXPECT_EQ(PaintOnce(p, s), "");  // nothing changed: nothing written
+
+  Put(s, 3, 10, 'Z');
+  EXPECT_EQ(PaintOnce(p, s), "\x1b[4;11HZ");
+
+  // Neighbours share one cursor move; the colour goes out once.
+  Put(s, 24, 78, 'a', 0x1E);
+  Put(s, 24, 79, 'b', 0x1E);
+  EXPECT_EQ(PaintOnce(p, s), "\x1b[25;79H\x1b[93;44ma" "b");
+
+  // Two cells apart: two moves.
+  Put(s, 0, 0, '1');
+  Put(s, 0, 2, '2');
+  EXPECT_EQ(PaintOnce(p, s), "\x1b[1;1H\x1b[37;40m1\x1b[1;3H2");
+}
+
+TEST(TermScreen, CursorFollowsThePc) {
+  auto s = Blank();
+  s.cursorShown = true;
+  s.cursor.row = 5;
+  s.cursor.column = 7;
+  s.cursor.startLine = 14;
+  s.cursor.endLine = 15;
+  Painter p;
+  std::string first = PaintOnce(p, s);
+  EXPECT_NE(first.find("\x1b[3 q\x1b[6;8H\x1b[?25h"), std::string::npos);
+  s.cursor.column = 8;
+  EXPECT_EQ(PaintOnce(p, s), "\x1b[6;9H");
+  s.cursor.startLine = 0;  // a block
+  EXPECT_EQ(PaintOnce(p, s), "\x1b[1 q");
+  s.cursorShown = false;
+  EXPECT_EQ(PaintOnce(p, s), "\x1b[?25l");
+}
+
+TEST(TermScreen, ClippedToTheTerminal) {
+  auto s = Blank();
+  s.cursorShown = true;
+  s.cursor.row = 3;
+  s.cursor.column = 60;
+  Frame f = MakeFrame(s, false, 24, 50);
+  EXPECT_EQ(f.rows, 24);
+  EXPECT_EQ(f.columns, 50);
+  EXPECT_EQ(f.cells.size(), 24u * 50u);
+  EXPECT_FALSE(f.cursorShown);
+  Painter p;
+  std::string out;
+  Paint(p, f, ColourMode::kAnsi16, out);
+  EXPECT_NE(out.find("\x1b[24;1H"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[25;"), std::string::npos);
+}
+
+TEST(TermScreen, PcColoursInTheTerminalsOrder) {
+  // PC 0-7: black blue green cyan red magenta brown grey.
+  const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(AnsiColour(pc), ansi[pc]) << pc;
+
+  struct Case {
+    std::uint32_t rgb;
+    bool background;
+    ColourMode mode;
+    const char* params;
+  };
+  const Case cases[] = {
+      {0x0000AA, false, ColourMode::kAnsi16, "34"},
+      {0xAA0000, false, ColourMode::kAnsi16, "31"},
+      {0xAA5500, false, ColourMode::kAnsi16, "33"},
+      {0x5555FF, false, ColourMode::kAnsi16, "94"},
+      {0xFFFF55, false, ColourMode::kAnsi16, "93"},
+      {0x555555, false, ColourMode::kAnsi16, "90"},
+      {0x0000AA, true, ColourMode::kAnsi16, "44"},
+      {0xAAAAAA, true, ColourMode::kAnsi16, "47"},
+      {0xFFFFFF, true, ColourMode::kAnsi16, "107"},
+      {0xAA5500, false, ColourMode::kTrueColour, "38;2;170;85;0"},
+      {0x0000AA, true, ColourMode::kTrueColour, "48;2;0;0;170"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ColourParams(c.rgb, c.background, c.mode), c.params) << std::hex << c.rgb;
+  }
+}
+
+TEST(TermScreen, AttributesAsTheAdapterShowsThem) {
+  auto s = Blank();
+  Put(s, 0, 0, 'B', 0x9E);  // blinking yellow on blue
+  EXPECT_TRUE(HasBlinkingCells(s));
+  EXPECT_FALSE(HasBlinkingCells(Blank()));
+  Frame on = MakeFrame(s, false, 25, 80);
+  Frame off = MakeFrame(s, true, 25, 80);
+  EXPECT_EQ(on.cells[0].fg, 0xFFFF55u);
+  EXPECT_EQ(on.cells[0].bg, 0x0000AAu);
+  EXPECT_EQ(off.cells[0].fg, 0x0000AAu);
+
+  // The blink phase change repaints just that cell.
+  Painter p;
+  PaintOnce(p, s, ColourMode::kTrueColour, false);
+  EXPECT_EQ(PaintOnce(p, s, ColourMode::kTrueColour, true),
+            "\x1b[1;1H\x1b[38;2;0;0;170;48;2;0;0;170mB");
+
+  // Monochrome: underline and reverse video.
+  auto m = Blank(pc::Adapter::kMda);
+  Put(m, 0, 0, 'u', 0x01);
+  Put(m, 0, 1, 'r', 0x70);
+  Frame mf = MakeFrame(m, false, 25, 80);
+  EXPECT_TRUE(mf.cells[0].underline);
+  EXPECT_FALSE(mf.cells[1].underline);
+  EXPECT_EQ(mf.cells[1].fg, 0x000000u);
+  EXPECT_EQ(mf.cells[1].bg, 0xAAAAAAu);
+  Painter mp;
+  std::string out;
+  Paint(mp, mf, ColourMode::kAnsi16, out);
+  EXPECT_NE(out.find(";4mu"), std::string::npos) << out;
+  EXPECT_NE(out.find("24mr"), std::string::npos) << out;
+}
+
+TEST(TermScreen, LinuxConsoleShiftState) {
+  struct Case {
+    unsigned kernel, locks;
+    bool sides;
+    pc::Byte mask, bits;
+  };
+  constexpr unsigned kShiftL = 1u << KG_SHIFTL, kShiftR = 1u << KG_SHIFTR;
+  constexpr unsigned kShift = 1u << KG_SHIFT, kCtrl = 1u << KG_CTRL, kAlt = 1u << KG_ALT;
+  constexpr pc::Byte kOthers = pc::kShiftCtrl | pc::kShiftAlt | pc::kShiftScrollLock |
+                               pc::kShiftNumLock | pc::kShiftCapsLock;
+  constexpr pc::Byte kAll = kOthers | pc::kShiftLeft | pc::kShiftRight;
+  const Case cases[] = {
+      {kShift | kShiftL, 0, true, kAll, pc::kShiftLeft},
+      {kShift | kShiftR | kCtrl, 0, true, kAll, pc::kShiftRight | pc::kShiftCtrl},
+      {kShift, 0, false, kOthers, 0},  // a Shift key, side unknown
+      {kAlt, 0x04, false, kOthers, pc::kShiftAlt | pc::kShiftCapsLock},
+      {0, 0x03, true, kAll, pc::kShiftScrollLock | pc::kShiftNumLock},
+  };
+  for (const auto& c : cases) {
+    ConsoleShift s = ShiftOfConsole(c.kernel, c.locks, c.sides);
+    EXPECT_EQ(s.mask, c.mask) << c.kernel;
+    EXPECT_EQ(s.bits, c.bits) << c.kernel;
+  }
+}
+
+}  // namespace
+}  // namespace host::term
