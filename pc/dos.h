@@ -108,11 +108,13 @@ Word Close(Handle h);
 Word Erase(std::string_view name);
 Word Rename(std::string_view from, std::string_view to);  // replaces `to`
 
-Word GetCurDir(std::string& dir);  // "C:\PATH" of the current drive
+// "C:\PATH" of the current drive. Like ExpandName it gives the name in
+// upper case, as DOS does; names resolve in any case.
+Word GetCurDir(std::string& dir);
 Word ChDir(std::string_view dir);  // may name a drive, which becomes current
 Word MkDir(std::string_view dir);
 // Full DOS name ("D:\PATH\NAME"): drive and current directory filled in,
-// "." and ".." folded; given parts keep their case. The host is not asked.
+// "." and ".." folded, upper case. The host is not asked.
 Word ExpandName(std::string_view dosName, std::string& full);
 
 // DOS wildcard match of an 8.3-style pattern ('*', '?') against a name,

@@ -74,10 +74,10 @@ int CurrentDrive();
 void SelectDrive(int drive);
 const std::vector<std::string>& DriveDir(int drive);
 void SetDriveDir(int drive, std::vector<std::string> parts);
-// "D:\A\B" for a drive and components.
+// "D:\A\B" for a drive and components, upper case.
 std::string DosPathText(int drive, const std::vector<std::string>& parts);
 
-// File services keep their handles closed across resets through this.
+// Closes every open handle (part of ResetFiles).
 void CloseAllHandles();
 
 }  // namespace pc::dos

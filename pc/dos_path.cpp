@@ -10,11 +10,11 @@ namespace pc::dos {
 namespace {
 
 constexpr int kDriveCount = 26;
-constexpr int kDriveC = 2;
+constexpr int kDriveC = 'C' - 'A';
 
 struct Drive {
-  fs::path root;                  // host folder; empty when unmapped
-  std::vector<std::string> dir;   // current directory below the root
+  fs::path root;                 // host folder; empty when unmapped
+  std::vector<std::string> dir;  // current directory below the root
 };
 
 // The host's working directory as components below root, when it lies there.
@@ -103,7 +103,7 @@ std::string DosPathText(int drive, const std::vector<std::string>& parts) {
   std::string s{static_cast<char>('A' + drive), ':', '\\'};
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) s += '\\';
-    s += parts[i];
+    s += UpperCase(parts[i]);
   }
   return s;
 }

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "pc/dos_host.h"
+#include "pc/machine.h"
+#include "pc/program.h"
 
 namespace {
 
@@ -71,7 +73,7 @@ class DosTest : public ::testing::Test {
     std::vector<std::string> names;
     dos::SearchRec rec;
     Word code = dos::FindFirst(path, mask, rec);
-    while (code == dos::kOk) {
+    while (code == dos::kOk && names.size() < kSearchLimit) {
       names.push_back(rec.name);
       code = dos::FindNext(rec);
     }
@@ -79,6 +81,7 @@ class DosTest : public ::testing::Test {
     return names;
   }
 
+  static constexpr std::size_t kSearchLimit = 100;  // a search that repeats itself
   fs::path dir;
 };
 
@@ -146,6 +149,7 @@ TEST_F(DosTest, AttributeMasksChooseEntriesInNameOrder) {
   MakeReadOnly("ro.txt");
   fs::create_directory(dir / "Sub");
   Put("Sub/inner.dat", "");
+  Put("Sub/-dash.dat", "");
   struct Case {
     const char* path;
     Byte mask;
@@ -158,8 +162,8 @@ TEST_F(DosTest, AttributeMasksChooseEntriesInNameOrder) {
       {"D:\\*.*", dos::kAttrDirectory, {"plain.txt", "ro.txt", "Sub"}},
       {"D:\\*.*", dos::kAttrAnyFile, {".hid", "plain.txt", "ro.txt", "Sub"}},
       {"D:\\*.TXT", dos::kAttrAnyFile, {"plain.txt", "ro.txt"}},
-      {"D:\\SUB\\*.*", dos::kAttrDirectory, {".", "..", "inner.dat"}},
-      {"d:/sub/*.*", 0, {"inner.dat"}},
+      {"D:\\SUB\\*.*", dos::kAttrDirectory, {".", "..", "-dash.dat", "inner.dat"}},
+      {"d:/sub/*.*", 0, {"-dash.dat", "inner.dat"}},
       {"D:\\SUB", dos::kAttrDirectory, {"Sub"}},
       {"D:\\SUB", 0, {}},
       {"D:\\*.*", dos::kAttrVolume, {fs::path(dir).filename().string().substr(0, 11)}},
@@ -194,7 +198,7 @@ TEST_F(DosTest, ErasingFoundFilesDoesNotSkipAny) {
   for (const char* n : {"a.tmp", "B.TMP", "c.tmp", "d.tmp", "keep.txt"}) Put(n, "x");
   dos::SearchRec rec;
   Word code = dos::FindFirst("*.TMP", 0, rec);
-  while (code == dos::kOk) {
+  for (int i = 0; code == dos::kOk && i < 10; ++i) {
     EXPECT_EQ(dos::Erase(rec.name), dos::kOk) << rec.name;
     code = dos::FindNext(rec);
   }
@@ -306,6 +310,27 @@ TEST_F(DosTest, HandlesRunOutAtFifteenAndResetClosesThem) {
   std::vector<Byte> buf(1);
   Word n = 0;
   EXPECT_EQ(dos::Read(open[0], buf, n), dos::kInvalidHandle);
+}
+
+TEST_F(DosTest, EachProgramRunStartsWithNoFilesOpenAndTheStartDirectory) {
+  pc::PowerOn({});
+  Put("Sub/f", "x");
+  static dos::Handle leaked;
+  pc::RunProgram([] {
+    ASSERT_EQ(dos::ChDir("D:\\SUB"), dos::kOk);
+    ASSERT_EQ(dos::Open("F", dos::kOpenRead, leaked), dos::kOk);
+  }, {});
+  pc::RunProgram([] {
+    std::vector<Byte> buf(1);
+    Word n = 0;
+    EXPECT_EQ(dos::Read(leaked, buf, n), dos::kInvalidHandle);
+    std::string cur;
+    ASSERT_EQ(dos::GetCurDir(cur), dos::kOk);
+    EXPECT_EQ(cur.substr(0, 2), "C:");
+    ASSERT_EQ(dos::ChDir("D:"), dos::kOk);
+    ASSERT_EQ(dos::GetCurDir(cur), dos::kOk);
+    EXPECT_EQ(cur, "D:\\") << "the drive map stays, its directory starts over";
+  }, {});
 }
 
 TEST_F(DosTest, FolderPermissionsRefuseNewFiles) {
@@ -425,7 +450,7 @@ TEST_F(DosTest, CurrentDirectoriesPerDrive) {
   EXPECT_EQ(cur, "D:\\");
   ASSERT_EQ(dos::ChDir("sub\\deep"), dos::kOk);
   ASSERT_EQ(dos::GetCurDir(cur), dos::kOk);
-  EXPECT_EQ(cur, "D:\\Sub\\Deep") << "folders show as stored";
+  EXPECT_EQ(cur, "D:\\SUB\\DEEP");
   EXPECT_EQ(ReadAll("X.TXT"), "deep");
   EXPECT_EQ(ReadAll("..\\DEEP\\X.TXT"), "deep");
   ASSERT_EQ(dos::MkDir("..\\New"), dos::kOk);
@@ -436,9 +461,9 @@ TEST_F(DosTest, CurrentDirectoriesPerDrive) {
     const char* full;
   };
   const Case cases[] = {
-      {"a.txt", "D:\\Sub\\Deep\\a.txt"}, {"D:..\\b", "D:\\Sub\\b"},
-      {"\\c\\.\\d", "D:\\c\\d"},         {"D:", "D:\\Sub\\Deep"},
-      {"d:/x/y/", "D:\\x\\y"},
+      {"a.txt", "D:\\SUB\\DEEP\\A.TXT"}, {"D:..\\b", "D:\\SUB\\B"},
+      {"\\c\\.\\d", "D:\\C\\D"},         {"D:", "D:\\SUB\\DEEP"},
+      {"d:/x/y/", "D:\\X\\Y"},
   };
   for (const Case& c : cases) {
     std::string full;
@@ -454,14 +479,17 @@ TEST_F(DosTest, CurrentDirectoriesPerDrive) {
   EXPECT_EQ(cur.substr(0, 3), "C:\\");
   ASSERT_EQ(dos::ChDir("D:"), dos::kOk);
   ASSERT_EQ(dos::GetCurDir(cur), dos::kOk);
-  EXPECT_EQ(cur, "D:\\Sub\\Deep");
+  EXPECT_EQ(cur, "D:\\SUB\\DEEP");
 
   // A reset returns D: to its root and C: to the host's working directory.
   dos::ResetFiles();
   ASSERT_EQ(dos::GetCurDir(cur), dos::kOk);
   std::string cwd = fs::current_path().string();
   for (char& ch : cwd) ch = ch == '/' ? '\\' : ch;
-  EXPECT_EQ(cur, "C:" + cwd);
+  EXPECT_EQ(cur, "C:" + dos::UpperCase(cwd));
+  std::string host;
+  ASSERT_EQ(dos::ResolvePath(cur, host), dos::kOk);
+  EXPECT_TRUE(fs::equivalent(host, fs::current_path())) << host;
   ASSERT_EQ(dos::ChDir("D:"), dos::kOk);
   ASSERT_EQ(dos::GetCurDir(cur), dos::kOk);
   EXPECT_EQ(cur, "D:\\");
