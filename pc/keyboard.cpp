@@ -6,6 +6,7 @@
 #include "pc/clock.h"
 #include "pc/host.h"
 #include "pc/internal.h"
+#include "pc/machine.h"
 
 namespace pc {
 namespace {
@@ -71,6 +72,7 @@ void Int16(Regs& r) {
     case bios::kReadKey: {
       WaitForKey();
       KeyStroke k = Take();
+      NoteActivity();  // the next poll has a key to act on: not idle
       r.al = k.ascii;
       r.ah = k.scan;
       break;

@@ -179,4 +179,26 @@ TEST(ScoreboardClockTest, KeyEndsTheBuzzerAndThenActs) {
   EXPECT_NEAR(TotalMs(r.sounds[1]), 1000, 16);
 }
 
+TEST(ScoreboardClockTest, StopBeforeTheFirstTickSoundsTheBuzzer) {
+  // "-" queued with "+": the clock stops before it moves, still at zero,
+  // wherever in a tick the keys come.
+  for (const char* wait : {"1", "1.02", "1.04", "1.06", "1.08", "1.1"}) {
+    Result r = RunBoard(std::string("wait ") + wait +
+                        "\nsounds\nkey + -\nwait 0.3\nkey x\nsettle\nlook\nsounds\n");
+    ASSERT_EQ(r.shots.size(), 1u) << r.err;
+    EXPECT_EQ(ClockText(r.shots[0]), " 0:00.0") << wait;
+    EXPECT_FALSE(Running(r.shots[0])) << wait;
+    ASSERT_EQ(r.sounds.size(), 2u);
+    EXPECT_TRUE(AllBuzzerSweeps(r.sounds[1])) << wait;
+  }
+}
+
+TEST(ScoreboardClockTest, StopKeyActsBeforeTheNextKey) {
+  // "-" and, a settle later, F2: the clock stops, then the setting starts.
+  Result r = RunBoard("wait 1\nkey +\nwait 1.5\nkey -\nsettle\nkey F2\nsettle\nlook\n");
+  ASSERT_EQ(r.shots.size(), 1u) << r.err;
+  EXPECT_EQ(r.shots[0].At(1, 25, 17), "F1=Help Set Clock");
+  EXPECT_EQ(ClockText(r.shots[0]).substr(0, 5), " 0:01");
+}
+
 }  // namespace

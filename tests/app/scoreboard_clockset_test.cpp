@@ -21,6 +21,17 @@ struct SetCase {
   const char* clock;              // after Esc
 };
 
+// The keys with repeats counted: "Left, Up x5".
+void PrintTo(const SetCase& c, std::ostream* os) {
+  for (std::size_t i = 0; i < c.keys.size();) {
+    std::size_t n = 1;
+    while (i + n < c.keys.size() && c.keys[i + n] == c.keys[i]) ++n;
+    *os << (i == 0 ? "" : ", ") << c.keys[i];
+    if (n > 1) *os << " x" << n;
+    i += n;
+  }
+}
+
 class ScoreboardSetClockTest : public ::testing::TestWithParam<SetCase> {};
 
 TEST_P(ScoreboardSetClockTest, ArrowsWrapWithinEachPlace) {

@@ -121,6 +121,8 @@ struct LinesCase {
   int rows;
 };
 
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.rows << " rows"; }
+
 class ScoreboardLinesTest : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(ScoreboardLinesTest, StatusOnLastRowRuleOnRow24) {

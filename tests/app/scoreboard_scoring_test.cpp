@@ -22,6 +22,10 @@ struct SensitivityCase {
   const char* home;
 };
 
+void PrintTo(const SensitivityCase& c, std::ostream* os) {
+  *os << "sensitivity " << int{c.sensitivity};
+}
+
 class ScoreboardSensitivityTest : public ::testing::TestWithParam<SensitivityCase> {};
 
 TEST_P(ScoreboardSensitivityTest, LeftShiftHeldOneSecond) {
@@ -44,6 +48,11 @@ struct ShiftCase {
   const char* home;
   const char* visitor;
 };
+
+void PrintTo(const ShiftCase& c, std::ostream* os) {
+  *os << c.held;
+  if (*c.toggled != '\0') *os << " with " << c.toggled;
+}
 
 class ScoreboardShiftTest : public ::testing::TestWithParam<ShiftCase> {};
 
@@ -97,6 +106,8 @@ struct ResetCase {
   const char* clock;
   std::vector<int> marks;
 };
+
+void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.key; }
 
 class ScoreboardResetTest : public ::testing::TestWithParam<ResetCase> {};
 
