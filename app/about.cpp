@@ -1,6 +1,7 @@
 // The about menu and its information screens, drawn on a paper sheet.
 #include "app/about.h"
 
+#include <array>
 #include <string>
 
 #include "app/about_text.h"
@@ -42,9 +43,33 @@ constexpr Byte kTextBottomMargin = 2;  // rows left below the window
 
 // Author screen: labels right-aligned in 11 columns, details from column 22.
 constexpr Byte kLabelWidth = 11;
-constexpr Byte kDetailColumn = 22 - kTextLeft + 1;
+constexpr Byte kDetailScreenColumn = 22;
+constexpr Byte kDetailColumn = kDetailScreenColumn - kTextLeft + 1;
 
 constexpr std::string_view kRightsNotice = "All Rights Reserved";
+
+// The running text must fit its columns: concept lines in 63, author
+// details from column 22 to the text window's right edge.
+constexpr std::size_t kConceptLineMax = 63;
+constexpr std::size_t kDetailMax = kTextRight - kDetailScreenColumn + 1;
+
+template <std::size_t N>
+constexpr bool LinesFit(const std::array<std::string_view, N>& lines, std::size_t max) {
+  for (std::string_view line : lines) {
+    if (line.size() > max) return false;
+  }
+  return true;
+}
+
+constexpr bool AuthorFits() {
+  for (const AuthorLine& line : kAuthorLines) {
+    if (line.label.size() > kLabelWidth || line.detail.size() > kDetailMax) return false;
+  }
+  return true;
+}
+
+static_assert(LinesFit(kConceptIntro, kConceptLineMax) && LinesFit(kConceptTerms, kConceptLineMax));
+static_assert(AuthorFits());
 
 ui::MenuRecord NewAboutMenu() {
   ui::MenuRecord menu;

@@ -6,12 +6,12 @@
 namespace app {
 
 inline constexpr std::array<std::string_view, 6> kConceptIntro = {
-    "This scoreboard is shared as shareware. You are welcome to copy",
-    "it, pass it on to other clubs and use it at your own games for",
-    "thirty days without charge. If it earns a place at the scoring",
-    "table, please register your copy: registration keeps the work",
-    "going and brings you the next edition, a printed key card and",
-    "an answer by mail whenever a game night raises a question.",
+    "Quorvane is shareware. You may copy this keyboard scoreboard,",
+    "hand it on to other clubs and keep score with it at your own",
+    "games for thirty days without charge. If it earns its place at",
+    "the scoring table, please register your copy: registration",
+    "keeps the work going and brings you the next edition, a printed",
+    "key card and an answer by mail when a game raises a question.",
 };
 
 inline constexpr std::array<std::string_view, 5> kConceptTerms = {

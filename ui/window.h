@@ -48,6 +48,7 @@ struct WindowSlot {
   Byte Attr = 0;  // TextAttr when the slot was opened
   // Cells under the window and its shadow; empty while the slot is free.
   std::optional<pc::HeapBlock> SaveBuffer;
+  Byte SavedBottom = 0;  // last screen row in SaveBuffer
 
   // Menu state (see menu.h).
   Byte MenuX1 = 0, MenuY1 = 0, MenuX2 = 0, MenuY2 = 0;

@@ -25,17 +25,21 @@ struct SavedArea {
   }
 };
 
-SavedArea AreaOf(const WindowSlot& slot) {
-  return {slot.X1, slot.Y1, std::min(slot.X2 + kShadowColumns, int{kScreenColumns}),
-          std::min(slot.Y2 + kShadowRows, int{ScreenLines})};
-}
-
 enum class Direction { kSave, kRestore };
+
+// Saving takes the rows down to the shadow's that are on the screen; a
+// restore puts back those rows still on the screen now.
+SavedArea AreaOf(const WindowSlot& slot, Direction direction) {
+  const int bottom = direction == Direction::kSave ? slot.Y2 + kShadowRows : slot.SavedBottom;
+  return {slot.X1, slot.Y1, std::min(slot.X2 + kShadowColumns, int{kScreenColumns}),
+          std::min(bottom, int{ScreenLines})};
+}
 
 // One MoveVideo per row between video memory and the slot's buffer.
 void CopyArea(WindowSlot& slot, Direction direction) {
   if (!slot.SaveBuffer || slot.X1 < 1 || slot.Y1 < 1) return;
-  SavedArea area = AreaOf(slot);
+  SavedArea area = AreaOf(slot, direction);
+  if (direction == Direction::kSave) slot.SavedBottom = static_cast<Byte>(area.bottom);
   std::size_t rowBytes = area.RowBytes();
   std::span<Byte> buffer(slot.SaveBuffer->bytes);
   std::size_t offset = 0;

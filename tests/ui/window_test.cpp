@@ -299,6 +299,37 @@ TEST_F(WindowTest, ClosingReturnsCursorAndOnlyTheLastRestoresTheStartAttribute) 
   EXPECT_EQ(con::WhereY(), 17);
 }
 
+// Closing after the line count changed puts back the rows that were saved,
+// and only those still on the screen.
+TEST_F(WindowTest, RestoreAfterTheLineCountChangedKeepsToTheSavedRows) {
+  struct Case {
+    Byte y1, y2, linesAtOpen, linesAtClose;
+    int lastRestoredRow;
+  } cases[] = {
+      {20, 25, 25, 50, 25},  // no row below was saved, none is written
+      {20, 30, 50, 25, 25},  // saved rows past the new bottom stay as they are
+      {20, 30, 50, 50, 31},
+  };
+  for (const Case& c : cases) {
+    uitest::FillPattern(ui::VideoSegment);
+    ui::ScreenLines = c.linesAtOpen;
+    auto before = Snapshot();
+    ui::OpenWindow(10, c.y1, 30, c.y2, ui::kFrameSingle);
+    auto open = Snapshot();
+    ui::ScreenLines = c.linesAtClose;
+    ui::CloseWindow();
+    auto after = Snapshot();
+    for (int y = c.y1; y <= 32; ++y) {
+      const auto& expected = y <= c.lastRestoredRow ? before : open;
+      for (int x = 10; x <= 32; ++x) {
+        ASSERT_EQ(CharAt(after, x, y), CharAt(expected, x, y)) << int(c.y2) << ":" << x << "," << y;
+        ASSERT_EQ(AttrAt(after, x, y), AttrAt(expected, x, y)) << int(c.y2) << ":" << x << "," << y;
+      }
+    }
+  }
+  ui::ScreenLines = 25;
+}
+
 TEST_F(WindowTest, PanelKeepsTheOldContentsUntilDrawnOver) {
   auto before = Snapshot();
   ui::OpenPanel(10, 5, 30, 10);
