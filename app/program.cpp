@@ -81,7 +81,8 @@ void RunScoreboardChoice() {
 
 void ChangeColorsChoice() {
   ChoosePalette(1);
-  if (!ColorPalettesInUse) SetMonoPalette();
+  // As at start-up: a monochrome adapter keeps the monochrome set.
+  if (!(ui::ColorDisplay && ColorPalettesInUse)) SetMonoPalette();
   if (MenuSelection == ui::kMenuEscape) return;
   // The choice closed the main menu: save, then draw it again.
   PaletteNumber = MenuSelection;
