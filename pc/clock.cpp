@@ -27,15 +27,21 @@ void PowerOnClock() {
   sameReads = 0;
 }
 
+// kPitHz ticks take exactly kMicrosPerCycle microseconds; splitting off
+// whole cycles keeps the products in 64 bits for any emulated time.
+constexpr std::int64_t kMicrosPerCycle = kTickDivisor * kMicrosPerSecond;
+
 std::int64_t AbsoluteTick(std::int64_t micros) {
   if (micros < 0) return 0;
-  // Exact in 64 bits for about 89 days of emulated time.
-  return micros * kPitHz / (kTickDivisor * kMicrosPerSecond);
+  std::int64_t cycles = micros / kMicrosPerCycle;
+  std::int64_t rest = micros % kMicrosPerCycle;
+  return cycles * kPitHz + rest * kPitHz / kMicrosPerCycle;
 }
 
 std::int64_t TickStartMicros(std::int64_t tick) {
-  std::int64_t t = tick * kTickDivisor * kMicrosPerSecond;
-  return (t + kPitHz - 1) / kPitHz;
+  std::int64_t cycles = tick / kPitHz;
+  std::int64_t rest = tick % kPitHz;
+  return cycles * kMicrosPerCycle + (rest * kMicrosPerCycle + kPitHz - 1) / kPitHz;
 }
 
 std::uint32_t BiosTicks() {

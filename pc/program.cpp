@@ -9,6 +9,7 @@ namespace {
 
 struct HaltSignal {
   int code;
+  bool runError = false;
 };
 
 std::vector<void (*)()>& Resets() {
@@ -19,7 +20,10 @@ std::vector<void (*)()>& Resets() {
 std::vector<std::string> params;
 std::vector<ExitStep> exitChain;
 std::size_t heapUsed = 0;
+// Code of a run-time error whose message is still to be shown (0: none).
+int pendingRunError = 0;
 
+// A Halt in an exit step sets the code and drops a pending run-time error.
 int RunExitSteps(int code) {
   while (!exitChain.empty()) {
     ExitStep step = exitChain.back();
@@ -28,8 +32,17 @@ int RunExitSteps(int code) {
       step();
     } catch (const HaltSignal& h) {
       code = h.code;
+      if (!h.runError) pendingRunError = 0;
     }
   }
+  return code;
+}
+
+// The run-time error message comes last, on the screen the exit steps left.
+int Finish(int code) {
+  code = RunExitSteps(code);
+  if (pendingRunError != 0) con::WriteLn("Runtime error " + std::to_string(pendingRunError));
+  pendingRunError = 0;
   return code;
 }
 
@@ -41,6 +54,7 @@ int RunProgram(ProgramEntry entry, const std::vector<std::string>& parameters) {
   params = parameters;
   exitChain.clear();
   heapUsed = 0;
+  pendingRunError = 0;
   for (auto reset : Resets()) reset();
   int code = 0;
   try {
@@ -52,7 +66,7 @@ int RunProgram(ProgramEntry entry, const std::vector<std::string>& parameters) {
     return kProgramStopped;
   }
   try {
-    return RunExitSteps(code);
+    return Finish(code);
   } catch (const StopSignal&) {
     exitChain.clear();
     return kProgramStopped;
@@ -76,8 +90,8 @@ void RemoveExitStep(ExitStep step) {
 void Halt(int code) { throw HaltSignal{code}; }
 
 void RunError(int code) {
-  con::WriteLn("Runtime error " + std::to_string(code));
-  Halt(code);
+  pendingRunError = code;
+  throw HaltSignal{code, true};
 }
 
 HeapBlock::HeapBlock(std::size_t size) {

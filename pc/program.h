@@ -29,7 +29,8 @@ void RemoveExitStep(ExitStep step);
 
 // Ends the program with an exit code: unwinds to RunProgram.
 [[noreturn]] void Halt(int code);
-// Run-time error: "Runtime error N" on the console, then Halt(N).
+// Run-time error: Halt(N); after the exit steps "Runtime error N" is
+// written on the console (unless an exit step halted again).
 [[noreturn]] void RunError(int code);
 
 inline constexpr int kHeapOverflow = 203;

@@ -13,6 +13,10 @@ constexpr Byte kNormalAttr = 0x07;
 constexpr int kRows25 = 25;
 constexpr int kRowsEga8x8 = 43;
 constexpr int kRowsVga8x8 = 50;
+constexpr int kFont8Lines = 8;
+constexpr int kFont14Lines = 14;
+constexpr int kFont16Lines = 16;
+constexpr Byte kScanLineBits = 0x1F;
 
 // Display combination codes (service 1Ah).
 constexpr Byte kDccVgaMono = 0x07;
@@ -131,8 +135,10 @@ int ScreenRows() { return video.rows; }
 void SetMode(Word modeWord) {
   Byte mode = static_cast<Byte>(modeWord & 0xFF);
   if (!ModeFits(mode)) return;
+  // The 8x8 font gives 43 rows on the EGA's 350 lines and 50 on the VGA's
+  // 400, monochrome mode 7 included; the other kinds have no loadable font.
   int rows = kRows25;
-  if ((modeWord & kFont8x8) && mode != kModeMono) {
+  if (modeWord & kFont8x8) {
     if (IsEga(Kind())) rows = kRowsEga8x8;
     if (IsVga(Kind())) rows = kRowsVga8x8;
   }
@@ -143,10 +149,25 @@ void SetMode(Word modeWord) {
 }
 
 CursorState Cursor() { return video.cursor; }
+
+int CharacterHeight() {
+  Adapter a = Kind();
+  if (a == Adapter::kCga || video.rows > kRows25) return kFont8Lines;
+  if (a == Adapter::kMda || IsEga(a)) return kFont14Lines;
+  return kFont16Lines;
+}
+
+// Shown when not switched off, on the screen, and lighting a scan line of
+// the cell: a start past the font's last line lights none; a start above
+// the end wraps round the cell on MDA and CGA and lights none later.
 bool CursorShown() {
   const auto& c = video.cursor;
-  return (c.startLine & kCursorHidden) == 0 && c.row < video.rows &&
-         c.column < kColumns;
+  if ((c.startLine & kCursorHidden) != 0 || c.row >= video.rows || c.column >= kColumns) {
+    return false;
+  }
+  int start = c.startLine & kScanLineBits, end = c.endLine & kScanLineBits;
+  if (start > end) return Kind() == Adapter::kMda || Kind() == Adapter::kCga;
+  return start < CharacterHeight();
 }
 
 void Int10(Regs& r) {
@@ -180,8 +201,10 @@ void Int10(Regs& r) {
   }
 }
 
+// A monochrome display reports 80 x 25 monochrome whatever the adapter: the
+// EGA and VGA BIOS keep these bits in step with the display they drive.
 Word Int11() {
-  return kEquipBase | (Kind() == Adapter::kMda ? kEquipMono80 : kEquipColor80);
+  return kEquipBase | (IsMonochrome(Kind()) ? kEquipMono80 : kEquipColor80);
 }
 
 Byte InPort(Word port) {

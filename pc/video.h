@@ -36,6 +36,9 @@ struct CursorState {
   Byte startLine = 6, endLine = 7;  // scan lines; startLine bit 5 hides
 };
 CursorState Cursor();
+// Scan lines of a character cell in the current mode (8, 14 or 16).
+int CharacterHeight();
+// The cursor shows: not switched off, on the screen, lighting a scan line.
 bool CursorShown();
 
 // Register block for the BIOS interrupts.

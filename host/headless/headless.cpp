@@ -1,10 +1,12 @@
 #include "host/headless/headless.h"
 
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <limits>
 #include <sstream>
 
+#include "host/common/keys.h"
 #include "host/headless/output.h"
 #include "host/headless/png.h"
 #include "host/headless/script.h"
@@ -31,11 +33,25 @@ struct Driver final : pc::Host {
   bool ended = false;      // the program has ended
   std::vector<SpeakerChange> speaker;
   unsigned speakerHz = 0;
+  // Keys the script queued that the full BIOS buffer could not take yet.
+  std::deque<pc::KeyStroke> typed;
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
 
   std::int64_t NowMicros() override { return now; }
-  void Pump() override {}
+  void Pump() override { Deliver(); }
+
+  // Moves queued keys into the BIOS buffer while it has room. The BIOS
+  // toggles the Insert state with the Ins key itself.
+  void Deliver() {
+    while (!typed.empty() && pc::PushKey(typed.front())) {
+      const pc::KeyStroke& k = typed.front();
+      if (k.ascii == 0 && k.scan == kScanIns) {
+        pc::SetShiftState(pc::ShiftState() ^ pc::kShiftInsert);
+      }
+      typed.pop_front();
+    }
+  }
   void Speaker(std::int64_t at, unsigned hz) override {
     if (hz == speakerHz) return;
     speakerHz = hz;
@@ -44,6 +60,7 @@ struct Driver final : pc::Host {
 
   void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
     for (;;) {
+      Deliver();
       if (wakeOnInput && pc::QueuedKeys() > 0) return;
       if (run == Run::kSettle && wakeOnInput) {
         Advance();  // the program waits for input: settled
@@ -70,7 +87,8 @@ struct Driver final : pc::Host {
     switch (line.command) {
       case Command::kKeys:
         if (!ended) {
-          for (auto k : line.keys) pc::PushKey(k);
+          typed.insert(typed.end(), line.keys.begin(), line.keys.end());
+          Deliver();
         }
         break;
       case Command::kHold: pc::SetShiftState(pc::ShiftState() | line.bits); break;
@@ -131,7 +149,40 @@ struct HostInstall {
   HostInstall& operator=(const HostInstall&) = delete;
 };
 
+bool TwoDigits(std::string_view text, std::size_t at, unsigned max, pc::Word& value) {
+  auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+  if (!digit(at) || !digit(at + 1)) return false;
+  constexpr int kTen = 10;
+  value = static_cast<pc::Word>((text[at] - '0') * kTen + (text[at + 1] - '0'));
+  return value <= max;
+}
+
 }  // namespace
+
+bool ParseStartTime(std::string_view text, pc::DosTime& t) {
+  // HH:MM:SS.hh: fields at 0, 3, 6 and 9, separators between them.
+  constexpr std::string_view kShape = "00:00:00.00";
+  constexpr std::size_t kWithoutHundredths = 8;
+  constexpr std::size_t kHour = 0, kMinute = 3, kSecond = 6, kHundredths = 9;
+  constexpr unsigned kLastHour = 23, kLastMinute = 59, kLastSecond = 59, kLastHundredth = 99;
+  if (text.size() != kShape.size() && text.size() != kWithoutHundredths) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool separator = kShape[i] != '0';
+    if (separator && text[i] != kShape[i]) return false;
+  }
+  pc::DosTime parsed;
+  if (!TwoDigits(text, kHour, kLastHour, parsed.hour) ||
+      !TwoDigits(text, kMinute, kLastMinute, parsed.minute) ||
+      !TwoDigits(text, kSecond, kLastSecond, parsed.second)) {
+    return false;
+  }
+  if (text.size() == kShape.size() &&
+      !TwoDigits(text, kHundredths, kLastHundredth, parsed.hundredths)) {
+    return false;
+  }
+  t = parsed;
+  return true;
+}
 
 int RunHeadless(pc::ProgramEntry entry, const std::vector<std::string>& params,
                 const FrontEndOptions& options, const HeadlessOptions& headless,

@@ -2,6 +2,7 @@
 #pragma once
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/frontend.h"
@@ -21,5 +22,8 @@ int RunHeadless(pc::ProgramEntry entry, const std::vector<std::string>& params,
                 std::ostream& out, std::ostream& err);
 
 inline constexpr int kBadUsage = 64;
+
+// The --time value: HH:MM:SS or HH:MM:SS.hh, two digits each, within a day.
+bool ParseStartTime(std::string_view text, pc::DosTime& t);
 
 }  // namespace host::headless

@@ -1,6 +1,5 @@
 #include "host/main/launch.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -34,18 +33,6 @@ struct Options {
   std::vector<std::string> params;
 };
 
-bool ParseTime(std::string_view text, pc::DosTime& t) {
-  unsigned h = 0, m = 0, s = 0, cs = 0;
-  char tail = 0;
-  std::string str(text);
-  int n = std::sscanf(str.c_str(), "%2u:%2u:%2u.%2u%c", &h, &m, &s, &cs, &tail);
-  bool shape = n == 4 || (n == 3 && str.size() == 8);
-  if (!shape || h > 23 || m > 59 || s > 59 || cs > 99) return false;
-  t = {static_cast<pc::Word>(h), static_cast<pc::Word>(m), static_cast<pc::Word>(s),
-       static_cast<pc::Word>(cs)};
-  return true;
-}
-
 bool ParseOption(std::string_view arg, Options& o, std::string& error) {
   auto value = [&](std::string_view key) -> std::optional<std::string_view> {
     if (arg.substr(0, key.size()) == key) return arg.substr(key.size());
@@ -76,7 +63,7 @@ bool ParseOption(std::string_view arg, Options& o, std::string& error) {
     return false;
   }
   if (auto v = value("--time=")) {
-    if (ParseTime(*v, o.headless.start)) return true;
+    if (headless::ParseStartTime(*v, o.headless.start)) return true;
     error = "bad time '" + std::string(*v) + "' (HH:MM:SS.hh)";
     return false;
   }

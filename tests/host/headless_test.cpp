@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
@@ -19,7 +21,10 @@ struct Result {
 
 Result Drive(pc::ProgramEntry entry, const std::string& script,
              host::headless::HeadlessOptions opts = {}) {
-  auto path = std::filesystem::temp_directory_path() / "qv-headless-test.script";
+  // One file per test and process: tests may run side by side.
+  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  auto path = std::filesystem::temp_directory_path() /
+              ("qv-headless-" + test + "-" + std::to_string(::getpid()) + ".script");
   std::ofstream(path) << script;
   opts.script = path.string();
   std::ostringstream out, err;
@@ -52,6 +57,26 @@ void PollThenBeep() {
   pc::Sound(440);
   pc::Delay(2);
   pc::NoSound();
+}
+
+// Waits a second, then echoes keys until a full stop.
+int queuedAfterWait = 0;
+void Typist() {
+  pc::Delay(1000);
+  queuedAfterWait = pc::QueuedKeys();
+  for (char c; (c = pc::con::ReadKey()) != '.';) pc::con::Write(std::string(1, c));
+}
+
+// For each of three keys, shows whether the Insert state is on after it.
+void InsertState() {
+  for (int i = 0; i < 3; ++i) {
+    pc::Regs r;
+    r.ah = pc::bios::kReadKey;
+    pc::Int16(r);
+    r.ah = pc::bios::kShiftFlags;
+    pc::Int16(r);
+    pc::con::Write((r.al & pc::kShiftInsert) ? "I" : "-");
+  }
 }
 
 std::string FirstRow(const std::string& out, const std::string& header) {
@@ -118,6 +143,49 @@ TEST(HeadlessTest, ScreenAndAttrsFormat) {
   std::string normal;
   for (int i = 0; i < 80; ++i) normal += "07";
   EXPECT_EQ(row, normal);
+}
+
+TEST(HeadlessTest, TypedKeysBeyondTheBufferWaitForRoom) {
+  auto r = Drive(&Typist, "type ABCDEFGHIJKLMNOPQRSTUVWXYZ.\nsettle\nscreen\n");
+  EXPECT_EQ(queuedAfterWait, pc::kKeyBufferSize) << "the BIOS buffer holds no more";
+  EXPECT_EQ(FirstRow(r.out, "--- screen").substr(0, 27), "ABCDEFGHIJKLMNOPQRSTUVWXYZ ");
+  EXPECT_NE(r.out.find("--- exit 0"), std::string::npos);
+}
+
+TEST(HeadlessTest, InsKeyTogglesTheInsertState) {
+  auto r = Drive(&InsertState, "key Ins\nsettle\nkey a\nsettle\nkey Ins\nsettle\nscreen\n");
+  EXPECT_EQ(FirstRow(r.out, "--- screen").substr(0, 4), "II- ");
+}
+
+TEST(HeadlessTest, StartTimeOption) {
+  struct Case {
+    const char* text;
+    bool ok;
+    pc::DosTime t;
+  };
+  const Case cases[] = {
+      {"12:00:00.00", true, {12, 0, 0, 0}},
+      {"23:59:59.99", true, {23, 59, 59, 99}},
+      {"07:05:03", true, {7, 5, 3, 0}},
+      {"12:00:00.5", false, {}},   // hundredths take two digits
+      {"1:02:03.04", false, {}},
+      {"1:02:003", false, {}},
+      {"24:00:00.00", false, {}},
+      {"12:60:00.00", false, {}},
+      {"12:00:60.00", false, {}},
+      {"12-00-00.00", false, {}},
+      {" 2:00:00.00", false, {}},
+      {"12:00:00.00x", false, {}},
+      {"", false, {}},
+  };
+  for (const auto& c : cases) {
+    pc::DosTime t{1, 2, 3, 4};
+    EXPECT_EQ(host::headless::ParseStartTime(c.text, t), c.ok) << c.text;
+    pc::DosTime want = c.ok ? c.t : pc::DosTime{1, 2, 3, 4};
+    EXPECT_TRUE(t.hour == want.hour && t.minute == want.minute && t.second == want.second &&
+                t.hundredths == want.hundredths)
+        << c.text;
+  }
 }
 
 }  // namespace

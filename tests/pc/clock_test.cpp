@@ -44,11 +44,16 @@ TEST(ClockTest, FirstTickAtOrAfterAndMidnightWrap) {
   std::int64_t tick = pc::FirstTickAtOrAfter(noon);
   EXPECT_GE(Cs(pc::DosTimeOfTicks(static_cast<std::uint32_t>(tick))), Cs(noon));
   EXPECT_LT(Cs(pc::DosTimeOfTicks(static_cast<std::uint32_t>(tick - 1))), Cs(noon));
-  // Tick times round-trip through microseconds.
-  for (std::int64_t t : {0LL, 1LL, 17LL, 786520LL, 1573039LL, 1573040LL, 1573041LL}) {
+  // Tick times round-trip through microseconds, a year on too.
+  constexpr std::int64_t kYear = 365LL * pc::kTicksPerDay;
+  const std::int64_t ticks[] = {0, 1, 17, 786520, 1573039, 1573040, 1573041, 1193180,
+                               kYear, kYear + 1};
+  for (std::int64_t t : ticks) {
     EXPECT_EQ(pc::AbsoluteTick(pc::TickStartMicros(t)), t);
     EXPECT_EQ(pc::AbsoluteTick(pc::TickStartMicros(t) - 1), t - (t > 0 ? 1 : 0));
   }
+  // 1193180 ticks last exactly 65536 s.
+  EXPECT_EQ(pc::TickStartMicros(1193180LL * 1000), 65536LL * 1000 * 1000000);
   // The BIOS count wraps at a day's ticks: the next day starts at 00:00:00.00.
   EXPECT_EQ(Cs(pc::DosTimeOfTicks(pc::kTicksPerDay % pc::kTicksPerDay)), 0);
 }

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/video.h"
 
 namespace {
 
@@ -41,6 +43,33 @@ TEST(ProgramTest, HeapExhaustionIsRunTimeError203) {
     pc::HeapBlock c(101);
   }, {});
   EXPECT_EQ(code, pc::kHeapOverflow);
+}
+
+std::string Row(int row) {
+  auto mem = pc::VideoMemory(pc::DisplayedSegment());
+  std::string text;
+  for (int col = 0; col < pc::kColumns; ++col) {
+    text += static_cast<char>(mem[static_cast<std::size_t>(row * pc::kColumns + col) * 2]);
+  }
+  return text;
+}
+
+TEST(ProgramTest, RunTimeErrorMessageFollowsTheExitSteps) {
+  pc::PowerOn({});
+  int code = pc::RunProgram([] {
+    pc::AddExitStep([] { pc::con::ClrScr(); });  // as a screen restore would
+    pc::HeapBlock all(pc::kHeapSize + 1);
+  }, {});
+  EXPECT_EQ(code, pc::kHeapOverflow);
+  EXPECT_EQ(Row(0).substr(0, 18), "Runtime error 203 ");
+  // A Halt in an exit step ends the program with its own code, silently.
+  pc::PowerOn({});
+  code = pc::RunProgram([] {
+    pc::AddExitStep([] { pc::Halt(5); });
+    pc::HeapBlock all(pc::kHeapSize + 1);
+  }, {});
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(Row(0), std::string(pc::kColumns, ' '));
 }
 
 TEST(ProgramTest, BlockingReadWithNoInputStopsUnderTheDefaultHost) {

@@ -23,11 +23,11 @@ TEST(VideoTest, BiosAnswersPerAdapter) {
   const Answers table[] = {
       {Adapter::kMda, false, 0, false, 0, 0x30, 7, 0xB000},
       {Adapter::kCga, false, 0, false, 0, 0x20, 3, 0xB800},
-      {Adapter::kEgaMono, false, 0, true, 1, 0x20, 7, 0xB000},
+      {Adapter::kEgaMono, false, 0, true, 1, 0x30, 7, 0xB000},
       {Adapter::kEgaColor, false, 0, true, 0, 0x20, 3, 0xB800},
-      {Adapter::kVgaMono, true, 0x07, true, 1, 0x20, 7, 0xB000},
+      {Adapter::kVgaMono, true, 0x07, true, 1, 0x30, 7, 0xB000},
       {Adapter::kVgaColor, true, 0x08, true, 0, 0x20, 3, 0xB800},
-      {Adapter::kMcgaMono, true, 0x0B, false, 0, 0x20, 7, 0xB000},
+      {Adapter::kMcgaMono, true, 0x0B, false, 0, 0x30, 7, 0xB000},
       {Adapter::kMcgaColor, true, 0x0C, false, 0, 0x20, 3, 0xB800},
   };
   for (const auto& a : table) {
@@ -71,10 +71,15 @@ TEST(VideoTest, ModesAndRows) {
       {Adapter::kMcgaColor, 3 | pc::kFont8x8, 3, 25},
       {Adapter::kVgaColor, 2, 2, 25},
       {Adapter::kMda, 3, 7, 25},  // a colour mode is not taken
+      {Adapter::kEgaMono, 7 | pc::kFont8x8, 7 | pc::kFont8x8, 43},
+      {Adapter::kVgaMono, 7 | pc::kFont8x8, 7 | pc::kFont8x8, 50},
+      {Adapter::kMda, 7 | pc::kFont8x8, 7, 25},  // fixed character ROM
+      {Adapter::kMcgaMono, 7 | pc::kFont8x8, 7, 25},
   };
   for (const auto& c : cases) {
     pc::PowerOn({c.adapter});
     pc::SetMode(c.mode);
+    SCOPED_TRACE(c.mode);
     EXPECT_EQ(pc::CurrentMode(), c.expectMode);
     EXPECT_EQ(pc::ScreenRows(), c.rows);
   }
@@ -101,6 +106,38 @@ TEST(VideoTest, CursorAndCellRead) {
   pc::Int10(r);
   EXPECT_FALSE(pc::CursorShown());
   EXPECT_TRUE(pc::VideoMemory(0xA000).empty());
+}
+
+TEST(VideoTest, CursorShowsWhereItLightsAScanLine) {
+  struct Case {
+    Adapter adapter;
+    pc::Word mode;
+    pc::Byte start, end;
+    bool shown;
+  };
+  const Case cases[] = {
+      {Adapter::kVgaColor, 3, 12, 13, true},
+      {Adapter::kVgaColor, 3 | pc::kFont8x8, 12, 13, false},  // below the 8-line cell
+      {Adapter::kVgaColor, 3 | pc::kFont8x8, 6, 7, true},
+      {Adapter::kEgaColor, 3, 12, 13, true},
+      {Adapter::kEgaColor, 3 | pc::kFont8x8, 12, 13, false},
+      {Adapter::kCga, 3, 12, 13, false},
+      {Adapter::kCga, 3, 7, 1, true},  // wraps round the cell
+      {Adapter::kVgaColor, 3, 7, 1, false},
+      {Adapter::kMda, 7, 12, 13, true},
+      {Adapter::kVgaColor, 3, pc::kCursorHidden | 6, 7, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.adapter) * 1000 + c.start * 10 + c.end);
+    pc::PowerOn({c.adapter});
+    pc::SetMode(c.mode);
+    pc::Regs r;
+    r.ah = pc::bios::kSetCursorShape;
+    r.ch = c.start;
+    r.cl = c.end;
+    pc::Int10(r);
+    EXPECT_EQ(pc::CursorShown(), c.shown);
+  }
 }
 
 TEST(VideoTest, RetraceStatusCountsOneWaitPerRetrace) {
