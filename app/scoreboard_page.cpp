@@ -22,6 +22,12 @@ namespace {
 
 constexpr int kFinalPeriod = 4;
 
+// Score places: hundreds, tens and units, 8 columns apart.
+constexpr Byte kScorePlaceStep = 8;
+
+constexpr Byte kTenthsColumn = 76;
+constexpr Byte kTenthsRow = 22;
+
 constexpr Byte kDividerColumn = 40;
 constexpr Byte kUpperRuleRow = 6;
 constexpr Byte kLowerRuleRow = 24;

@@ -18,23 +18,15 @@ inline constexpr std::int16_t kMaxScore = 999;
 
 // Base columns of the score places (score-size digits, rows 1-5).
 inline constexpr Byte kHomeHundredsColumn = 14;
-inline constexpr Byte kHomeTensColumn = 22;
 inline constexpr Byte kHomeUnitsColumn = 30;
 inline constexpr Byte kVisitorHundredsColumn = 54;
-inline constexpr Byte kVisitorTensColumn = 62;
 inline constexpr Byte kVisitorUnitsColumn = 70;
-// Distance between score places.
-inline constexpr Byte kScorePlaceStep = 8;
 
 // Base columns of the clock places (clock-size digits, rows 8-22).
 inline constexpr Byte kMinuteTensColumn = 3;
 inline constexpr Byte kMinuteUnitsColumn = 19;
 inline constexpr Byte kSecondTensColumn = 41;
 inline constexpr Byte kSecondUnitsColumn = 57;
-
-// The tenths figure.
-inline constexpr Byte kTenthsColumn = 76;
-inline constexpr Byte kTenthsRow = 22;
 
 // Status line pieces on the last row.
 inline constexpr Byte kStatusRightColumn = 69;

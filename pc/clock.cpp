@@ -10,10 +10,16 @@ namespace {
 constexpr std::int64_t kPitHz = 1193180;
 constexpr std::int64_t kTickDivisor = 65536;
 constexpr std::int64_t kMicrosPerSecond = 1000000;
+constexpr std::int64_t kMicrosPerMs = 1000;
 // centiseconds = ticks * kCsNumerator / kCsDenominator
 constexpr std::uint64_t kCsNumerator = 5 * 65536;
 constexpr std::uint64_t kCsDenominator = 59659;
-constexpr std::uint64_t kCsPerDay = 8640000;
+constexpr std::uint64_t kCsPerSecond = 100;
+constexpr std::uint64_t kSecondsPerMinute = 60;
+constexpr std::uint64_t kMinutesPerHour = 60;
+constexpr std::uint64_t kCsPerMinute = kCsPerSecond * kSecondsPerMinute;
+constexpr std::uint64_t kCsPerHour = kCsPerMinute * kMinutesPerHour;
+constexpr std::uint64_t kCsPerDay = 24 * kCsPerHour;
 // Identical time reads with nothing else going on before time is let pass.
 constexpr unsigned kSpinReads = 64;
 
@@ -53,15 +59,16 @@ DosTime DosTimeOfTicks(std::uint32_t ticks) {
   std::uint64_t cs = static_cast<std::uint64_t>(ticks) * kCsNumerator / kCsDenominator;
   if (cs >= kCsPerDay) cs = kCsPerDay - 1;
   DosTime t;
-  t.hundredths = static_cast<Word>(cs % 100);
-  t.second = static_cast<Word>(cs / 100 % 60);
-  t.minute = static_cast<Word>(cs / 6000 % 60);
-  t.hour = static_cast<Word>(cs / 360000);
+  t.hundredths = static_cast<Word>(cs % kCsPerSecond);
+  t.second = static_cast<Word>(cs / kCsPerSecond % kSecondsPerMinute);
+  t.minute = static_cast<Word>(cs / kCsPerMinute % kMinutesPerHour);
+  t.hour = static_cast<Word>(cs / kCsPerHour);
   return t;
 }
 
 std::int64_t FirstTickAtOrAfter(DosTime t) {
-  std::uint64_t cs = ((t.hour * 60ull + t.minute) * 60 + t.second) * 100 + t.hundredths;
+  std::uint64_t cs = t.hour * kCsPerHour + t.minute * kCsPerMinute + t.second * kCsPerSecond +
+                     t.hundredths;
   std::uint64_t tick = cs * kCsDenominator / kCsNumerator;
   if (tick > 0) --tick;
   auto CsOf = [](std::uint64_t k) { return k * kCsNumerator / kCsDenominator; };
@@ -87,7 +94,7 @@ DosTime GetTime() {
 void Delay(unsigned ms) {
   NoteActivity();
   Host& host = CurrentHost();
-  host.WaitUntil(host.NowMicros() + static_cast<std::int64_t>(ms) * 1000, false);
+  host.WaitUntil(host.NowMicros() + static_cast<std::int64_t>(ms) * kMicrosPerMs, false);
 }
 
 void Sound(unsigned hz) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <span>
 
-
 #include "pc/clock.h"
 #include "pc/host.h"
 #include "pc/internal.h"
@@ -13,7 +12,7 @@
 
 namespace pc::con {
 
-Byte TextAttr = 0x07;
+Byte TextAttr = kNormalAttr;
 bool CheckBreak = true;
 bool DirectVideo = true;
 bool CheckSnow = false;
@@ -34,8 +33,8 @@ constexpr int kBackgroundShift = 4;
 
 // Viewport, 0-based absolute, inclusive.
 struct State {
-  int x1 = 0, y1 = 0, x2 = kColumns - 1, y2 = 24;
-  Byte normAttr = 0x07;
+  int x1 = 0, y1 = 0, x2 = kColumns - 1, y2 = kStandardRows - 1;
+  Byte normAttr = kNormalAttr;
   Byte pendingScan = 0;
   bool scanPending = false;
 };
@@ -51,22 +50,22 @@ void SetCursor(int col, int row) {
 
 Byte* Cell(int col, int row) {
   auto mem = VideoMemory(DisplayedSegment());
-  std::size_t at = (static_cast<std::size_t>(row) * kColumns + col) * 2;
+  std::size_t at = CellAt(col, row);
   return at + 1 < mem.size() ? &mem[at] : nullptr;
 }
 
 // The cells from..to of a row (0-based), cut to the video memory.
 std::span<Byte> RowCells(int row, int from, int to) {
   auto mem = VideoMemory(DisplayedSegment());
-  std::size_t begin = (static_cast<std::size_t>(row) * kColumns + from) * 2;
-  std::size_t end = (static_cast<std::size_t>(row) * kColumns + to + 1) * 2;
+  std::size_t begin = CellAt(from, row);
+  std::size_t end = CellAt(to + 1, row);
   if (to < from || begin >= mem.size()) return {};
   return mem.subspan(begin, std::min(end, mem.size()) - begin);
 }
 
 void Fill(int row, int from, int to) {
   std::span<Byte> cells = RowCells(row, from, to);
-  for (std::size_t i = 0; i + 1 < cells.size(); i += 2) {
+  for (std::size_t i = 0; i + 1 < cells.size(); i += kCellBytes) {
     cells[i] = kBlank;
     cells[i + 1] = TextAttr;
   }
@@ -122,7 +121,7 @@ void Reset() {
   st.y2 = ScreenRows() - 1;
   CursorState c = Cursor();
   Byte* p = Cell(c.column, c.row);
-  st.normAttr = p ? p[1] : Byte{0x07};
+  st.normAttr = p ? p[1] : kNormalAttr;
   TextAttr = st.normAttr;
   CheckBreak = true;
   DirectVideo = true;

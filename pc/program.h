@@ -55,4 +55,8 @@ std::size_t MaxAvail();
 struct StopSignal {};
 inline constexpr int kProgramStopped = -1;
 
+// The status a front end's process ends with: the low byte of the exit code.
+inline constexpr int kExitStatusBits = 0xFF;
+inline constexpr int ExitStatus(int code) { return code & kExitStatusBits; }
+
 }  // namespace pc

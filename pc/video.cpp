@@ -9,8 +9,6 @@ namespace pc {
 namespace {
 
 constexpr Byte kBlank = 0x20;
-constexpr Byte kNormalAttr = 0x07;
-constexpr int kRows25 = 25;
 constexpr int kRowsEga8x8 = 43;
 constexpr int kRowsVga8x8 = 50;
 constexpr int kFont8Lines = 8;
@@ -37,7 +35,7 @@ struct Video {
   std::array<Byte, kVideoBytes> mono{};
   std::array<Byte, kVideoBytes> color{};
   Word mode = kModeCo80;
-  int rows = kRows25;
+  int rows = kStandardRows;
   CursorState cursor;
   unsigned portReads = 0;
   bool lastRetrace = false;
@@ -54,7 +52,7 @@ std::span<Byte> Displayed() { return VideoMemory(DisplayedSegment()); }
 
 void ClearDisplayed() {
   auto mem = Displayed();
-  for (std::size_t i = 0; i + 1 < mem.size(); i += 2) {
+  for (std::size_t i = 0; i + 1 < mem.size(); i += kCellBytes) {
     mem[i] = kBlank;
     mem[i + 1] = kNormalAttr;
   }
@@ -68,8 +66,8 @@ bool ModeFits(Byte mode) {
 CursorState DefaultCursor(Byte mode) {
   CursorState c;
   if (mode == kModeMono) {
-    c.startLine = 11;
-    c.endLine = 12;
+    c.startLine = kMonoCursorStart;
+    c.endLine = kMonoCursorEnd;
   }
   return c;
 }
@@ -98,7 +96,7 @@ void EgaInformation(Regs& r) {
 
 void ReadCell(Regs& r) {
   const auto& c = video.cursor;
-  std::size_t at = (static_cast<std::size_t>(c.row) * kColumns + c.column) * 2;
+  std::size_t at = CellAt(c.column, c.row);
   auto mem = Displayed();
   if (at + 1 >= mem.size()) {
     r.al = kBlank;
@@ -133,16 +131,16 @@ Word CurrentMode() { return video.mode; }
 int ScreenRows() { return video.rows; }
 
 void SetMode(Word modeWord) {
-  Byte mode = static_cast<Byte>(modeWord & 0xFF);
+  Byte mode = static_cast<Byte>(modeWord & kModeNumberBits);
   if (!ModeFits(mode)) return;
   // The 8x8 font gives 43 rows on the EGA's 350 lines and 50 on the VGA's
   // 400, monochrome mode 7 included; the other kinds have no loadable font.
-  int rows = kRows25;
+  int rows = kStandardRows;
   if (modeWord & kFont8x8) {
     if (IsEga(Kind())) rows = kRowsEga8x8;
     if (IsVga(Kind())) rows = kRowsVga8x8;
   }
-  video.mode = rows > kRows25 ? static_cast<Word>(mode | kFont8x8) : mode;
+  video.mode = rows > kStandardRows ? static_cast<Word>(mode | kFont8x8) : mode;
   video.rows = rows;
   video.cursor = DefaultCursor(mode);
   ClearDisplayed();
@@ -152,7 +150,7 @@ CursorState Cursor() { return video.cursor; }
 
 int CharacterHeight() {
   Adapter a = Kind();
-  if (a == Adapter::kCga || video.rows > kRows25) return kFont8Lines;
+  if (a == Adapter::kCga || video.rows > kStandardRows) return kFont8Lines;
   if (a == Adapter::kMda || IsEga(a)) return kFont14Lines;
   return kFont16Lines;
 }
@@ -189,7 +187,7 @@ void Int10(Regs& r) {
       break;
     case bios::kReadCell: ReadCell(r); break;
     case bios::kGetMode:
-      r.al = static_cast<Byte>(video.mode & 0xFF);
+      r.al = static_cast<Byte>(video.mode & kModeNumberBits);
       r.ah = kColumns;
       r.bh = 0;
       break;

@@ -11,13 +11,29 @@ inline constexpr Word kMonoSegment = 0xB000;
 inline constexpr Word kColorSegment = 0xB800;
 inline constexpr std::size_t kVideoBytes = 0x8000;  // 32 KiB each
 inline constexpr int kColumns = 80;
+inline constexpr std::size_t kCellBytes = 2;  // character, then attribute
+
+// Byte offset of a cell (0-based column and row) in text video memory.
+inline constexpr std::size_t CellAt(int column, int row) {
+  return (static_cast<std::size_t>(row) * kColumns + static_cast<std::size_t>(column)) *
+         kCellBytes;
+}
 
 inline constexpr Word kModeBw80 = 2;
 inline constexpr Word kModeCo80 = 3;
 inline constexpr Word kModeMono = 7;
 inline constexpr Word kFont8x8 = 0x100;  // flag in the console's mode word
+inline constexpr Word kModeNumberBits = 0x00FF;  // the mode number in a mode word
+inline constexpr int kStandardRows = 25;
+
+inline constexpr Byte kNormalAttr = 0x07;  // light grey on black
 
 inline constexpr Byte kCursorHidden = 0x20;  // start-line bit that hides it
+// Underline cursor of the colour modes (8-line cells) and of mode 7.
+inline constexpr Byte kColorCursorStart = 6;
+inline constexpr Byte kColorCursorEnd = 7;
+inline constexpr Byte kMonoCursorStart = 11;
+inline constexpr Byte kMonoCursorEnd = 12;
 
 // The memory of segment 0xB000 or 0xB800 (any other segment: empty span).
 std::span<Byte> VideoMemory(Word segment);
@@ -33,7 +49,8 @@ void SetMode(Word modeWord);
 
 struct CursorState {
   Byte row = 0, column = 0;         // 0-based, page 0
-  Byte startLine = 6, endLine = 7;  // scan lines; startLine bit 5 hides
+  Byte startLine = kColorCursorStart;  // scan lines; startLine bit 5 hides
+  Byte endLine = kColorCursorEnd;
 };
 CursorState Cursor();
 // Scan lines of a character cell in the current mode (8, 14 or 16).

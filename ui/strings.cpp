@@ -2,6 +2,7 @@
 #include "ui/strings.h"
 
 #include <algorithm>
+#include <array>
 
 #include "pc/program.h"
 
@@ -15,6 +16,9 @@ constexpr std::size_t kPadMax = 80;
 constexpr Byte kLowNibble = 0x0F;
 constexpr int kNibbleBits = 4;
 constexpr unsigned kBitCount = 8;
+// Masks of bits 0-7.
+constexpr std::array<Byte, kBitCount> kBitMasks = {1, 2, 4, 8, 16, 32, 64, 128};
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
 void ResetStrings() { SettingsChanged = false; }
 pc::ResetRegistration reg{&ResetStrings};

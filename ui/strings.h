@@ -20,10 +20,6 @@ inline constexpr std::size_t kMaxText = 255;
 extern bool SettingsChanged;
 void InitStrings();
 
-// Masks of bits 0-7.
-inline constexpr std::array<Byte, 8> kBitMasks = {1, 2, 4, 8, 16, 32, 64, 128};
-inline constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-
 // Foreground nibble of attr, or attr >> 4 (background with blink bit).
 Word ColorPart(Byte attr, bool foreground);
 // One character: n copies; else n whole copies of s that fit in 255.

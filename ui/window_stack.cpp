@@ -79,15 +79,19 @@ void SaveAndRecord(Byte x1, Byte y1, Byte x2, Byte y2) {
   SetWindow(x1, y1, x2, y2, kWindowSaved);
 }
 
+// The shadow falls kShadowRows below and kShadowColumns right of the window:
+// the bottom part when there is a row below, the right part when both of its
+// columns fit on the screen.
 void DrawShadow(Byte x1, Byte y1, Byte x2, Byte y2) {
-  if (y2 < ScreenLines) {
-    for (int x = x1 + 2; x <= x2 + 2; ++x)
-      ShadowCell(static_cast<Byte>(x), static_cast<Byte>(y2 + 1));
+  if (y2 + kShadowRows <= ScreenLines) {
+    for (int x = x1 + kShadowColumns; x <= x2 + kShadowColumns; ++x)
+      ShadowCell(static_cast<Byte>(x), static_cast<Byte>(y2 + kShadowRows));
   }
-  if (x2 < kScreenColumns - 1) {
-    for (int y = y1 + 1; y <= y2; ++y) {
-      ShadowCell(static_cast<Byte>(x2 + 1), static_cast<Byte>(y));
-      ShadowCell(static_cast<Byte>(x2 + 2), static_cast<Byte>(y));
+  if (x2 + kShadowColumns <= kScreenColumns) {
+    for (int y = y1 + kShadowRows; y <= y2; ++y) {
+      for (int x = x2 + 1; x <= x2 + kShadowColumns; ++x) {
+        ShadowCell(static_cast<Byte>(x), static_cast<Byte>(y));
+      }
     }
   }
 }

@@ -24,10 +24,6 @@ constexpr std::array<ScanRow, 4> kRows = {{
 }};
 
 constexpr Byte kCtrlBase = 0x40;  // Ctrl-A is 'A' - 0x40
-constexpr Byte kAsciiBackspace = 8;
-constexpr Byte kAsciiTab = 9;
-constexpr Byte kAsciiEnter = 13;
-constexpr Byte kAsciiEsc = 27;
 constexpr int kFunctionKeys = 10;
 
 std::optional<Byte> ScanOf(char ch) {

@@ -27,6 +27,28 @@ inline constexpr pc::Byte kScanPgDn = 0x51;
 inline constexpr pc::Byte kScanIns = 0x52;
 inline constexpr pc::Byte kScanDel = 0x53;
 
+// First scan codes of the F1-F10 blocks with Shift, Ctrl and Alt.
+inline constexpr pc::Byte kScanShiftF1 = 0x54;
+inline constexpr pc::Byte kScanCtrlF1 = 0x5E;
+inline constexpr pc::Byte kScanAltF1 = 0x68;
+// Alt with the top row: Alt-1 .. Alt-0, Alt--, Alt-= follow in order.
+inline constexpr pc::Byte kScanAlt1 = 0x78;
+
+// Keypad keys.
+inline constexpr pc::Byte kScanKeypadSlash = 0x35;
+inline constexpr pc::Byte kScanKeypadStar = 0x37;
+inline constexpr pc::Byte kScanKeypadMinus = 0x4A;
+inline constexpr pc::Byte kScanKeypad5 = 0x4C;
+inline constexpr pc::Byte kScanKeypadPlus = 0x4E;
+
+// ASCII bytes of the control keys.
+inline constexpr pc::Byte kAsciiBackspace = 8;
+inline constexpr pc::Byte kAsciiTab = 9;
+inline constexpr pc::Byte kAsciiLineFeed = 10;
+inline constexpr pc::Byte kAsciiEnter = 13;
+inline constexpr pc::Byte kAsciiEsc = 27;
+inline constexpr pc::Byte kAsciiDel = 0x7F;
+
 // A printable ASCII character (0x20-0x7E) typed on a US keyboard.
 std::optional<pc::KeyStroke> KeyForChar(char ch);
 // Ctrl or Alt with a letter (either case).

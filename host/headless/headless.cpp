@@ -13,6 +13,7 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/program.h"
 
 namespace host::headless {
 namespace {
@@ -212,7 +213,7 @@ int RunHeadless(pc::ProgramEntry entry, const std::vector<std::string>& params,
   d.ended = true;
   while (d.next < d.lines.size()) d.Execute(d.lines[d.next++]);
   out.flush();
-  return code & 0xFF;
+  return pc::ExitStatus(code);
 }
 
 }  // namespace host::headless

@@ -3,6 +3,17 @@
 namespace host::render {
 namespace {
 
+// Monochrome display levels.
+constexpr std::uint32_t kMonoBlack = 0x000000;
+constexpr std::uint32_t kMonoNormal = 0xAAAAAA;
+constexpr std::uint32_t kMonoIntense = 0xFFFFFF;
+
+// Attribute byte fields.
+constexpr std::uint8_t kAttrForeground = 0x0F;
+constexpr std::uint8_t kAttrIntense = 0x08;
+constexpr int kAttrBackgroundShift = 4;
+constexpr std::uint8_t kAttrBackground = 0x07;  // after the shift
+
 constexpr std::uint8_t kMonoUnderlineColour = 1;
 constexpr std::uint8_t kMonoReverseBackground = 7;
 constexpr std::uint8_t kLowColour = 0x07;

@@ -12,17 +12,8 @@ inline constexpr std::array<std::uint32_t, 16> kPalette = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-// Monochrome display levels.
-inline constexpr std::uint32_t kMonoBlack = 0x000000;
-inline constexpr std::uint32_t kMonoNormal = 0xAAAAAA;
-inline constexpr std::uint32_t kMonoIntense = 0xFFFFFF;
-
-// Attribute byte fields.
-inline constexpr std::uint8_t kAttrForeground = 0x0F;
-inline constexpr std::uint8_t kAttrIntense = 0x08;
+// Blink bit of an attribute byte.
 inline constexpr std::uint8_t kAttrBlink = 0x80;
-inline constexpr int kAttrBackgroundShift = 4;
-inline constexpr std::uint8_t kAttrBackground = 0x07;  // after the shift
 
 struct CellLook {
   std::uint32_t foreground = 0, background = 0;

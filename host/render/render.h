@@ -12,7 +12,7 @@
 namespace host::render {
 
 inline constexpr int kMaxScreenRows = 50;
-inline constexpr std::size_t kCellBytes = 2;  // character, attribute
+inline constexpr std::size_t kCellBytes = pc::kCellBytes;  // character, attribute
 inline constexpr std::size_t kScreenBytes =
     static_cast<std::size_t>(pc::kColumns) * kMaxScreenRows * kCellBytes;
 

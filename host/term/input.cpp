@@ -10,6 +10,24 @@
 #include "host/common/keys.h"
 
 namespace host::term {
+
+// Event types, modifier bits and key codes of the kitty keyboard protocol.
+namespace kitty {
+constexpr int kPress = 1;
+constexpr int kRelease = 3;
+constexpr int kModShift = 1;
+constexpr int kModAlt = 2;
+constexpr int kModCtrl = 4;
+constexpr int kModCapsLock = 64;
+constexpr int kModNumLock = 128;
+constexpr int kLeftShift = 57441;
+constexpr int kLeftCtrl = 57442;
+constexpr int kLeftAlt = 57443;
+constexpr int kRightShift = 57447;
+constexpr int kRightCtrl = 57448;
+constexpr int kRightAlt = 57449;
+}  // namespace kitty
+
 namespace {
 
 using pc::Byte;
@@ -23,28 +41,12 @@ constexpr char kTabChar = 0x09;
 constexpr char kBackspaceChar = 0x08;
 constexpr std::size_t kMaxSequence = 64;  // longer "sequences" are noise
 
-constexpr Byte kAsciiEnter = 13;
-constexpr Byte kAsciiLineFeed = 10;
-constexpr Byte kAsciiTab = 9;
-constexpr Byte kAsciiBackspace = 8;
-constexpr Byte kAsciiEsc = 27;
-constexpr Byte kAsciiDel = 0x7F;
-
 // Scan codes of modified keys.
-constexpr Byte kScanShiftF1 = 0x54;
-constexpr Byte kScanCtrlF1 = 0x5E;
-constexpr Byte kScanAltF1 = 0x68;
 constexpr Byte kScanShiftF11 = 0x87;
 constexpr Byte kScanCtrlF11 = 0x89;
 constexpr Byte kScanAltF11 = 0x8B;
-constexpr Byte kScanAlt1 = 0x78;  // Alt with 1..9 0 - = follow in order
 constexpr Byte kScanCtrlTab = 0x94;
 constexpr Byte kScanCtrl2 = 0x03;
-constexpr Byte kScanKeypad5 = 0x4C;
-constexpr Byte kScanKeypadStar = 0x37;
-constexpr Byte kScanKeypadMinus = 0x4A;
-constexpr Byte kScanKeypadPlus = 0x4E;
-constexpr Byte kScanKeypadSlash = 0x35;
 
 struct Mods {
   bool shift = false, alt = false, ctrl = false;

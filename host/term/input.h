@@ -29,20 +29,6 @@ inline constexpr int kDisambiguate = 1;
 inline constexpr int kEventTypes = 2;
 inline constexpr int kAlternateKeys = 4;
 inline constexpr int kAllKeysAsEscapes = 8;
-inline constexpr int kPress = 1;
-inline constexpr int kRepeat = 2;
-inline constexpr int kRelease = 3;
-inline constexpr int kModShift = 1;
-inline constexpr int kModAlt = 2;
-inline constexpr int kModCtrl = 4;
-inline constexpr int kModCapsLock = 64;
-inline constexpr int kModNumLock = 128;
-inline constexpr int kLeftShift = 57441;
-inline constexpr int kLeftCtrl = 57442;
-inline constexpr int kLeftAlt = 57443;
-inline constexpr int kRightShift = 57447;
-inline constexpr int kRightCtrl = 57448;
-inline constexpr int kRightAlt = 57449;
 }  // namespace kitty
 
 struct InputParser {

@@ -23,6 +23,7 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/program.h"
 
 namespace host::term {
 namespace {
@@ -437,7 +438,7 @@ int RunTerm(pc::ProgramEntry entry, const std::vector<std::string>& params,
     }
     return kInputEndedStatus;
   }
-  return code & 0xFF;
+  return pc::ExitStatus(code);
 }
 
 }  // namespace host::term

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/options.h"
 
@@ -50,93 +51,88 @@ bool ReadSettings(std::istream& in, const std::string& source, Settings& setting
   return true;
 }
 
-class Builder {
- public:
-  Builder(const std::string& source, Settings settings)
-      : source_(source), settings_(std::move(settings)) {}
-
-  bool Number(std::string_view name, std::size_t offset, Byte low, Byte high) {
-    const Setting* s = Take(name);
-    if (!s) return false;
-    try {
-      std::size_t used = 0;
-      const int n = std::stoi(s->value, &used);
-      if (used == s->value.size() && n >= low && n <= high) {
-        record_[offset] = static_cast<Byte>(n);
-        return true;
-      }
-    } catch (const std::exception&) {
-    }
-    return Fail(*s, std::string(name) + " must be a number from " + std::to_string(low) +
-                        " to " + std::to_string(high));
-  }
-
-  bool Flag(std::string_view name, Byte bit) {
-    const Setting* s = Take(name);
-    if (!s) return false;
-    if (s->value == "yes") {
-      record_[app::kOptionBitsOffset] |= static_cast<Byte>(1u << bit);
-      return true;
-    }
-    if (s->value == "no") return true;
-    return Fail(*s, std::string(name) + " must be yes or no");
-  }
-
-  bool TeamName(std::string_view name, std::size_t offset) {
-    const Setting* s = Take(name);
-    if (!s) return false;
-    if (s->value.size() > app::kTeamNameMax) {
-      return Fail(*s, std::string(name) + " is longer than " +
-                          std::to_string(app::kTeamNameMax) + " characters");
-    }
-    record_[offset] = static_cast<Byte>(s->value.size());
-    for (std::size_t i = 0; i < s->value.size(); ++i) {
-      record_[offset + 1 + i] = static_cast<Byte>(s->value[i]);
-    }
-    return true;
-  }
-
-  // Every setting given was used.
-  bool Finish() {
-    if (settings_.empty()) return true;
-    const auto& [name, s] = *settings_.begin();
-    return Fail(s, "unknown setting " + name);
-  }
-
-  const OptionBytes& Record() const { return record_; }
-
- private:
-  const Setting* Take(std::string_view name) {
-    auto it = settings_.find(name);
-    if (it == settings_.end()) {
-      std::cerr << source_ << ": " << name << " is missing\n";
-      return nullptr;
-    }
-    taken_ = it->second;
-    settings_.erase(it);
-    return &taken_;
-  }
-
-  bool Fail(const Setting& s, const std::string& message) {
-    std::cerr << source_ << ":" << s.line << ": " << message << "\n";
-    return false;
-  }
-
-  std::string source_;
-  Settings settings_;
-  Setting taken_;
-  OptionBytes record_{};
+// The record being built and the settings not yet used.
+struct Builder {
+  std::string source;
+  Settings settings;
+  Setting taken;
+  OptionBytes record{};
 };
 
+bool Fail(const Builder& b, const Setting& s, const std::string& message) {
+  std::cerr << b.source << ":" << s.line << ": " << message << "\n";
+  return false;
+}
+
+// Removes the named setting; null (and a message) when it is missing.
+const Setting* Take(Builder& b, std::string_view name) {
+  auto it = b.settings.find(name);
+  if (it == b.settings.end()) {
+    std::cerr << b.source << ": " << name << " is missing\n";
+    return nullptr;
+  }
+  b.taken = it->second;
+  b.settings.erase(it);
+  return &b.taken;
+}
+
+bool Number(Builder& b, std::string_view name, std::size_t offset, Byte low, Byte high) {
+  const Setting* s = Take(b, name);
+  if (!s) return false;
+  try {
+    std::size_t used = 0;
+    const int n = std::stoi(s->value, &used);
+    if (used == s->value.size() && n >= low && n <= high) {
+      b.record[offset] = static_cast<Byte>(n);
+      return true;
+    }
+  } catch (const std::exception&) {
+  }
+  return Fail(b, *s, std::string(name) + " must be a number from " + std::to_string(low) +
+                         " to " + std::to_string(high));
+}
+
+bool Flag(Builder& b, std::string_view name, Byte bit) {
+  const Setting* s = Take(b, name);
+  if (!s) return false;
+  if (s->value == "yes") {
+    b.record[app::kOptionBitsOffset] |= static_cast<Byte>(1u << bit);
+    return true;
+  }
+  if (s->value == "no") return true;
+  return Fail(b, *s, std::string(name) + " must be yes or no");
+}
+
+bool TeamName(Builder& b, std::string_view name, std::size_t offset) {
+  const Setting* s = Take(b, name);
+  if (!s) return false;
+  if (s->value.size() > app::kTeamNameMax) {
+    return Fail(b, *s, std::string(name) + " is longer than " +
+                           std::to_string(app::kTeamNameMax) + " characters");
+  }
+  b.record[offset] = static_cast<Byte>(s->value.size());
+  for (std::size_t i = 0; i < s->value.size(); ++i) {
+    b.record[offset + 1 + i] = static_cast<Byte>(s->value[i]);
+  }
+  return true;
+}
+
+// Every setting given was used.
+bool Finish(const Builder& b) {
+  if (b.settings.empty()) return true;
+  const auto& [name, s] = *b.settings.begin();
+  return Fail(b, s, "unknown setting " + name);
+}
+
 bool Build(Builder& b) {
-  return b.Number("palette", app::kPaletteOffset, app::kFirstPalette, app::kLastPalette) &&
-         b.Number("sensitivity", app::kSensitivityOffset, app::kMinSensitivity,
-                  app::kMaxSensitivity) &&
-         b.Flag("monochrome", app::kOptMonochrome) &&
-         b.Flag("extended-lines", app::kOptExtendedLines) && b.Flag("sound", app::kOptSound) &&
-         b.Flag("count-down", app::kOptCountDown) && b.Flag("tenths", app::kOptTenths) &&
-         b.TeamName("visitor", app::kVisitorNameOffset) &&
-         b.TeamName("home", app::kHomeNameOffset) && b.Finish();
+  return Number(b, "palette", app::kPaletteOffset, app::kFirstPalette, app::kLastPalette) &&
+         Number(b, "sensitivity", app::kSensitivityOffset, app::kMinSensitivity,
+                app::kMaxSensitivity) &&
+         Flag(b, "monochrome", app::kOptMonochrome) &&
+         Flag(b, "extended-lines", app::kOptExtendedLines) && Flag(b, "sound", app::kOptSound) &&
+         Flag(b, "count-down", app::kOptCountDown) && Flag(b, "tenths", app::kOptTenths) &&
+         TeamName(b, "visitor", app::kVisitorNameOffset) &&
+         TeamName(b, "home", app::kHomeNameOffset) && Finish(b);
 }
 
 bool WriteRecord(const std::string& output, const OptionBytes& record) {
@@ -166,7 +162,7 @@ int main(int argc, char** argv) {
   }
   Settings settings;
   if (!ReadSettings(in, source, settings)) return 1;
-  Builder builder(source, std::move(settings));
+  Builder builder{source, std::move(settings), {}, {}};
   if (!Build(builder)) return 1;
-  return WriteRecord(argv[2], builder.Record()) ? 0 : 1;
+  return WriteRecord(argv[2], builder.record) ? 0 : 1;
 }
