@@ -17,6 +17,7 @@
 #include "host/render/look.h"
 #include "host/term/input.h"
 #include "host/term/lineout.h"
+#include "host/term/rawkeys.h"
 #include "host/term/screen.h"
 #include "host/term/tty.h"
 #include "host/term/vt.h"
@@ -54,7 +55,12 @@ constexpr std::string_view kShiftNotice =
 constexpr std::uint32_t kNoticeForeground = 0x000000;
 constexpr std::uint32_t kNoticeBackground = 0xAAAAAA;
 
-enum class ShiftSource : unsigned char { kNone, kKitty, kConsole };
+enum class ShiftSource : unsigned char {
+  kNone,
+  kKitty,     // kitty key events
+  kConsole,   // the Linux console's own shift state, read every few ms
+  kKeyCodes,  // the Linux console's key codes, translated here
+};
 
 std::int64_t LocalTimeOfDayMicros() {
   timespec ts{};
@@ -90,6 +96,8 @@ struct TermHost final : pc::Host {
   ShiftSource shiftSource = ShiftSource::kNone;
   bool consoleSides = false;
   std::int64_t nextConsolePoll = 0;
+  RawKeyboard keyboard;
+  pc::Byte consoleLocks = 0;  // the lock flags as last given to the console
 
   Painter painter;
   ColourMode colour = ColourMode::kAnsi16;
@@ -204,9 +212,33 @@ struct TermHost final : pc::Host {
       if (!line) throw pc::StopSignal{};  // the terminal went away
       return;
     }
-    ParseInput(parser, std::string_view(buf.data(), static_cast<std::size_t>(got)), events);
+    std::string_view bytes(buf.data(), static_cast<std::size_t>(got));
+    if (shiftSource == ShiftSource::kKeyCodes) return TakeKeys(bytes);
+    ParseInput(parser, bytes, events);
     escapeDeadline = InputPending(parser) ? NowMicros() + kEscapeTimeout : kNever;
     Apply();
+  }
+
+  // Key codes from the console. Ctrl-Alt-F1..F12 switch consoles as they
+  // do without us; Ctrl-Alt-Backspace is the way out that always works: it
+  // ends the program as an interrupt does, with the keyboard and the
+  // terminal restored.
+  void TakeKeys(std::string_view bytes) {
+    TakeKeyCodes(keyboard, bytes, events);
+    Apply();
+    if (keyboard.quit) {
+      stopSignal = SIGINT;
+      throw pc::StopSignal{};
+    }
+    if (keyboard.switchConsole != 0) {
+      ActivateConsole(kStdin, keyboard.switchConsole);
+      keyboard.switchConsole = 0;
+    }
+    pc::Byte locks = keyboard.locks;
+    if (locks != consoleLocks) {
+      SetConsoleLocks(kStdin, locks);  // the lights follow
+      consoleLocks = locks;
+    }
   }
 
   void Apply() {
@@ -222,7 +254,9 @@ struct TermHost final : pc::Host {
           break;
         case EventKind::kShift:
           // Only held-key reports we asked for are trusted.
-          if (shiftSource == ShiftSource::kKitty) SetShift(e.mask, e.bits);
+          if (shiftSource == ShiftSource::kKitty || shiftSource == ShiftSource::kKeyCodes) {
+            SetShift(e.mask, e.bits);
+          }
           break;
         case EventKind::kKittyReply: kittyReplied = true; break;
         case EventKind::kDeviceReply: deviceReplied = true; break;
@@ -253,6 +287,10 @@ struct TermHost final : pc::Host {
       ConsoleShift s;
       if (ReadConsoleShift(kStdin, consoleSides, s)) SetShift(s.mask, s.bits);
       nextConsolePoll = now + kConsolePoll;
+    }
+    if (shiftSource == ShiftSource::kKeyCodes && TakeContinued()) {
+      ReleaseAllKeys(keyboard, events);  // keys may have changed while stopped
+      Apply();
     }
     if (line) return;
     if (TakeResize()) {
@@ -360,14 +398,27 @@ struct TermHost final : pc::Host {
     }
   }
 
+  // A console whose key map tells the Shift keys apart is asked for its
+  // shift state; on one that does not, the keyboard sends key codes.
+  void SetUpConsoleKeys() {
+    consoleSides = ConsoleTellsShiftSides(kStdin);
+    if (consoleSides || !EnterKeyCodeMode()) {
+      shiftSource = ShiftSource::kConsole;
+      return;
+    }
+    shiftSource = ShiftSource::kKeyCodes;
+    keyboard.locks = ConsoleLocks(kStdin);
+    consoleLocks = keyboard.locks;
+    SetShift(kKeyCodeShiftMask, keyboard.locks);
+  }
+
   void SetUpShiftKeys() {
     if (IsLinuxConsole(kStdin)) {
-      shiftSource = ShiftSource::kConsole;
-      consoleSides = ConsoleTellsShiftSides(kStdin);
+      SetUpConsoleKeys();
     } else {
       QueryKeyboardProtocol();
     }
-    bool sides = shiftSource == ShiftSource::kKitty ||
+    bool sides = shiftSource == ShiftSource::kKitty || shiftSource == ShiftSource::kKeyCodes ||
                  (shiftSource == ShiftSource::kConsole && consoleSides);
     if (!sides) {
       notice = true;

@@ -1,6 +1,7 @@
 #include "host/term/tty.h"
 
 #include <fcntl.h>
+#include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -12,6 +13,8 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+
+#include "host/term/vt.h"
 
 namespace host::term {
 namespace {
@@ -32,9 +35,11 @@ constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, S
 constexpr std::size_t kHandled = kStopSignals.size() + kCrashSignals.size() + 2;
 
 // Everything the handlers touch is plain static data: restoring uses only
-// write() and tcsetattr(), both async-signal-safe.
+// write(), tcsetattr() and the keyboard-mode ioctl, all async-signal-safe.
 struct Session {
   volatile std::sig_atomic_t entered = 0;
+  volatile std::sig_atomic_t keyCodes = 0;  // the console keyboard sends key codes
+  int savedKeyboardMode = K_XLATE;
   TtyMode mode = TtyMode::kFullScreen;
   termios saved{};
   termios raw{};
@@ -48,6 +53,7 @@ struct Session {
 Session session;
 volatile std::sig_atomic_t stopRequest = 0;
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t continued = 0;
 
 void RawWrite(const char* data, std::size_t size) {
   while (size > 0) {
@@ -63,7 +69,8 @@ void RestoreNow() {
   if (!session.entered) return;
   int saved = errno;
   RawWrite(session.leave.data(), session.leaveSize);
-  ::tcsetattr(kStdin, TCSAFLUSH, &session.saved);
+  if (session.keyCodes) Console().setKeyboardMode(kStdin, session.savedKeyboardMode);
+  ::tcsetattr(kStdin, TCSAFLUSH, &session.saved);  // drops key codes not yet read
   session.entered = 0;
   errno = saved;
 }
@@ -113,9 +120,11 @@ void OnSuspend(int sig) {
   Install(sig, &OnSuspend, SA_RESTART);
   if (was) {
     ::tcsetattr(kStdin, TCSAFLUSH, &session.raw);
+    if (session.keyCodes) Console().setKeyboardMode(kStdin, K_MEDIUMRAW);
     if (session.mode == TtyMode::kFullScreen) RawWrite(kEnterFull.data(), kEnterFull.size());
     session.entered = 1;
   }
+  continued = 1;
   resized = 1;
   Wake();
 }
@@ -170,6 +179,7 @@ bool EnterTerminal(TtyMode mode) {
   SetLeave(mode == TtyMode::kFullScreen ? kLeaveFull : std::string_view{}, {});
   stopRequest = 0;
   resized = 0;
+  continued = 0;
   if (session.wake[0] < 0 && ::pipe2(session.wake.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
     session.wake = {-1, -1};
   }
@@ -193,8 +203,24 @@ void PushKittyFlags(int flags) {
   SetLeave(kLeaveKitty, kLeaveFull);
 }
 
+bool EnterKeyCodeMode() {
+  if (!session.entered || session.keyCodes) return false;
+  int mode = 0;
+  if (Console().getKeyboardMode(kStdin, &mode) != 0) return false;
+  // Marked first: a signal from here on puts the saved mode back.
+  session.savedKeyboardMode = mode;
+  session.keyCodes = 1;
+  if (Console().setKeyboardMode(kStdin, K_MEDIUMRAW) != 0) {
+    session.keyCodes = 0;
+    return false;
+  }
+  ::tcflush(kStdin, TCIFLUSH);  // what came before was no key codes
+  return true;
+}
+
 void LeaveTerminal() {
   RestoreNow();
+  session.keyCodes = 0;
   for (std::size_t i = 0; i < session.handled; ++i) {
     ::sigaction(session.signals[i], &session.previous[i], nullptr);
   }
@@ -202,6 +228,12 @@ void LeaveTerminal() {
 }
 
 int StopRequest() { return stopRequest; }
+
+bool TakeContinued() {
+  if (!continued) return false;
+  continued = 0;
+  return true;
+}
 
 bool TakeResize() {
   if (!resized) return false;

@@ -18,6 +18,11 @@ enum class TtyMode : unsigned char {
 bool EnterTerminal(TtyMode mode);
 // Switches the kitty keyboard flags on (and focus reports); undone on leave.
 void PushKittyFlags(int flags);
+// On a Linux console: switches the keyboard to key codes (each key's press
+// and release), saving its mode. The saved mode comes back with the
+// terminal: on leaving, on stop and crash signals, and while stopped (key
+// codes again on continuing). False (nothing changed) when it cannot.
+bool EnterKeyCodeMode();
 // Restores the terminal and the previous signal handlers. Safe to repeat.
 void LeaveTerminal();
 
@@ -26,6 +31,8 @@ void LeaveTerminal();
 int StopRequest();
 // Whether the terminal changed size (or came back from a stop) since last asked.
 bool TakeResize();
+// Whether the program was stopped and continued since last asked.
+bool TakeContinued();
 // Becomes readable when a signal came; DrainWake empties it.
 int WakeFd();
 void DrainWake();

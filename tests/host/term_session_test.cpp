@@ -1,15 +1,22 @@
 // The terminal front end in a child process on a pseudo terminal or pipes,
 // with this test playing the terminal.
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+#include <linux/kd.h>
+#include <linux/keyboard.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <csignal>
 #include <string>
 
 #include "host/term/term.h"
+#include "host/term/vt.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/program.h"
@@ -125,6 +132,211 @@ TEST(TermSession, OtherTerminalsGetTheNoticeAndKeys) {
   EXPECT_EQ(out.find("L"), std::string::npos);
   EXPECT_NE(out.find(kRestored), std::string::npos);
   EXPECT_EQ(ExitStatus(pid), 0);
+  close(master);
+}
+
+// ---- A Linux console, played by the test behind the console requests ----
+
+// The child's console: its key map makes both Shift keys one (or, with
+// fakeSides, tells them apart), its kernel says right Shift is held, its
+// keyboard starts in Unicode mode with Num Lock on. Each change it is asked
+// for goes to recordFd as "m<mode> ", "v<console> " or "l<lock flags> ".
+int recordFd = -1;
+bool fakeSides = false;
+
+void Record(char what, int value) {
+  std::array<char, 3> b{what, static_cast<char>('0' + value), ' '};
+  [[maybe_unused]] ssize_t n = write(recordFd, b.data(), b.size());
+}
+int FakeGetMode(int, int* mode) {
+  *mode = K_UNICODE;
+  return 0;
+}
+int FakeSetMode(int, int mode) {
+  Record('m', mode);
+  return 0;
+}
+int FakeEntry(int, kbentry* e) {
+  e->kb_value = !fakeSides ? K_SHIFT : e->kb_index == KEY_LEFTSHIFT ? K_SHIFTL : K_SHIFTR;
+  return 0;
+}
+int FakeShiftState(int, char* state) {
+  *state = 1 << KG_SHIFTR;
+  return 0;
+}
+int FakeGetLocks(int, char* flags) {
+  *flags = K_NUMLOCK;
+  return 0;
+}
+int FakeSetLocks(int, char flags) {
+  Record('l', flags);
+  return 0;
+}
+int FakeActivate(int, int number) {
+  Record('v', number);
+  return 0;
+}
+
+pid_t StartOnConsole(int& master, int record, bool sides) {
+  winsize ws{};
+  ws.ws_row = 26;
+  ws.ws_col = 80;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    recordFd = record;
+    fakeSides = sides;
+    SetConsoleCalls({&FakeGetMode, &FakeSetMode, &FakeEntry, &FakeShiftState, &FakeGetLocks,
+                     &FakeSetLocks, &FakeActivate});
+    _exit(RunTerm(&ShiftProgram, {}, FrontEndOptions{}));
+  }
+  close(record);
+  return pid;
+}
+
+// The child's wait status; a child still running after 10 s is killed.
+int WaitStatus(pid_t pid) {
+  int status = 0;
+  auto end = Steady::now() + std::chrono::seconds(10);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Steady::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the program did not end";
+      break;
+    }
+    usleep(10000);
+  }
+  return status;
+}
+
+int EndCode(pid_t pid) {
+  int status = WaitStatus(pid);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Key codes of the console in key-code mode (bit 7: released).
+constexpr const char* kLeftShiftDown = "*";
+constexpr const char* kLeftShiftUp = "ª";
+constexpr const char* kRightShiftDown = "6";
+constexpr const char* kRightShiftUp = "¶";
+constexpr const char* kXDown = "-";
+constexpr const char* kCtrlAltF2 = "8<";
+constexpr const char* kCtrlAltF2Up = "¼¸";
+constexpr const char* kNumLockDownUp = "EÅ";
+constexpr const char* kCtrlAltBackspace = "8";
+
+constexpr const char* kKeyCodesOn = "m2 ";  // K_MEDIUMRAW
+constexpr const char* kUnicodeBack = "m3 ";
+
+TEST(TermSession, ConsoleKeyCodesTellTheShiftKeysApart) {
+  int master = -1;
+  std::array<int, 2> rec{};
+  ASSERT_EQ(pipe(rec.data()), 0);
+  pid_t pid = StartOnConsole(master, rec[1], false);
+  ASSERT_GT(pid, 0);
+  std::string out, log;
+  ASSERT_TRUE(ReadUntil(master, out, "-"));
+  ASSERT_TRUE(ReadUntil(rec[0], log, kKeyCodesOn));
+  EXPECT_EQ(out.find("does not report"), std::string::npos);
+  const std::array<std::pair<const char*, const char*>, 4> steps = {{
+      {kLeftShiftDown, "L"}, {kRightShiftDown, "B"}, {kLeftShiftUp, "R"}, {kRightShiftUp, "-"}}};
+  for (const auto& [bytes, shown] : steps) {
+    out.clear();
+    Send(master, bytes);
+    EXPECT_TRUE(ReadUntil(master, out, shown)) << "after a key code, want " << shown;
+  }
+  Send(master, kCtrlAltF2);
+  EXPECT_TRUE(ReadUntil(rec[0], log, "v2 "));
+  Send(master, std::string(kCtrlAltF2Up) + kNumLockDownUp);
+  EXPECT_TRUE(ReadUntil(rec[0], log, "l0 ")) << "Num Lock off, its light too";
+  Send(master, kXDown);
+  EXPECT_EQ(EndCode(pid), 'x');
+  ReadUntil(rec[0], log, "\x04");  // to the end
+  EXPECT_EQ(log, std::string(kKeyCodesOn) + "v2 l0 " + kUnicodeBack);
+  close(rec[0]);
+  close(master);
+}
+
+struct EndCase {
+  const char* name;
+  int signal;         // sent to the program (0: none)
+  const char* bytes;  // typed
+  int endsBy;         // the signal the program ends with
+};
+
+TEST(TermSession, ConsoleKeyboardModeComesBackOnEveryEnd) {
+  const std::array<EndCase, 6> cases = {{
+      {"SIGTERM", SIGTERM, "", SIGTERM},
+      {"SIGHUP", SIGHUP, "", SIGHUP},
+      {"SIGQUIT", SIGQUIT, "", SIGQUIT},
+      {"SIGSEGV", SIGSEGV, "", SIGSEGV},
+      {"SIGABRT", SIGABRT, "", SIGABRT},
+      {"Ctrl-Alt-Backspace", 0, kCtrlAltBackspace, SIGINT},
+  }};
+  for (const auto& c : cases) {
+    int master = -1;
+    std::array<int, 2> rec{};
+    ASSERT_EQ(pipe(rec.data()), 0);
+    pid_t pid = StartOnConsole(master, rec[1], false);
+    ASSERT_GT(pid, 0);
+    std::string out, log;
+    ASSERT_TRUE(ReadUntil(master, out, "-")) << c.name;
+    ASSERT_TRUE(ReadUntil(rec[0], log, kKeyCodesOn)) << c.name;
+    if (c.signal) kill(pid, c.signal);
+    Send(master, c.bytes);
+    int status = WaitStatus(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.endsBy) << c.name;
+    ReadUntil(rec[0], log, "\x04");
+    EXPECT_EQ(log, std::string(kKeyCodesOn) + kUnicodeBack) << c.name;
+    ReadUntil(master, out, "\x04");
+    EXPECT_NE(out.find(kRestored), std::string::npos) << c.name;
+    close(rec[0]);
+    close(master);
+  }
+}
+
+TEST(TermSession, ConsoleKeyboardModeIsRestoredWhileStopped) {
+  int master = -1;
+  std::array<int, 2> rec{};
+  ASSERT_EQ(pipe(rec.data()), 0);
+  pid_t pid = StartOnConsole(master, rec[1], false);
+  ASSERT_GT(pid, 0);
+  std::string out, log;
+  ASSERT_TRUE(ReadUntil(master, out, "-"));
+  ASSERT_TRUE(ReadUntil(rec[0], log, kKeyCodesOn));
+  out.clear();
+  Send(master, kLeftShiftDown);
+  ASSERT_TRUE(ReadUntil(master, out, "L"));
+  kill(pid, SIGTSTP);
+  EXPECT_TRUE(ReadUntil(rec[0], log, std::string(kKeyCodesOn) + kUnicodeBack));
+  out.clear();
+  kill(pid, SIGCONT);
+  EXPECT_TRUE(ReadUntil(rec[0], log, std::string(kKeyCodesOn) + kUnicodeBack + kKeyCodesOn));
+  EXPECT_TRUE(ReadUntil(master, out, "-")) << "held keys are unknown after a stop";
+  Send(master, kXDown);
+  EXPECT_EQ(EndCode(pid), 'x');
+  ReadUntil(rec[0], log, "\x04");
+  EXPECT_EQ(log, std::string(kKeyCodesOn) + kUnicodeBack + kKeyCodesOn + kUnicodeBack);
+  close(rec[0]);
+  close(master);
+}
+
+TEST(TermSession, ConsoleWithShiftSidesInItsKeyMapKeepsItsKeyboard) {
+  int master = -1;
+  std::array<int, 2> rec{};
+  ASSERT_EQ(pipe(rec.data()), 0);
+  pid_t pid = StartOnConsole(master, rec[1], true);
+  ASSERT_GT(pid, 0);
+  std::string out, log;
+  EXPECT_TRUE(ReadUntil(master, out, "R")) << "the kernel's right Shift";
+  Send(master, "x");
+  EXPECT_EQ(EndCode(pid), 'x');
+  ReadUntil(rec[0], log, "\x04");
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(out.find("does not report"), std::string::npos);
+  close(rec[0]);
   close(master);
 }
 
