@@ -102,7 +102,7 @@ void StartSheet(std::string_view heading) {
 }
 
 void OpenTextArea() {
-  pc::con::Window(kTextLeft, kTextTop, kTextRight, ui::ScreenLines - kTextBottomMargin);
+  pc::con::SetViewport(kTextLeft, kTextTop, kTextRight, ui::ScreenLines - kTextBottomMargin);
 }
 
 void EndSheet() {

@@ -98,7 +98,7 @@ void SoundBuzzer() {
     ui::SweepTone(kBuzzerLowHz, kBuzzerHighHz, kBuzzerStepHz, kBuzzerToneMs, kBuzzerSweeps,
                   kBuzzerPauseMs);
     ReadClock();
-  } while (!pc::con::KeyPressed() && DosTime.second != stopSecond);
+  } while (!pc::con::KeyWaiting() && DosTime.second != stopSecond);
 }
 
 }  // namespace app

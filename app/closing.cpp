@@ -22,9 +22,9 @@ constexpr std::string_view kPrompt = " Press any key...";
 void ShowClosingScreen(std::string_view name, std::string_view subtitle,
                        std::string_view copyright, std::string_view version,
                        Byte attr) {
-  if (pc::con::LastMode() != ui::StartupMode) pc::con::TextMode(ui::StartupMode);
+  if (pc::con::CurrentTextMode() != ui::StartupMode) pc::con::SetTextMode(ui::StartupMode);
   ui::TextAttr = attr;
-  pc::con::ClrScr();
+  pc::con::ClearViewport();
   ui::WriteCentered(kNameRow, std::string(name) + " " + std::string(subtitle));
   ui::WriteCentered(kVersionRow, "Version " + std::string(version));
   ui::WriteCentered(kCopyrightRow, copyright);

@@ -88,7 +88,7 @@ void DrawScoreDigit(Byte base, Byte attr, Byte pattern) {
       } else {
         ui::TextAttr = attr;
       }
-      pc::con::GotoXY(base + kScoreCellWidth * q, r);
+      pc::con::PlaceCursor(base + kScoreCellWidth * q, r);
       pc::con::Write(kScoreCellText);
     }
   }

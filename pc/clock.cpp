@@ -97,12 +97,12 @@ void Delay(unsigned ms) {
   host.WaitUntil(host.NowMicros() + static_cast<std::int64_t>(ms) * kMicrosPerMs, false);
 }
 
-void Sound(unsigned hz) {
+void SpeakerOn(unsigned hz) {
   NoteActivity();
   Host& host = CurrentHost();
   host.Speaker(host.NowMicros(), hz);
 }
 
-void NoSound() { Sound(0); }
+void SpeakerOff() { SpeakerOn(0); }
 
 }  // namespace pc

@@ -27,7 +27,7 @@ std::int64_t FirstTickAtOrAfter(DosTime t);
 void Delay(unsigned ms);
 
 // Speaker on at hz (0 = off) / off.
-void Sound(unsigned hz);
-void NoSound();
+void SpeakerOn(unsigned hz);
+void SpeakerOff();
 
 }  // namespace pc

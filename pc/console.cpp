@@ -13,9 +13,9 @@
 namespace pc::con {
 
 Byte TextAttr = kNormalAttr;
-bool CheckBreak = true;
-bool DirectVideo = true;
-bool CheckSnow = false;
+bool BreakChecked = true;
+bool WritesToVideo = true;
+bool SnowSuppressed = false;
 
 namespace {
 
@@ -91,9 +91,9 @@ void NewLine(int& row) {
 void Put(char ch, int& col, int& row) {
   switch (ch) {
     case kBell:
-      Sound(kBellHz);
+      SpeakerOn(kBellHz);
       Delay(kBellMs);
-      NoSound();
+      SpeakerOff();
       return;
     case kBackspace:
       if (col > st.x1) --col;
@@ -123,15 +123,15 @@ void Reset() {
   Byte* p = Cell(c.column, c.row);
   st.normAttr = p ? p[1] : kNormalAttr;
   TextAttr = st.normAttr;
-  CheckBreak = true;
-  DirectVideo = true;
-  CheckSnow = false;
+  BreakChecked = true;
+  WritesToVideo = true;
+  SnowSuppressed = false;
 }
 ResetRegistration reg{&Reset};
 
 }  // namespace
 
-void Window(int x1, int y1, int x2, int y2) {
+void SetViewport(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > kColumns || y2 > ScreenRows()) {
     return;
   }
@@ -144,15 +144,15 @@ void Window(int x1, int y1, int x2, int y2) {
 
 Rect Viewport() { return {st.x1 + 1, st.y1 + 1, st.x2 + 1, st.y2 + 1}; }
 
-void GotoXY(int x, int y) {
+void PlaceCursor(int x, int y) {
   int col = st.x1 + x - 1;
   int row = st.y1 + y - 1;
   if (x < 1 || y < 1 || col > st.x2 || row > st.y2) return;
   SetCursor(col, row);
 }
 
-int WhereX() { return Cursor().column - st.x1 + 1; }
-int WhereY() { return Cursor().row - st.y1 + 1; }
+int CursorColumn() { return Cursor().column - st.x1 + 1; }
+int CursorRow() { return Cursor().row - st.y1 + 1; }
 
 void Write(std::string_view text) {
   CursorState c = Cursor();
@@ -167,29 +167,29 @@ void WriteLn(std::string_view text) {
   Write("\r\n");
 }
 
-void ClrScr() {
+void ClearViewport() {
   for (int row = st.y1; row <= st.y2; ++row) Fill(row, st.x1, st.x2);
   SetCursor(st.x1, st.y1);
 }
 
-void ClrEol() {
+void ClearToLineEnd() {
   CursorState c = Cursor();
   Fill(c.row, c.column, st.x2);
 }
 
-void TextColor(Byte color) {
+void SetForeground(Byte color) {
   if (color > kForeground) color = (color & kForeground) | kBlinkBit;
   TextAttr = static_cast<Byte>((TextAttr & kBackgroundBits) | color);
 }
 
-void TextBackground(Byte color) {
+void SetBackground(Byte color) {
   TextAttr = static_cast<Byte>((TextAttr & (kBlinkBit | kForeground)) |
                                ((color << kBackgroundShift) & kBackgroundBits));
 }
 
-Word LastMode() { return CurrentMode(); }
+Word CurrentTextMode() { return CurrentMode(); }
 
-void TextMode(Word modeWord) {
+void SetTextMode(Word modeWord) {
   SetMode(modeWord);
   st.x1 = 0;
   st.y1 = 0;
@@ -198,7 +198,7 @@ void TextMode(Word modeWord) {
   TextAttr = st.normAttr;
 }
 
-char ReadKey() {
+char ReadKeyChar() {
   if (st.scanPending) {
     st.scanPending = false;
     return static_cast<char>(st.pendingScan);
@@ -213,7 +213,7 @@ char ReadKey() {
   return static_cast<char>(r.al);
 }
 
-bool KeyPressed() {
+bool KeyWaiting() {
   if (st.scanPending) return true;
   Regs r;
   r.ah = bios::kCheckKey;

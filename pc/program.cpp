@@ -73,10 +73,10 @@ int RunProgram(ProgramEntry entry, const std::vector<std::string>& parameters) {
   }
 }
 
-int ParamCount() { return static_cast<int>(params.size()); }
+int ProgramParamCount() { return static_cast<int>(params.size()); }
 
-std::string ParamStr(int i) {
-  if (i < 1 || i > ParamCount()) return {};
+std::string ProgramParam(int i) {
+  if (i < 1 || i > ProgramParamCount()) return {};
   return params[static_cast<std::size_t>(i - 1)];
 }
 
@@ -89,13 +89,13 @@ void RemoveExitStep(ExitStep step) {
 
 void Halt(int code) { throw HaltSignal{code}; }
 
-void RunError(int code) {
+void RunTimeError(int code) {
   pendingRunError = code;
   throw HaltSignal{code, true};
 }
 
 HeapBlock::HeapBlock(std::size_t size) {
-  if (size > MaxAvail()) RunError(kHeapOverflow);
+  if (size > LargestFreeBlock()) RunTimeError(kHeapOverflow);
   bytes.assign(size, 0);
   heapUsed += size;
 }
@@ -115,6 +115,6 @@ HeapBlock& HeapBlock::operator=(HeapBlock&& other) noexcept {
 
 HeapBlock::~HeapBlock() { heapUsed -= std::min(heapUsed, bytes.size()); }
 
-std::size_t MaxAvail() { return kHeapSize - std::min(kHeapSize, heapUsed); }
+std::size_t LargestFreeBlock() { return kHeapSize - std::min(kHeapSize, heapUsed); }
 
 }  // namespace pc

@@ -19,8 +19,8 @@ struct ResetRegistration {
   explicit ResetRegistration(void (*reset)());
 };
 
-int ParamCount();
-std::string ParamStr(int i);  // 1-based; "" when absent
+int ProgramParamCount();
+std::string ProgramParam(int i);  // 1-based; "" when absent
 
 // Exit steps form a chain; AddExitStep puts one in front. A step that
 // removes itself lets the previous one run next.
@@ -31,7 +31,7 @@ void RemoveExitStep(ExitStep step);
 [[noreturn]] void Halt(int code);
 // Run-time error: Halt(N); after the exit steps "Runtime error N" is
 // written on the console (unless an exit step halted again).
-[[noreturn]] void RunError(int code);
+[[noreturn]] void RunTimeError(int code);
 
 inline constexpr int kHeapOverflow = 203;
 
@@ -48,7 +48,7 @@ struct HeapBlock {
   ~HeapBlock();
   std::vector<unsigned char> bytes;
 };
-std::size_t MaxAvail();
+std::size_t LargestFreeBlock();
 
 // Thrown by a host to stop the program without its exit steps (script end);
 // RunProgram then returns kProgramStopped.

@@ -34,7 +34,7 @@ constexpr Byte kNoAdapterPort = 0xFF;
 struct Video {
   std::array<Byte, kVideoBytes> mono{};
   std::array<Byte, kVideoBytes> color{};
-  Word mode = kModeCo80;
+  Word mode = kModeText80Color;
   int rows = kStandardRows;
   CursorState cursor;
   unsigned portReads = 0;
@@ -59,13 +59,13 @@ void ClearDisplayed() {
 }
 
 bool ModeFits(Byte mode) {
-  if (IsMonochrome(Kind())) return mode == kModeMono;
-  return mode == kModeBw80 || mode == kModeCo80;
+  if (IsMonochrome(Kind())) return mode == kModeText80Mono;
+  return mode == kModeText80Gray || mode == kModeText80Color;
 }
 
 CursorState DefaultCursor(Byte mode) {
   CursorState c;
-  if (mode == kModeMono) {
+  if (mode == kModeText80Mono) {
     c.startLine = kMonoCursorStart;
     c.endLine = kMonoCursorEnd;
   }
@@ -111,7 +111,7 @@ void ReadCell(Regs& r) {
 
 void PowerOnVideo() {
   video = Video{};
-  SetMode(IsMonochrome(Kind()) ? kModeMono : kModeCo80);
+  SetMode(IsMonochrome(Kind()) ? kModeText80Mono : kModeText80Color);
   video.mono.fill(0);
   video.color.fill(0);
   ClearDisplayed();
@@ -136,11 +136,11 @@ void SetMode(Word modeWord) {
   // The 8x8 font gives 43 rows on the EGA's 350 lines and 50 on the VGA's
   // 400, monochrome mode 7 included; the other kinds have no loadable font.
   int rows = kStandardRows;
-  if (modeWord & kFont8x8) {
+  if (modeWord & kEightLineFont) {
     if (IsEga(Kind())) rows = kRowsEga8x8;
     if (IsVga(Kind())) rows = kRowsVga8x8;
   }
-  video.mode = rows > kStandardRows ? static_cast<Word>(mode | kFont8x8) : mode;
+  video.mode = rows > kStandardRows ? static_cast<Word>(mode | kEightLineFont) : mode;
   video.rows = rows;
   video.cursor = DefaultCursor(mode);
   ClearDisplayed();

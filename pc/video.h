@@ -19,10 +19,10 @@ inline constexpr std::size_t CellAt(int column, int row) {
          kCellBytes;
 }
 
-inline constexpr Word kModeBw80 = 2;
-inline constexpr Word kModeCo80 = 3;
-inline constexpr Word kModeMono = 7;
-inline constexpr Word kFont8x8 = 0x100;  // flag in the console's mode word
+inline constexpr Word kModeText80Gray = 2;
+inline constexpr Word kModeText80Color = 3;
+inline constexpr Word kModeText80Mono = 7;
+inline constexpr Word kEightLineFont = 0x100;  // flag in the console's mode word
 inline constexpr Word kModeNumberBits = 0x00FF;  // the mode number in a mode word
 inline constexpr int kStandardRows = 25;
 
@@ -40,11 +40,11 @@ std::span<Byte> VideoMemory(Word segment);
 // Segment the display shows: 0xB000 on monochrome kinds, else 0xB800.
 Word DisplayedSegment();
 
-// Current mode word (mode number, plus kFont8x8 in the 8x8 font modes), rows.
+// Current mode word (mode number, plus kEightLineFont in the 8x8 font modes), rows.
 Word CurrentMode();
 int ScreenRows();
 // BIOS mode set: clears the displayed memory, cursor to 0,0. Modes a kind
-// cannot show are ignored. kFont8x8 gives 43 rows on EGA, 50 on VGA.
+// cannot show are ignored. kEightLineFont gives 43 rows on EGA, 50 on VGA.
 void SetMode(Word modeWord);
 
 struct CursorState {

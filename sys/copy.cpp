@@ -75,7 +75,7 @@ void CopyStamp(CopyFiles& files) {
 Byte CopyFile(std::string_view source, std::string_view dest) {
   // An empty buffer could never move a byte: ask for one, which fails with
   // the heap-overflow error when nothing is left.
-  pc::HeapBlock buffer(std::max<std::size_t>(1, std::min(kCopyBufferMax, pc::MaxAvail())));
+  pc::HeapBlock buffer(std::max<std::size_t>(1, std::min(kCopyBufferMax, pc::LargestFreeBlock())));
   CopyFiles files;
   if (Byte code = OpenForCopy([&] { return OpenForRead(files.source, source, kByteRecords); })) {
     return code;

@@ -75,7 +75,7 @@ char UpCase(Byte c) {
 }
 
 void EmptyKeyboard() {
-  while (pc::con::KeyPressed()) ui::GetKey();
+  while (pc::con::KeyWaiting()) ui::GetKey();
 }
 
 // Waits for A or R (either case); extended keys and other keys are ignored.

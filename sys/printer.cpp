@@ -51,7 +51,7 @@ bool NotBusy(Byte status) { return (status & pc::kPrinterNotBusy) != 0; }
 
 // A waiting key is read; Esc gives up printing.
 bool EscWaiting() {
-  if (!pc::con::KeyPressed()) return false;
+  if (!pc::con::KeyWaiting()) return false;
   ui::GetKey();
   if (ui::EscPressed) PrinterAbort = true;
   return PrinterAbort;

@@ -23,7 +23,7 @@ void ResetKeyboard() {
 }
 pc::ResetRegistration reg{&ResetKeyboard};
 
-Byte ReadConsoleKey() { return static_cast<Byte>(pc::con::ReadKey()); }
+Byte ReadConsoleKey() { return static_cast<Byte>(pc::con::ReadKeyChar()); }
 
 pc::Regs KeyboardService(Byte service) {
   pc::Regs r;

@@ -80,8 +80,8 @@ void PlaceSubmenu(MenuRecord& menu) {
 
 void SetMenu(MenuRecord& menu, Byte attr, Byte style) {
   WindowSlot& previous = CurrentSlot();
-  previous.CursorX = static_cast<Byte>(con::WhereX());
-  previous.CursorY = static_cast<Byte>(con::WhereY());
+  previous.CursorX = static_cast<Byte>(con::CursorColumn());
+  previous.CursorY = static_cast<Byte>(con::CursorRow());
   CurrentWindow = FirstFreeSlot();
   FitMenu(menu);
   TextAttr = attr;

@@ -60,20 +60,20 @@ void DrawMenuItem(Byte item, bool selected) {
   int row = (item - 1) % kMenuPageItems + kFirstItemRow;
   if (row > MenuHeight(slot) - 3) return;
   int width = MenuWidth(slot);
-  con::GotoXY(kItemColumn, row);
+  con::PlaceCursor(kItemColumn, row);
   if (item > slot.ItemCount) {
     con::Write(Blanks(width - 2));
     return;
   }
   const std::string& text = slot.ItemTexts[item - 1];
   con::Write("  " + text);
-  con::Write(Blanks(width - con::WhereX()));
+  con::Write(Blanks(width - con::CursorColumn()));
   std::size_t p = ChooseHotKey(item, text);
   if (p == std::string::npos) return;
   Byte saved = TextAttr;
   Byte fg = selected ? static_cast<Byte>(HotKeyAttr >> kHighNibble) : HotKeyAttr & kForegroundMask;
   TextAttr = static_cast<Byte>((TextAttr & kBackgroundBits) | fg);
-  con::GotoXY(static_cast<int>(p) + 1 + kHotKeyOffset, row);
+  con::PlaceCursor(static_cast<int>(p) + 1 + kHotKeyOffset, row);
   con::Write(std::string(1, text[p]));
   TextAttr = saved;
 }
@@ -85,7 +85,7 @@ void DrawMenuPage() {
     DrawMenuItem(static_cast<Byte>(k), false);
   }
   if (slot.ItemCount <= kMenuPageItems) return;
-  con::GotoXY(MenuWidth(slot) - kPageMarksFromRight, MenuHeight(slot) - 1);
+  con::PlaceCursor(MenuWidth(slot) - kPageMarksFromRight, MenuHeight(slot) - 1);
   con::Write(slot.Top > 1 ? kPgUp : kNoPgUp);
   con::Write(slot.Top + kMenuPageItems - 1 < slot.ItemCount ? kPgDn : kNoPgDn);
 }

@@ -44,14 +44,14 @@ std::string_view ReleaseLabel(std::string_view version) {
 void WaitForKeyOrChanges() {
   int count = 0;
   pc::Word last = 0;
-  while (!con::KeyPressed() && count < kSplashChanges) {
+  while (!con::KeyWaiting() && count < kSplashChanges) {
     pc::Word now = pc::GetTime().hundredths;
     if (now != last) {
       ++count;
       last = now;
     }
   }
-  if (con::KeyPressed()) GetKey();
+  if (con::KeyWaiting()) GetKey();
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ void ShowSplash(bool wait, std::string_view name, std::string_view subtitle,
   copyright = Cut(copyright, kSplashTextMax);
   version = Cut(version, kSplashTextMax);
   Byte v = subtitle.empty() ? kVersionRowPlain : kVersionRowSubtitled;
-  con::Window(1, 1, kScreenColumns, ScreenLines);
+  con::SetViewport(1, 1, kScreenColumns, ScreenLines);
   PaintBackdrop(MainAttr, kBackdropChar);
   HideCursor();
   int half = std::min(static_cast<int>(std::max(copyright.size(), name.size()) / 2) + kHalfMargin,

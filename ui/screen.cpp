@@ -10,7 +10,7 @@ namespace ui {
 Word VideoSegment = pc::kColorSegment;
 bool ColorDisplay = true;
 Byte ScreenLines = 25;
-Byte StartupMode = pc::kModeCo80;
+Byte StartupMode = pc::kModeText80Color;
 bool UseExtendedLines = false;
 bool ColorPalettesInUse = false;
 
@@ -56,7 +56,7 @@ void ResetScreen() {
   VideoSegment = pc::kColorSegment;
   ColorDisplay = true;
   ScreenLines = kLines25;
-  StartupMode = pc::kModeCo80;
+  StartupMode = pc::kModeText80Color;
   UseExtendedLines = false;
   ColorPalettesInUse = false;
 }
@@ -111,7 +111,7 @@ void SetCursorShape(CursorLines lines) {
 // what the mode gives: a monochrome display cannot show the colour mode and
 // keeps its 25 lines.
 void SetFontLines() {
-  pc::con::TextMode(pc::kModeCo80 | pc::kFont8x8);
+  pc::con::SetTextMode(pc::kModeText80Color | pc::kEightLineFont);
   ScreenLines = static_cast<Byte>(pc::ScreenRows());
   HideCursor();
 }

@@ -22,7 +22,7 @@ constexpr Word kModeNumberMask = 0x00FF;
 bool IsExtendedLinesParam(const std::string& p) { return p == "A" || p == "a"; }
 
 void ShowLoading() {
-  con::GotoXY(1, kLoadingRow);
+  con::PlaceCursor(1, kLoadingRow);
   con::Write(kLoading);
   pc::Delay(kLoadingMs);
   std::string back(kEraseWidth, kBackspaceChar);
@@ -34,13 +34,13 @@ void ShowLoading() {
 void InitScreen() {
   pc::AddExitStep(&ExitScreen);
   ShowLoading();
-  con::CheckBreak = false;
-  con::DirectVideo = true;
-  con::CheckSnow = true;
+  con::BreakChecked = false;
+  con::WritesToVideo = true;
+  con::SnowSuppressed = true;
   ScreenLines = kStartLines;
-  StartupMode = static_cast<Byte>(con::LastMode() & kModeNumberMask);
+  StartupMode = static_cast<Byte>(con::CurrentTextMode() & kModeNumberMask);
   DetectDisplay();
-  if (IsExtendedLinesParam(pc::ParamStr(1)) || IsExtendedLinesParam(pc::ParamStr(2))) {
+  if (IsExtendedLinesParam(pc::ProgramParam(1)) || IsExtendedLinesParam(pc::ProgramParam(2))) {
     UseExtendedLines = true;
     SetScreenLines();
   }
@@ -50,8 +50,8 @@ void InitScreen() {
 
 void ExitScreen() {
   pc::RemoveExitStep(&ExitScreen);
-  if (StartupMode != con::LastMode()) con::TextMode(StartupMode);
-  con::GotoXY(1, kExitRow);
+  if (StartupMode != con::CurrentTextMode()) con::SetTextMode(StartupMode);
+  con::PlaceCursor(1, kExitRow);
 }
 
 }  // namespace ui

@@ -21,7 +21,7 @@ constexpr std::size_t kPokeMax = kScreenColumns;
 constexpr std::size_t kWriteMax = 255;
 
 void WriteAtColumn(int x, int y, std::string_view s) {
-  con::GotoXY(x, y);
+  con::PlaceCursor(x, y);
   con::Write(s.substr(0, kWriteMax));
 }
 
@@ -42,17 +42,17 @@ void PaintBackdrop(Byte attr, Byte ch) {
 }
 
 void ClearArea(Byte x1, Byte y1, Byte x2, Byte y2) {
-  con::Window(x1, y1, x2, y2);
+  con::SetViewport(x1, y1, x2, y2);
   con::Rect vp = con::Viewport();
   // An invalid rectangle leaves the viewport as it was: clear nothing then.
-  if (vp.x1 == x1 && vp.y1 == y1 && vp.x2 == x2 && vp.y2 == y2) con::ClrScr();
-  con::Window(1, 1, kScreenColumns, ScreenLines);
+  if (vp.x1 == x1 && vp.y1 == y1 && vp.x2 == x2 && vp.y2 == y2) con::ClearViewport();
+  con::SetViewport(1, 1, kScreenColumns, ScreenLines);
 }
 
 void SetColors(Byte fg, Byte bg) {
   if (ColorPalettesInUse && ColorDisplay) {
-    con::TextColor(fg);
-    con::TextBackground(bg);
+    con::SetForeground(fg);
+    con::SetBackground(bg);
     return;
   }
   TextAttr = fg == 0 ? kMonoInverse : kMonoBright;

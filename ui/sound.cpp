@@ -29,9 +29,9 @@ unsigned NonNegative(int v) { return v < 0 ? 0u : static_cast<unsigned>(v); }
 // Speaker on at hz for ms, then off. A frequency of 0 or below keeps the
 // speaker silent for the time.
 void Tone(int hz, unsigned ms) {
-  if (hz > 0) pc::Sound(static_cast<unsigned>(hz));
+  if (hz > 0) pc::SpeakerOn(static_cast<unsigned>(hz));
   pc::Delay(ms);
-  pc::NoSound();
+  pc::SpeakerOff();
 }
 
 // One sweep from start until one tone past stop.

@@ -49,8 +49,8 @@ void InitWindows() {
   base.Y2 = ScreenLines;
   base.Width = static_cast<Byte>(base.X2 - base.X1 + 2);
   base.Height = static_cast<Byte>(base.Y2 - base.Y1 + 1);
-  base.CursorX = static_cast<Byte>(con::WhereX());
-  base.CursorY = static_cast<Byte>(con::WhereY());
+  base.CursorX = static_cast<Byte>(con::CursorColumn());
+  base.CursorY = static_cast<Byte>(con::CursorRow());
   base.Kind = kWindowBase;
   base.Attr = TextAttr;
   CurrentWindow = kBaseWindow;
@@ -65,8 +65,8 @@ void ExitWindows() {
     CloseWindow();
   }
   const WindowSlot& base = WindowTable[kBaseWindow];
-  con::Window(1, 1, kScreenColumns, ScreenLines);
-  con::GotoXY(base.CursorX, base.CursorY);
+  con::SetViewport(1, 1, kScreenColumns, ScreenLines);
+  con::PlaceCursor(base.CursorX, base.CursorY);
   TextAttr = base.Attr;
 }
 

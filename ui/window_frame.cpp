@@ -32,7 +32,7 @@ void Put(int x, int y, const std::string& s) {
   WriteAt(static_cast<Byte>(x), static_cast<Byte>(y), s);
 }
 
-void FullScreen() { con::Window(1, 1, kScreenColumns, ScreenLines); }
+void FullScreen() { con::SetViewport(1, 1, kScreenColumns, ScreenLines); }
 
 void ReselectCurrent() {
   if (CurrentWindow > kBaseWindow) GotoWindow(CurrentWindow);

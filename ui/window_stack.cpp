@@ -59,8 +59,8 @@ void CopyArea(WindowSlot& slot, Direction direction) {
 
 void RememberCursor() {
   WindowSlot& slot = CurrentSlot();
-  slot.CursorX = static_cast<Byte>(con::WhereX());
-  slot.CursorY = static_cast<Byte>(con::WhereY());
+  slot.CursorX = static_cast<Byte>(con::CursorColumn());
+  slot.CursorY = static_cast<Byte>(con::CursorRow());
 }
 
 // Steps shared by OpenWindow and OpenPanel: a free slot, the saved
@@ -97,8 +97,8 @@ void DrawShadow(Byte x1, Byte y1, Byte x2, Byte y2) {
 }
 
 void SelectSlot(const WindowSlot& slot) {
-  con::Window(slot.X1, slot.Y1, slot.X2, slot.Y2);
-  con::GotoXY(slot.CursorX, slot.CursorY);
+  con::SetViewport(slot.X1, slot.Y1, slot.X2, slot.Y2);
+  con::PlaceCursor(slot.CursorX, slot.CursorY);
 }
 
 }  // namespace
@@ -127,30 +127,30 @@ void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte kind) {
   slot.Width = static_cast<Byte>(x2 - x1 + 2);
   slot.Height = static_cast<Byte>(y2 - y1 + 1);
   slot.Attr = TextAttr;
-  con::Window(x1, y1, x2, y2);
+  con::SetViewport(x1, y1, x2, y2);
   slot.CursorX = kStartCursorX;
   slot.CursorY = kStartCursorY;
 }
 
 void OpenWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
   SaveAndRecord(x1, y1, x2, y2);
-  con::Window(x1, y1, x2, y2);
-  con::ClrScr();
+  con::SetViewport(x1, y1, x2, y2);
+  con::ClearViewport();
   DrawFrame(x1, y1, x2, y2, style);
   DrawShadow(x1, y1, x2, y2);
-  con::GotoXY(kStartCursorX, kStartCursorY);
+  con::PlaceCursor(kStartCursorX, kStartCursorY);
 }
 
 void OpenPanel(Byte x1, Byte y1, Byte x2, Byte y2) {
   SaveAndRecord(x1, y1, x2, y2);
-  con::Window(x1, y1, x2, y2);
-  con::GotoXY(kStartCursorX, kStartCursorY);
+  con::SetViewport(x1, y1, x2, y2);
+  con::PlaceCursor(kStartCursorX, kStartCursorY);
 }
 
 void OpenTitledWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
   OpenWindow(x1, y1, x2, y2, style);
   DrawDividedFrame(x1, y1, x2, y2, style);
-  con::GotoXY(kStartCursorX, kTitledCursorY);
+  con::PlaceCursor(kStartCursorX, kTitledCursorY);
 }
 
 void CloseWindow() {

@@ -16,7 +16,7 @@ constexpr std::int64_t kMicrosPerSecond = 1000000;
 // Changes are placed this many buffers after the sample being rendered
 // when they arrive, so that a change is never late.
 constexpr int kLeadBuffers = 3;
-constexpr std::int64_t kPauseAfterMicros = 1000000;
+constexpr std::int64_t kCloseAfterMicros = 1000000;
 
 std::int64_t SampleOf(const AudioShared& s, std::int64_t deviceMicros) {
   return deviceMicros * s.clock.rate / kMicrosPerSecond;
@@ -94,11 +94,9 @@ struct QuietStderr {
   QuietStderr& operator=(const QuietStderr&) = delete;
 };
 
-}  // namespace
-
-bool OpenAudio(Audio& a) {
+// Opens the device, playing; the device side starts from no changes.
+bool OpenDevice(Audio& a) {
   QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{}, have{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
@@ -106,47 +104,63 @@ bool OpenAudio(Audio& a) {
   want.samples = kBufferSamples;
   want.callback = Fill;
   want.userdata = &a.shared;
+  AudioShared& s = a.shared;
+  s.incoming.clear();
+  s.changes.clear();
+  s.nextSample = 0;
+  s.hostToDevice = 0;
+  s.anchored = false;
   a.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
                                                               SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  if (a.device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  a.shared.clock = {have.freq, 0};
-  a.shared.bufferSamples = have.samples;
-  a.paused = true;
+  if (a.device == 0) return false;
+  s.clock = {have.freq, 0};
+  s.bufferSamples = have.samples;
+  SDL_PauseAudioDevice(a.device, 0);
   return true;
 }
 
-void CloseAudio(Audio& a) {
+void CloseDevice(Audio& a) {
   if (a.device == 0) return;
-  SDL_CloseAudioDevice(a.device);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  SDL_CloseAudioDevice(a.device);  // waits for the device's thread to end
   a.device = 0;
+}
+
+}  // namespace
+
+bool OpenAudio(Audio& a) {
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  }
+  a.available = OpenDevice(a);
+  CloseDevice(a);
+  if (!a.available) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return a.available;
+}
+
+void CloseAudio(Audio& a) {
+  if (!a.available) return;
+  CloseDevice(a);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  a.available = false;
 }
 
 void AudioSpeaker(Audio& a, std::int64_t atMicros, unsigned hz) {
   if (hz == a.hz) return;
   a.hz = hz;
   a.lastChange = atMicros;
-  if (a.device == 0) return;
-  {
-    std::lock_guard guard(a.shared.lock);
-    a.shared.incoming.push_back({atMicros, hz});
-  }
-  if (a.paused && hz > 0) {
-    SDL_PauseAudioDevice(a.device, 0);
-    a.paused = false;
-  }
+  if (!a.available) return;
+  if (a.device == 0 && (hz == 0 || !OpenDevice(a))) return;
+  std::lock_guard guard(a.shared.lock);
+  a.shared.incoming.push_back({atMicros, hz});
 }
 
 std::int64_t AudioIdleCheck(Audio& a, std::int64_t nowMicros) {
   constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
-  if (a.device == 0 || a.paused || a.hz != 0) return kNever;
-  std::int64_t due = a.lastChange + kPauseAfterMicros;
+  if (a.device == 0 || a.hz != 0) return kNever;
+  std::int64_t due = a.lastChange + kCloseAfterMicros;
   if (nowMicros < due) return due;
-  SDL_PauseAudioDevice(a.device, 1);
-  a.paused = true;
+  CloseDevice(a);
   return kNever;
 }
 

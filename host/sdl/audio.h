@@ -1,6 +1,7 @@
 // The speaker through an SDL audio device. Changes come from the program's
 // thread stamped in host time; the device's thread turns them into samples.
-// Without a device the speaker is silent.
+// The device is open only while the speaker is in use: a paused device's
+// thread still wakes for every buffer. Without a device the speaker is silent.
 #pragma once
 #include <SDL_audio.h>
 
@@ -25,18 +26,20 @@ struct AudioShared {
 };
 
 struct Audio {
-  SDL_AudioDeviceID device = 0;
+  bool available = false;        // a device could be opened
+  SDL_AudioDeviceID device = 0;  // 0 while closed
   AudioShared shared;
-  unsigned hz = 0;              // the speaker as last set
-  std::int64_t lastChange = 0;  // host micros of the last change
-  bool paused = true;
+  unsigned hz = 0;               // the speaker as last set
+  std::int64_t lastChange = 0;   // host micros of the last change
 };
 
-// Opens the default output device, paused; false (and silence) without one.
+// Finds whether the default output device can be opened; false (and
+// silence) without one.
 bool OpenAudio(Audio& a);
 void CloseAudio(Audio& a);
+// Opens the device again when a tone starts after it was closed.
 void AudioSpeaker(Audio& a, std::int64_t atMicros, unsigned hz);
-// Pauses a device that has been silent a while, so that an idle program
+// Closes a device that has been silent a while, so that an idle program
 // costs no audio wake-ups; returns when the next such check is due.
 std::int64_t AudioIdleCheck(Audio& a, std::int64_t nowMicros);
 

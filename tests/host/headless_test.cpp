@@ -36,7 +36,7 @@ Result Drive(pc::ProgramEntry entry, const std::string& script,
 // Shows each key it reads with the DOS time of the read.
 void EchoKeys() {
   for (;;) {
-    char c = pc::con::ReadKey();
+    char c = pc::con::ReadKeyChar();
     if (c == 'q') pc::Halt(3);
     pc::DosTime t = pc::GetTime();
     pc::con::Write(std::string(1, c) + std::to_string(t.second) + "." +
@@ -51,12 +51,12 @@ void PollThenBeep() {
     r.ah = pc::bios::kCheckKey;
     pc::Int16(r);
   } while (r.zero);
-  pc::Sound(1000);
+  pc::SpeakerOn(1000);
   pc::Delay(50);
-  pc::NoSound();
-  pc::Sound(440);
+  pc::SpeakerOff();
+  pc::SpeakerOn(440);
   pc::Delay(2);
-  pc::NoSound();
+  pc::SpeakerOff();
 }
 
 // Waits a second, then echoes keys until a full stop.
@@ -64,7 +64,7 @@ int queuedAfterWait = 0;
 void Typist() {
   pc::Delay(1000);
   queuedAfterWait = pc::QueuedKeys();
-  for (char c; (c = pc::con::ReadKey()) != '.';) pc::con::Write(std::string(1, c));
+  for (char c; (c = pc::con::ReadKeyChar()) != '.';) pc::con::Write(std::string(1, c));
 }
 
 // For each of three keys, shows whether the Insert state is on after it.

@@ -36,9 +36,9 @@ void ShiftProgram() {
                         : sides == pc::kShiftLeft                  ? "L"
                         : sides == pc::kShiftRight                 ? "R"
                                                                    : "-";
-    pc::con::GotoXY(1, 1);
+    pc::con::PlaceCursor(1, 1);
     pc::con::Write(shown);
-    if (pc::con::KeyPressed()) pc::Halt(pc::con::ReadKey());
+    if (pc::con::KeyWaiting()) pc::Halt(pc::con::ReadKeyChar());
   }
 }
 
@@ -46,7 +46,7 @@ void ShiftProgram() {
 void LineProgram() {
   pc::con::WriteLn("Name?");
   std::string name;
-  for (char c = pc::con::ReadKey(); c != '\r'; c = pc::con::ReadKey()) name += c;
+  for (char c = pc::con::ReadKeyChar(); c != '\r'; c = pc::con::ReadKeyChar()) name += c;
   pc::con::Write("Hello " + name + " \xB0");  // the line ends with the program
   pc::Halt(0);
 }

@@ -31,7 +31,7 @@ void RunOnPc(void (*entry)()) {
 
 TEST(ConsoleTest, WrapsAtRightEdgeAndScrollsInsideViewport) {
   RunOnPc([] {
-    pc::con::Window(11, 6, 15, 7);  // 5 columns, 2 rows
+    pc::con::SetViewport(11, 6, 15, 7);  // 5 columns, 2 rows
     pc::con::TextAttr = 0x1E;
     pc::con::Write("ABCDEFGHIJKL");
   });
@@ -47,11 +47,11 @@ TEST(ConsoleTest, WrapsAtRightEdgeAndScrollsInsideViewport) {
 
 TEST(ConsoleTest, OutOfViewportPositionIsIgnored) {
   RunOnPc([] {
-    pc::con::Window(1, 1, 10, 5);
-    pc::con::GotoXY(3, 2);
-    pc::con::GotoXY(11, 1);  // right of the viewport
-    pc::con::GotoXY(1, 6);   // below it
-    pc::con::GotoXY(0, 1);
+    pc::con::SetViewport(1, 1, 10, 5);
+    pc::con::PlaceCursor(3, 2);
+    pc::con::PlaceCursor(11, 1);  // right of the viewport
+    pc::con::PlaceCursor(1, 6);   // below it
+    pc::con::PlaceCursor(0, 1);
     pc::con::Write("x");
   });
   EXPECT_EQ(Row(2, 3, 1), "x");
@@ -59,9 +59,9 @@ TEST(ConsoleTest, OutOfViewportPositionIsIgnored) {
 
 TEST(ConsoleTest, WritingTheLastCellScrolls) {
   RunOnPc([] {
-    pc::con::GotoXY(1, 1);
+    pc::con::PlaceCursor(1, 1);
     pc::con::Write("top");
-    pc::con::GotoXY(80, 25);
+    pc::con::PlaceCursor(80, 25);
     pc::con::Write("z");
   });
   EXPECT_EQ(Row(24, 80, 1), "z");
@@ -70,14 +70,14 @@ TEST(ConsoleTest, WritingTheLastCellScrolls) {
 
 TEST(ConsoleTest, ControlCharactersAndColours) {
   RunOnPc([] {
-    pc::con::Window(5, 3, 20, 10);
+    pc::con::SetViewport(5, 3, 20, 10);
     pc::con::Write("abc\b\bX\rY\nZ");
     pc::con::TextAttr = 0x00;
-    pc::con::TextColor(0x14);  // above 15: low nibble and blink
-    pc::con::TextBackground(9);
-    pc::con::GotoXY(1, 5);
+    pc::con::SetForeground(0x14);  // above 15: low nibble and blink
+    pc::con::SetBackground(9);
+    pc::con::PlaceCursor(1, 5);
     pc::con::Write("c");
-    pc::con::ClrEol();
+    pc::con::ClearToLineEnd();
   });
   EXPECT_EQ(Row(3, 5, 3), "YXc");
   EXPECT_EQ(Row(4, 6, 1), "Z");
@@ -93,15 +93,15 @@ TEST(ConsoleTest, ReadKeyGivesExtendedKeysAsZeroThenScan) {
   static std::string got;
   got.clear();
   pc::RunProgram([] {
-    while (pc::con::KeyPressed()) got += pc::con::ReadKey();
+    while (pc::con::KeyWaiting()) got += pc::con::ReadKeyChar();
   }, {});
   EXPECT_EQ(got, std::string("\0\x3B" "a", 3));
 }
 
 TEST(ConsoleTest, TextModeResetsViewport) {
   RunOnPc([] {
-    pc::con::Window(2, 2, 5, 5);
-    pc::con::TextMode(pc::kModeCo80 | pc::kFont8x8);
+    pc::con::SetViewport(2, 2, 5, 5);
+    pc::con::SetTextMode(pc::kModeText80Color | pc::kEightLineFont);
   });
   EXPECT_EQ(pc::ScreenRows(), 50);
   auto v = pc::con::Viewport();

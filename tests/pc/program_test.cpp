@@ -28,18 +28,18 @@ TEST(ProgramTest, ExitStepsRunInReverseAndMayRemoveThemselves) {
   }, {"x", "A"});
   EXPECT_EQ(code, 7);
   EXPECT_EQ(trail, "cba");
-  EXPECT_EQ(pc::ParamCount(), 2);
-  EXPECT_EQ(pc::ParamStr(2), "A");
-  EXPECT_EQ(pc::ParamStr(3), "");
+  EXPECT_EQ(pc::ProgramParamCount(), 2);
+  EXPECT_EQ(pc::ProgramParam(2), "A");
+  EXPECT_EQ(pc::ProgramParam(3), "");
 }
 
 TEST(ProgramTest, HeapExhaustionIsRunTimeError203) {
   pc::PowerOn({});
   int code = pc::RunProgram([] {
     pc::HeapBlock a(pc::kHeapSize - 100);
-    EXPECT_EQ(pc::MaxAvail(), 100u);
+    EXPECT_EQ(pc::LargestFreeBlock(), 100u);
     { pc::HeapBlock b(100); }
-    EXPECT_EQ(pc::MaxAvail(), 100u) << "freed blocks come back";
+    EXPECT_EQ(pc::LargestFreeBlock(), 100u) << "freed blocks come back";
     pc::HeapBlock c(101);
   }, {});
   EXPECT_EQ(code, pc::kHeapOverflow);
@@ -57,7 +57,7 @@ std::string Row(int row) {
 TEST(ProgramTest, RunTimeErrorMessageFollowsTheExitSteps) {
   pc::PowerOn({});
   int code = pc::RunProgram([] {
-    pc::AddExitStep([] { pc::con::ClrScr(); });  // as a screen restore would
+    pc::AddExitStep([] { pc::con::ClearViewport(); });  // as a screen restore would
     pc::HeapBlock all(pc::kHeapSize + 1);
   }, {});
   EXPECT_EQ(code, pc::kHeapOverflow);

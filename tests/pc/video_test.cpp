@@ -65,16 +65,16 @@ TEST(VideoTest, ModesAndRows) {
     int rows;
   };
   const Case cases[] = {
-      {Adapter::kVgaColor, 3 | pc::kFont8x8, 3 | pc::kFont8x8, 50},
-      {Adapter::kEgaColor, 3 | pc::kFont8x8, 3 | pc::kFont8x8, 43},
-      {Adapter::kCga, 3 | pc::kFont8x8, 3, 25},
-      {Adapter::kMcgaColor, 3 | pc::kFont8x8, 3, 25},
+      {Adapter::kVgaColor, 3 | pc::kEightLineFont, 3 | pc::kEightLineFont, 50},
+      {Adapter::kEgaColor, 3 | pc::kEightLineFont, 3 | pc::kEightLineFont, 43},
+      {Adapter::kCga, 3 | pc::kEightLineFont, 3, 25},
+      {Adapter::kMcgaColor, 3 | pc::kEightLineFont, 3, 25},
       {Adapter::kVgaColor, 2, 2, 25},
       {Adapter::kMda, 3, 7, 25},  // a colour mode is not taken
-      {Adapter::kEgaMono, 7 | pc::kFont8x8, 7 | pc::kFont8x8, 43},
-      {Adapter::kVgaMono, 7 | pc::kFont8x8, 7 | pc::kFont8x8, 50},
-      {Adapter::kMda, 7 | pc::kFont8x8, 7, 25},  // fixed character ROM
-      {Adapter::kMcgaMono, 7 | pc::kFont8x8, 7, 25},
+      {Adapter::kEgaMono, 7 | pc::kEightLineFont, 7 | pc::kEightLineFont, 43},
+      {Adapter::kVgaMono, 7 | pc::kEightLineFont, 7 | pc::kEightLineFont, 50},
+      {Adapter::kMda, 7 | pc::kEightLineFont, 7, 25},  // fixed character ROM
+      {Adapter::kMcgaMono, 7 | pc::kEightLineFont, 7, 25},
   };
   for (const auto& c : cases) {
     pc::PowerOn({c.adapter});
@@ -117,10 +117,10 @@ TEST(VideoTest, CursorShowsWhereItLightsAScanLine) {
   };
   const Case cases[] = {
       {Adapter::kVgaColor, 3, 12, 13, true},
-      {Adapter::kVgaColor, 3 | pc::kFont8x8, 12, 13, false},  // below the 8-line cell
-      {Adapter::kVgaColor, 3 | pc::kFont8x8, 6, 7, true},
+      {Adapter::kVgaColor, 3 | pc::kEightLineFont, 12, 13, false},  // below the 8-line cell
+      {Adapter::kVgaColor, 3 | pc::kEightLineFont, 6, 7, true},
       {Adapter::kEgaColor, 3, 12, 13, true},
-      {Adapter::kEgaColor, 3 | pc::kFont8x8, 12, 13, false},
+      {Adapter::kEgaColor, 3 | pc::kEightLineFont, 12, 13, false},
       {Adapter::kCga, 3, 12, 13, false},
       {Adapter::kCga, 3, 7, 1, true},  // wraps round the cell
       {Adapter::kVgaColor, 3, 7, 1, false},

@@ -54,16 +54,16 @@ TEST_F(CopyFileTest, CopiesEverySizeAroundTheBufferAndKeepsTheStamp) {
   for (std::size_t size : {std::size_t{0}, sys::kCopyBufferMax - 1, sys::kCopyBufferMax,
                            sys::kCopyBufferMax + 1, 2 * sys::kCopyBufferMax + 5}) {
     MakeSource(size);
-    std::size_t free = pc::MaxAvail();
+    std::size_t free = pc::LargestFreeBlock();
     ASSERT_EQ(sys::CopyFile("T:\\SRC.BIN", "T:\\DST.BIN"), 0) << size;
     ExpectCopied(size);
-    EXPECT_EQ(pc::MaxAvail(), free) << "the buffer is given back";
+    EXPECT_EQ(pc::LargestFreeBlock(), free) << "the buffer is given back";
   }
 }
 
 TEST_F(CopyFileTest, BufferShrinksToTheLargestFreeBlock) {
   constexpr std::size_t kFree = 100;
-  pc::HeapBlock hold(pc::MaxAvail() - kFree);
+  pc::HeapBlock hold(pc::LargestFreeBlock() - kFree);
   for (std::size_t size : {kFree - 1, kFree, kFree + 1, 3 * kFree + 1}) {
     MakeSource(size);
     ASSERT_EQ(sys::CopyFile("T:\\SRC.BIN", "T:\\DST.BIN"), 0) << size;

@@ -104,20 +104,20 @@ TEST_P(SetScreenLinesTest, SwitchesOnlyWhereTheAdapterAllows) {
   EXPECT_EQ(!pc::CursorShown(), c.cursorHidden);
 }
 
-constexpr Word kMode43 = pc::kModeCo80 | pc::kFont8x8;
+constexpr Word kMode43 = pc::kModeText80Color | pc::kEightLineFont;
 
 INSTANTIATE_TEST_SUITE_P(
     PerKind, SetScreenLinesTest,
     ::testing::Values(LinesCase{Adapter::kVgaColor, true, 50, kMode43, true},
                       LinesCase{Adapter::kEgaColor, true, 43, kMode43, true},
-                      LinesCase{Adapter::kVgaColor, false, 25, pc::kModeCo80, false},
-                      LinesCase{Adapter::kMcgaColor, true, 25, pc::kModeCo80, false},
-                      LinesCase{Adapter::kMcgaMono, true, 25, pc::kModeMono, false},
-                      LinesCase{Adapter::kCga, true, 25, pc::kModeCo80, false},
-                      LinesCase{Adapter::kMda, true, 25, pc::kModeMono, false},
+                      LinesCase{Adapter::kVgaColor, false, 25, pc::kModeText80Color, false},
+                      LinesCase{Adapter::kMcgaColor, true, 25, pc::kModeText80Color, false},
+                      LinesCase{Adapter::kMcgaMono, true, 25, pc::kModeText80Mono, false},
+                      LinesCase{Adapter::kCga, true, 25, pc::kModeText80Color, false},
+                      LinesCase{Adapter::kMda, true, 25, pc::kModeText80Mono, false},
                       // A monochrome display cannot show the colour mode.
-                      LinesCase{Adapter::kVgaMono, true, 25, pc::kModeMono, true},
-                      LinesCase{Adapter::kEgaMono, true, 25, pc::kModeMono, true}));
+                      LinesCase{Adapter::kVgaMono, true, 25, pc::kModeText80Mono, true},
+                      LinesCase{Adapter::kEgaMono, true, 25, pc::kModeText80Mono, true}));
 
 // ---- MoveVideo -------------------------------------------------------------
 
@@ -283,15 +283,15 @@ TEST(PokeTextTest, RunsOnLinearlyAndCutsAtEightyCharacters) {
 
 TEST(WriteAtTest, WritesRelativeToTheViewport) {
   Boot(Adapter::kVgaColor);
-  pc::con::Window(10, 5, 30, 10);
+  pc::con::SetViewport(10, 5, 30, 10);
   ui::WriteAt(2, 3, "hi");
   EXPECT_EQ(RowText(0xB800, 7, 11, 12), "hi");
 }
 
 TEST(WriteAtTest, PositionOutsideTheViewportWritesAtTheCursor) {
   Boot(Adapter::kVgaColor);
-  pc::con::Window(10, 5, 30, 10);
-  pc::con::GotoXY(3, 2);
+  pc::con::SetViewport(10, 5, 30, 10);
+  pc::con::PlaceCursor(3, 2);
   ui::WriteAt(1, 20, "X");
   EXPECT_EQ(CharAt(0xB800, 12, 6), 'X');
   EXPECT_EQ(CharAt(0xB800, 10, 24), ' ');
@@ -308,7 +308,7 @@ class WriteCenteredTest : public ::testing::TestWithParam<CenterCase> {};
 TEST_P(WriteCenteredTest, StartsAtColumn) {
   const CenterCase& c = GetParam();
   Boot(Adapter::kVgaColor);
-  pc::con::Window(c.x1, 3, c.x2, 12);
+  pc::con::SetViewport(c.x1, 3, c.x2, 12);
   std::string text(static_cast<std::size_t>(c.length), 'm');
   ui::WriteCentered(2, text);
   EXPECT_EQ(CharAt(0xB800, c.column - 1, 4), ' ');
@@ -326,7 +326,7 @@ TEST(ClearAreaTest, ClearsTheRectangleAndLeavesTheFullScreen) {
   Boot(Adapter::kVgaColor);
   ui::DetectDisplay();
   ui::PaintBackdrop(0x17, '#');
-  pc::con::Window(20, 20, 30, 22);
+  pc::con::SetViewport(20, 20, 30, 22);
   pc::con::TextAttr = 0x4F;
   ui::ClearArea(5, 5, 10, 6);
   EXPECT_EQ(CharAt(0xB800, 5, 5), ' ');
@@ -379,8 +379,8 @@ void RecordInit() {
   seen.row25 = RowText(pc::DisplayedSegment(), 25, 1, 12);
   seen.cursorRow = pc::Cursor().row;
   seen.cursorColumn = pc::Cursor().column;
-  seen.checkBreak = pc::con::CheckBreak;
-  seen.checkSnow = pc::con::CheckSnow;
+  seen.checkBreak = pc::con::BreakChecked;
+  seen.checkSnow = pc::con::SnowSuppressed;
 }
 
 Seen RunInit(Adapter adapter, const std::vector<std::string>& params) {
@@ -395,7 +395,7 @@ TEST(InitScreenTest, ShowsLoadingThenErasesItAndSetsUpTheDisplay) {
   EXPECT_EQ(s.lines, 25);
   EXPECT_TRUE(s.color);
   EXPECT_TRUE(s.palettes);
-  EXPECT_EQ(s.startupMode, pc::kModeCo80);
+  EXPECT_EQ(s.startupMode, pc::kModeText80Color);
   EXPECT_EQ(s.cursorStart, 12);  // normal cursor on VGA
   EXPECT_EQ(s.row25, std::string(12, ' '));
   EXPECT_EQ(s.cursorRow, 24);
@@ -409,7 +409,7 @@ TEST(InitScreenTest, MonochromeTurnsColourPalettesOff) {
   Seen s = RunInit(Adapter::kMda, {});
   EXPECT_FALSE(s.color);
   EXPECT_FALSE(s.palettes);
-  EXPECT_EQ(s.startupMode, pc::kModeMono);
+  EXPECT_EQ(s.startupMode, pc::kModeText80Mono);
 }
 
 struct ParamCase {
@@ -447,7 +447,7 @@ void InitAndDraw() {
 TEST(ExitScreenTest, LeavesTheScreenWhenTheModeIsUnchanged) {
   pc::PowerOn({Adapter::kVgaColor});
   EXPECT_EQ(pc::RunProgram(&InitAndDraw, {}), 0);
-  EXPECT_EQ(pc::CurrentMode(), pc::kModeCo80);
+  EXPECT_EQ(pc::CurrentMode(), pc::kModeText80Color);
   EXPECT_EQ(RowText(0xB800, 1, 1, 4), "kept");
   EXPECT_EQ(pc::Cursor().row, 23);
   EXPECT_EQ(pc::Cursor().column, 0);
@@ -456,16 +456,16 @@ TEST(ExitScreenTest, LeavesTheScreenWhenTheModeIsUnchanged) {
 TEST(ExitScreenTest, ReturnsFromFiftyLinesToTheStartupMode) {
   pc::PowerOn({Adapter::kVgaColor});
   pc::RunProgram(&InitAndDraw, {"a"});
-  EXPECT_EQ(pc::CurrentMode(), pc::kModeCo80);
+  EXPECT_EQ(pc::CurrentMode(), pc::kModeText80Color);
   EXPECT_EQ(pc::ScreenRows(), 25);
   EXPECT_EQ(RowText(0xB800, 1, 1, 4), "    ");  // the mode set cleared it
 }
 
 TEST(ExitScreenTest, ProgramStartedInFortyThreeLinesReturnsToTwentyFive) {
   pc::PowerOn({Adapter::kEgaColor});
-  pc::SetMode(pc::kModeCo80 | pc::kFont8x8);
+  pc::SetMode(pc::kModeText80Color | pc::kEightLineFont);
   pc::RunProgram(&InitAndDraw, {});
-  EXPECT_EQ(pc::CurrentMode(), pc::kModeCo80);
+  EXPECT_EQ(pc::CurrentMode(), pc::kModeText80Color);
   EXPECT_EQ(pc::ScreenRows(), 25);
 }
 
@@ -479,7 +479,7 @@ void InitThenHalt() {
 TEST(ExitScreenTest, RunsOnHaltToo) {
   pc::PowerOn({Adapter::kVgaColor});
   EXPECT_EQ(pc::RunProgram(&InitThenHalt, {}), 3);
-  EXPECT_EQ(pc::CurrentMode(), pc::kModeCo80);
+  EXPECT_EQ(pc::CurrentMode(), pc::kModeText80Color);
 }
 
 }  // namespace

@@ -118,8 +118,8 @@ TEST_P(SavedAreaTest, SavesFramesShadowsAndRestoresExactly) {
     }
   }
   EXPECT_FALSE(pc::CursorShown());
-  EXPECT_EQ(con::WhereX(), 4);
-  EXPECT_EQ(con::WhereY(), 2);
+  EXPECT_EQ(con::CursorColumn(), 4);
+  EXPECT_EQ(con::CursorRow(), 2);
   con::Rect vp = con::Viewport();
   EXPECT_EQ(vp.x1, r.x1);
   EXPECT_EQ(vp.y2, r.y2);
@@ -213,8 +213,8 @@ TEST_P(FrameStyleTest, TitledWindowHasFrameAndDividers) {
     EXPECT_EQ(CharAt(m, 30, row), c.dividerRight);
   }
   EXPECT_EQ(CharAt(m, 17, 8), ' ');
-  EXPECT_EQ(con::WhereX(), 4);
-  EXPECT_EQ(con::WhereY(), 4);
+  EXPECT_EQ(con::CursorColumn(), 4);
+  EXPECT_EQ(con::CursorRow(), 4);
   con::Rect vp = con::Viewport();
   EXPECT_EQ(vp.x1, 5);
   EXPECT_EQ(vp.y1, 5);
@@ -240,20 +240,20 @@ TEST_F(WindowTest, UnknownStyleKeepsTheLastFrameChars) {
 
 TEST_F(WindowTest, GotoWindowThenCloseClosesThatWindowAndFallsToTheOneBelow) {
   ui::OpenWindow(5, 5, 40, 15, ui::kFrameSingle);
-  con::GotoXY(7, 3);
+  con::PlaceCursor(7, 3);
   auto underSecond = Snapshot();
   ui::TextAttr = 0x2F;
   ui::OpenWindow(20, 8, 60, 18, ui::kFrameDouble);
-  con::GotoXY(5, 6);
+  con::PlaceCursor(5, 6);
   ui::TextAttr = 0x3F;
   ui::OpenWindow(30, 10, 70, 20, ui::kFrameSingle);
 
   ui::GotoWindow(1);
-  EXPECT_EQ(con::WhereX(), 7);
-  EXPECT_EQ(con::WhereY(), 3);
+  EXPECT_EQ(con::CursorColumn(), 7);
+  EXPECT_EQ(con::CursorRow(), 3);
   ui::GotoWindow(2);
-  EXPECT_EQ(con::WhereX(), 5);
-  EXPECT_EQ(con::WhereY(), 6);
+  EXPECT_EQ(con::CursorColumn(), 5);
+  EXPECT_EQ(con::CursorRow(), 6);
   EXPECT_EQ(ui::TextAttr, 0x3F);
 
   ui::CloseWindow();
@@ -278,25 +278,25 @@ TEST_F(WindowTest, ClosingReturnsCursorAndOnlyTheLastRestoresTheStartAttribute) 
   EXPECT_EQ(ui::CurrentWindow, 0);
   // Start again with a known base cursor and attribute.
   pc::RunProgram(+[] {}, {});
-  con::GotoXY(9, 17);
+  con::PlaceCursor(9, 17);
   ui::TextAttr = 0x07;
   ui::InitWindows();
   ui::TextAttr = kWindowAttr;
   ui::OpenWindow(5, 5, 40, 15, ui::kFrameSingle);
-  con::GotoXY(6, 4);
+  con::PlaceCursor(6, 4);
   ui::TextAttr = 0x5A;
   ui::OpenWindow(20, 8, 60, 18, ui::kFrameSingle);
   ui::TextAttr = 0x3C;
   ui::CloseWindow();
   EXPECT_EQ(ui::TextAttr, 0x3C);
-  EXPECT_EQ(con::WhereX(), 6);
-  EXPECT_EQ(con::WhereY(), 4);
+  EXPECT_EQ(con::CursorColumn(), 6);
+  EXPECT_EQ(con::CursorRow(), 4);
   ui::CloseWindow();
   EXPECT_EQ(ui::TextAttr, 0x07);
   EXPECT_EQ(con::Viewport().x1, 1);
   EXPECT_EQ(con::Viewport().y2, 25);
-  EXPECT_EQ(con::WhereX(), 9);
-  EXPECT_EQ(con::WhereY(), 17);
+  EXPECT_EQ(con::CursorColumn(), 9);
+  EXPECT_EQ(con::CursorRow(), 17);
 }
 
 // Closing after the line count changed puts back the rows that were saved,
@@ -335,9 +335,9 @@ TEST_F(WindowTest, PanelKeepsTheOldContentsUntilDrawnOver) {
   ui::OpenPanel(10, 5, 30, 10);
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(ui::CurrentSlot().SaveBuffer->bytes.size(), 322u);
-  EXPECT_EQ(con::WhereX(), 4);
-  EXPECT_EQ(con::WhereY(), 2);
-  con::ClrScr();
+  EXPECT_EQ(con::CursorColumn(), 4);
+  EXPECT_EQ(con::CursorRow(), 2);
+  con::ClearViewport();
   EXPECT_EQ(CharAt(Snapshot(), 30, 10), ' ');
   EXPECT_EQ(CharAt(Snapshot(), 31, 10), CharAt(before, 31, 10));
   ui::CloseWindow();
