@@ -13,18 +13,9 @@ namespace {
 using pc::Byte;
 using pc::KeyStroke;
 
-constexpr Byte kAsciiBackspace = 8;
-constexpr Byte kAsciiTab = 9;
-constexpr Byte kAsciiLineFeed = 10;
-constexpr Byte kAsciiEnter = 13;
-constexpr Byte kAsciiEsc = 27;
-constexpr Byte kAsciiDelete = 0x7F;
 constexpr SDL_Keycode kFirstNonAscii = 0x80;
 
-// First scan codes of the function-key blocks F1-F10.
-constexpr Byte kScanShiftF1 = 0x54;
-constexpr Byte kScanCtrlF1 = 0x5E;
-constexpr Byte kScanAltF1 = 0x68;
+// F12 with a modifier; F11 is one less.
 constexpr Byte kScanShiftF12 = 0x88;
 constexpr Byte kScanCtrlF12 = 0x8A;
 constexpr Byte kScanAltF12 = 0x8C;
@@ -32,14 +23,6 @@ constexpr int kFunctionKeys = 10;
 
 // Alt with the top row: Alt-1 .. Alt-0, Alt--, Alt-=.
 constexpr std::string_view kAltTopRow = "1234567890-=";
-constexpr Byte kScanAlt1 = 0x78;
-
-// Keypad keys and their scan codes.
-constexpr Byte kScanKeypadStar = 0x37;
-constexpr Byte kScanKeypadMinus = 0x4A;
-constexpr Byte kScanKeypad5 = 0x4C;
-constexpr Byte kScanKeypadPlus = 0x4E;
-constexpr Byte kScanKeypadSlash = 0x35;
 
 struct ScanPair {
   SDL_Keycode key;
@@ -86,7 +69,7 @@ constexpr std::array<KeyPair, 5> kKeypadFixed = {{
 constexpr std::array<KeyPair, 10> kCtrlOthers = {{
     {SDLK_RETURN, {kAsciiLineFeed, kScanEnter}},
     {SDLK_KP_ENTER, {kAsciiLineFeed, kScanEnter}},
-    {SDLK_BACKSPACE, {kAsciiDelete, kScanBackspace}},
+    {SDLK_BACKSPACE, {kAsciiDel, kScanBackspace}},
     {SDLK_ESCAPE, {kAsciiEsc, kScanEsc}},
     {SDLK_SPACE, {' ', kScanSpace}},
     {SDLK_LEFTBRACKET, {0x1B, 0x1A}},

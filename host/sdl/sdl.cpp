@@ -320,7 +320,7 @@ int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
   host->ApplyShift();
   int code = pc::RunProgram(entry, params);
   CloseAudio(host->audio);
-  return code == pc::kProgramStopped ? 0 : code & 0xFF;
+  return code == pc::kProgramStopped ? 0 : pc::ExitStatus(code);
 }
 
 }  // namespace host::sdl
