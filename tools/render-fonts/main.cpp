@@ -27,89 +27,89 @@ constexpr int kNinthColumnWidth = 9;
 constexpr std::uint8_t kFirstLineChar = 0xC0, kLastLineChar = 0xDF;
 constexpr double kGridTolerance = 1e-6;
 
-struct FontSpec {
+struct FontEntry {
   std::string name, path;
   int width = 0, height = 0;
 };
 
-bool ParseSpec(const std::string& arg, FontSpec& spec) {
+bool ParseEntry(const std::string& arg, FontEntry& entry) {
   std::size_t eq = arg.find('='), c2 = arg.rfind(':');
   if (eq == std::string::npos || c2 == std::string::npos || c2 <= eq) return false;
   std::size_t c1 = arg.rfind(':', c2 - 1);
   if (c1 == std::string::npos || c1 <= eq) return false;
-  spec.name = arg.substr(0, eq);
-  spec.path = arg.substr(eq + 1, c1 - eq - 1);
-  spec.width = std::atoi(arg.substr(c1 + 1, c2 - c1 - 1).c_str());
-  spec.height = std::atoi(arg.substr(c2 + 1).c_str());
-  return !spec.name.empty() && spec.width >= kByteColumns && spec.width <= kNinthColumnWidth &&
-         spec.height > 0;
+  entry.name = arg.substr(0, eq);
+  entry.path = arg.substr(eq + 1, c1 - eq - 1);
+  entry.width = std::atoi(arg.substr(c1 + 1, c2 - c1 - 1).c_str());
+  entry.height = std::atoi(arg.substr(c2 + 1).c_str());
+  return !entry.name.empty() && entry.width >= kByteColumns && entry.width <= kNinthColumnWidth &&
+         entry.height > 0;
 }
 
-bool MakeGrid(const TtfFont& font, const FontSpec& spec, CellGrid& grid, std::string& error) {
+bool MakeGrid(const TtfFont& font, const FontEntry& entry, CellGrid& grid, std::string& error) {
   int advance = AdvanceWidth(font, GlyphIndex(font, U'A'));
-  grid = {spec.width, spec.height, static_cast<double>(advance) / spec.width, 0};
+  grid = {entry.width, entry.height, static_cast<double>(advance) / entry.width, 0};
   grid.top = font.ascender;
   double height = static_cast<double>(font.ascender - font.descender) / grid.unit;
-  if (advance <= 0 || std::fabs(height - spec.height) > kGridTolerance) {
-    error = spec.path + ": cell is not " + std::to_string(spec.width) + "x" +
-            std::to_string(spec.height) + " pixels";
+  if (advance <= 0 || std::fabs(height - entry.height) > kGridTolerance) {
+    error = entry.path + ": cell is not " + std::to_string(entry.width) + "x" +
+            std::to_string(entry.height) + " pixels";
     return false;
   }
   return true;
 }
 
-bool NinthColumnFollowsRule(int ch, const std::vector<bool>& px, const FontSpec& spec) {
+bool NinthColumnFollowsRule(int ch, const std::vector<bool>& px, const FontEntry& entry) {
   bool repeats = ch >= kFirstLineChar && ch <= kLastLineChar;
-  for (int row = 0; row < spec.height; ++row) {
-    bool eighth = px[static_cast<std::size_t>(row * spec.width + kByteColumns - 1)];
-    bool ninth = px[static_cast<std::size_t>(row * spec.width + kByteColumns)];
+  for (int row = 0; row < entry.height; ++row) {
+    bool eighth = px[static_cast<std::size_t>(row * entry.width + kByteColumns - 1)];
+    bool ninth = px[static_cast<std::size_t>(row * entry.width + kByteColumns)];
     if (ninth != (repeats && eighth)) return false;
   }
   return true;
 }
 
-bool GlyphRows(const TtfFont& font, const FontSpec& spec, const CellGrid& grid, int ch,
+bool GlyphRows(const TtfFont& font, const FontEntry& entry, const CellGrid& grid, int ch,
                std::vector<std::uint8_t>& rows, std::string& error) {
   char32_t cp = host::Cp437ToUnicode(static_cast<std::uint8_t>(ch));
   int glyph = GlyphIndex(font, cp);
   Outline outline;
   if (glyph == 0 && cp != U' ') {
-    error = spec.path + ": no glyph for code page 437 character " + std::to_string(ch);
+    error = entry.path + ": no glyph for code page 437 character " + std::to_string(ch);
     return false;
   }
   if (!GlyphOutline(font, glyph, outline, error)) {
-    error = spec.path + ": character " + std::to_string(ch) + ": " + error;
+    error = entry.path + ": character " + std::to_string(ch) + ": " + error;
     return false;
   }
   std::vector<bool> px = Rasterize(outline, grid);
-  if (spec.width == kNinthColumnWidth && !NinthColumnFollowsRule(ch, px, spec)) {
-    error = spec.path + ": ninth column of character " + std::to_string(ch) +
+  if (entry.width == kNinthColumnWidth && !NinthColumnFollowsRule(ch, px, entry)) {
+    error = entry.path + ": ninth column of character " + std::to_string(ch) +
             " does not follow the line-drawing rule";
     return false;
   }
-  for (int row = 0; row < spec.height; ++row) {
+  for (int row = 0; row < entry.height; ++row) {
     std::uint8_t bits = 0;
     for (int col = 0; col < kByteColumns; ++col)
-      if (px[static_cast<std::size_t>(row * spec.width + col)]) bits |= 0x80 >> col;
+      if (px[static_cast<std::size_t>(row * entry.width + col)]) bits |= 0x80 >> col;
     rows.push_back(bits);
   }
   return true;
 }
 
-bool EmitFont(const FontSpec& spec, std::ostream& out, std::string& error) {
+bool EmitFont(const FontEntry& entry, std::ostream& out, std::string& error) {
   TtfFont font;
   CellGrid grid;
-  if (!LoadTtf(spec.path, font, error) || !MakeGrid(font, spec, grid, error)) return false;
+  if (!LoadTtf(entry.path, font, error) || !MakeGrid(font, entry, grid, error)) return false;
   std::vector<std::uint8_t> rows;
   for (int ch = 0; ch < kGlyphs; ++ch)
-    if (!GlyphRows(font, spec, grid, ch, rows, error)) return false;
-  out << "const std::array<std::uint8_t, " << kGlyphs << " * " << spec.height << "> "
-      << spec.name << " = {\n";
+    if (!GlyphRows(font, entry, grid, ch, rows, error)) return false;
+  out << "const std::array<std::uint8_t, " << kGlyphs << " * " << entry.height << "> "
+      << entry.name << " = {\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X,", rows[i]);
-    out << (i % static_cast<std::size_t>(spec.height) == 0 ? "    " : " ") << hex
-        << (i % static_cast<std::size_t>(spec.height) == static_cast<std::size_t>(spec.height - 1)
+    out << (i % static_cast<std::size_t>(entry.height) == 0 ? "    " : " ") << hex
+        << (i % static_cast<std::size_t>(entry.height) == static_cast<std::size_t>(entry.height - 1)
                 ? "\n"
                 : "");
   }
@@ -126,13 +126,13 @@ int Run(int argc, char** argv) {
   out << "// Generated by render-fonts at build time. Do not edit.\n#include \"" << argv[2]
       << "\"\n\nnamespace " << argv[3] << " {\n\n";
   for (int i = 4; i < argc; ++i) {
-    FontSpec spec;
+    FontEntry entry;
     std::string error;
-    if (!ParseSpec(argv[i], spec)) {
+    if (!ParseEntry(argv[i], entry)) {
       std::fprintf(stderr, "render-fonts: bad font argument '%s'\n", argv[i]);
       return 2;
     }
-    if (!EmitFont(spec, out, error)) {
+    if (!EmitFont(entry, out, error)) {
       std::fprintf(stderr, "render-fonts: %s\n", error.c_str());
       return 1;
     }
