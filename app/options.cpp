@@ -67,11 +67,11 @@ void ReadOptionFile() {
   OptionFileName.clear();
   OptionRecord.fill(0);
   const std::string name = OptionName();
-  if (sys::FileExists(name)) OptionFileName = name;
-  if (OptionFileName.empty()) {
+  if (!sys::FileExists(name)) {
     ui::MessageBox(kNoOptionFile);
     return;
   }
+  OptionFileName = name;
   sys::FileVar file;
   if (sys::OpenForRead(file, OptionFileName, kByteRecords) != pc::dos::kOk) {
     ui::MessageBox(kOpenFailed);

@@ -50,6 +50,10 @@ std::int64_t TickStartMicros(std::int64_t tick) {
   return cycles * kMicrosPerCycle + (rest * kMicrosPerCycle + kPitHz - 1) / kPitHz;
 }
 
+std::int64_t NextTickMicros(Host& host) {
+  return TickStartMicros(AbsoluteTick(host.NowMicros()) + 1);
+}
+
 std::uint32_t BiosTicks() {
   return static_cast<std::uint32_t>(AbsoluteTick(CurrentHost().NowMicros()) %
                                     kTicksPerDay);
@@ -78,14 +82,14 @@ std::int64_t FirstTickAtOrAfter(DosTime t) {
 
 DosTime GetTime() {
   std::uint32_t ticks = BiosTicks();
-  if (ticks == lastReadTick && ++sameReads >= kSpinReads) {
+  if (ticks != lastReadTick) {
+    sameReads = 0;
+  } else if (++sameReads >= kSpinReads) {
     // A loop that only watches the clock: let time reach the next tick.
     sameReads = 0;
     Host& host = CurrentHost();
-    host.WaitUntil(TickStartMicros(AbsoluteTick(host.NowMicros()) + 1), false);
+    host.WaitUntil(NextTickMicros(host), false);
     ticks = BiosTicks();
-  } else if (ticks != lastReadTick) {
-    sameReads = 0;
   }
   lastReadTick = ticks;
   return DosTimeOfTicks(ticks);

@@ -53,15 +53,18 @@ Byte AttrOf(const struct stat& st, std::string_view name) {
   return attr;
 }
 
+std::uint32_t SizeOf(const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
+  constexpr auto kMaxSize = std::numeric_limits<std::uint32_t>::max();
+  auto size = static_cast<std::uintmax_t>(st.st_size);
+  return size > kMaxSize ? kMaxSize : static_cast<std::uint32_t>(size);
+}
+
 HostEntry EntryOf(const struct stat& st, std::string name) {
   HostEntry e;
   e.attr = AttrOf(st, name);
   e.time = PackHostTime(st.st_mtime);
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    constexpr auto kMaxSize = std::numeric_limits<std::uint32_t>::max();
-    auto size = static_cast<std::uintmax_t>(st.st_size);
-    e.size = size > kMaxSize ? kMaxSize : static_cast<std::uint32_t>(size);
-  }
+  e.size = SizeOf(st);
   e.name = std::move(name);
   return e;
 }

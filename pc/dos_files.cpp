@@ -193,7 +193,7 @@ Word FileSize(Handle h, std::uint32_t& size) {
   if (!f) return kInvalidHandle;
   struct stat st {};
   if (::fstat(f->host.fd, &st) != 0) return DosErrorOf(errno);
-  size = EntryOf(st, {}).size;
+  size = SizeOf(st);
   return kOk;
 }
 

@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 char UpperChar(char c);
 std::string UpperCase(std::string_view s);
 bool SameNameNoCase(std::string_view a, std::string_view b);
+// Backslash and slash both separate the parts of a DOS name.
+bool IsSeparator(char c);
 
 // The text after the last separator or drive colon ("" when the name ends
 // with one); NamesAFile: that text is a name other than "." and "..".
@@ -38,6 +40,8 @@ struct HostEntry {
   std::uint32_t size = 0;
 };
 Byte AttrOf(const struct stat& st, std::string_view name);
+// A regular file's size, cut to 32 bits; 0 for anything else.
+std::uint32_t SizeOf(const struct stat& st);
 HostEntry EntryOf(const struct stat& st, std::string name);
 // stat of a path; false (and errno set) when it cannot be read.
 bool StatPath(const fs::path& path, struct stat& st);

@@ -8,8 +8,6 @@ constexpr char kAnyRest = '*';
 constexpr char kAnyOne = '?';
 constexpr char kExtDot = '.';
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool IsDotEntry(std::string_view s) { return s == "." || s == ".."; }
 
 // Base name and extension, split at the last dot; "." and ".." are all base.
@@ -39,6 +37,8 @@ bool MatchPart(std::string_view pat, std::string_view s) {
 }
 
 }  // namespace
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -44,8 +44,6 @@ std::array<Drive, kDriveCount> InitialMap() {
 std::array<Drive, kDriveCount> drives = InitialMap();
 int currentDrive = kDriveC;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool IsFolder(const fs::path& p) {
   struct stat st {};
   return StatPath(p, st) && S_ISDIR(st.st_mode);

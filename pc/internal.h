@@ -1,13 +1,20 @@
 // Shared inside the emulated PC only.
 #pragma once
+#include <cstdint>
+
 #include "pc/types.h"
 
 namespace pc {
+
+struct Host;
 
 void PowerOnVideo();
 void PowerOnKeyboard();
 void PowerOnPrinter();
 void PowerOnClock();
+
+// Host time at which the next clock tick begins.
+std::int64_t NextTickMicros(Host& host);
 
 // Reads and clears the activity flag (see NoteActivity).
 bool TakeActivity();

@@ -3,7 +3,6 @@
 #include <array>
 #include <limits>
 
-#include "pc/clock.h"
 #include "pc/host.h"
 #include "pc/internal.h"
 #include "pc/machine.h"
@@ -61,8 +60,7 @@ void PollIdle() {
   host.Pump();
   bool busy = TakeActivity();
   if (Empty() && kb.shift == kb.shiftAtLastPoll && !busy) {
-    std::int64_t now = host.NowMicros();
-    host.WaitUntil(TickStartMicros(AbsoluteTick(now) + 1), true);
+    host.WaitUntil(NextTickMicros(host), true);
   }
   kb.shiftAtLastPoll = kb.shift;
 }

@@ -56,16 +56,13 @@ int RunProgram(ProgramEntry entry, const std::vector<std::string>& parameters) {
   heapUsed = 0;
   pendingRunError = 0;
   for (auto reset : Resets()) reset();
-  int code = 0;
   try {
-    entry();
-  } catch (const HaltSignal& h) {
-    code = h.code;
-  } catch (const StopSignal&) {
-    exitChain.clear();
-    return kProgramStopped;
-  }
-  try {
+    int code = 0;
+    try {
+      entry();
+    } catch (const HaltSignal& h) {
+      code = h.code;
+    }
     return Finish(code);
   } catch (const StopSignal&) {
     exitChain.clear();

@@ -110,11 +110,8 @@ void ReadCell(Regs& r) {
 }  // namespace
 
 void PowerOnVideo() {
-  video = Video{};
+  video = Video{};  // both memories zero
   SetMode(IsMonochrome(Kind()) ? kModeText80Mono : kModeText80Color);
-  video.mono.fill(0);
-  video.color.fill(0);
-  ClearDisplayed();
 }
 
 std::span<Byte> VideoMemory(Word segment) {

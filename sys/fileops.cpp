@@ -60,11 +60,7 @@ Byte OpenForWrite(FileVar& f, std::string_view name, Word recordSize) {
 
 Byte DeleteFile(std::string_view name) {
   name = Cut(name);
-  return Checked([&] {
-    FileVar f;
-    AssignFile(f, name);
-    return dos::Erase(f.name);
-  });
+  return Checked([&] { return dos::Erase(name); });
 }
 
 }  // namespace sys

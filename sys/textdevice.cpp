@@ -13,11 +13,12 @@ Word Call(DeviceHandler h, TextDevice& d) { return h ? h(d) : 0; }
 Word Put(TextDevice& d, std::string_view s) {
   for (char c : s) {
     d.buffer[d.bufferEnd++] = c;
-    if (d.bufferEnd == d.buffer.size()) {
-      if (Word e = Call(d.inOutFunc, d)) return e;
-      // A handler that left the buffer full loses what it kept.
-      if (d.bufferEnd == d.buffer.size()) d.bufferEnd = 0;
-    }
+    if (d.bufferEnd < d.buffer.size()) continue;
+    Word e = Call(d.inOutFunc, d);
+    // A handler that left the buffer full, failed or not, loses what it
+    // kept: the next character must have room.
+    if (d.bufferEnd >= d.buffer.size()) d.bufferEnd = 0;
+    if (e) return e;
   }
   return 0;
 }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "pc/console.h"
 #include "ui/screen.h"
 
 namespace ui {
@@ -11,8 +10,6 @@ namespace ui {
 std::array<Byte, kHotKeyTableSize> HotKeys{};
 
 namespace {
-
-namespace con = pc::con;
 
 constexpr Byte kFitBase = 5;        // frame, margins and the title column
 constexpr Byte kFitItem = 8;        // two blanks and a margin each side
@@ -79,9 +76,7 @@ void PlaceSubmenu(MenuRecord& menu) {
 }
 
 void SetMenu(MenuRecord& menu, Byte attr, Byte style) {
-  WindowSlot& previous = CurrentSlot();
-  previous.CursorX = static_cast<Byte>(con::CursorColumn());
-  previous.CursorY = static_cast<Byte>(con::CursorRow());
+  RememberCursor();
   CurrentWindow = FirstFreeSlot();
   FitMenu(menu);
   TextAttr = attr;

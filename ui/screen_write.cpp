@@ -61,7 +61,9 @@ void SetColors(Byte fg, Byte bg) {
 void PokeText(Byte x, Byte y, std::string_view s) {
   if (x < 1 || y < 1) return;
   s = s.substr(0, kPokeMax);
-  std::array<Byte, kPokeMax * kBytesPerCell> cells{};
+  // Only the cells of s are filled and copied; the clock digits call this
+  // for every 4-character piece, so the rest is left unset.
+  std::array<Byte, kPokeMax * kBytesPerCell> cells;
   for (std::size_t i = 0; i < s.size(); ++i) {
     cells[i * kBytesPerCell] = static_cast<Byte>(s[i]);
     cells[i * kBytesPerCell + 1] = TextAttr;

@@ -103,6 +103,8 @@ void CloseWindow();
 void GotoWindow(Byte n);
 // Records the rectangle in slot CurrentWindow and makes it the viewport.
 void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte kind);
+// Stores the console cursor as the current slot's window-relative cursor.
+void RememberCursor();
 // CurrentWindow := the lowest free slot 1-9.
 void FindFreeWindow();
 

@@ -57,26 +57,16 @@ void CopyArea(WindowSlot& slot, Direction direction) {
   }
 }
 
-void RememberCursor() {
-  WindowSlot& slot = CurrentSlot();
-  slot.CursorX = static_cast<Byte>(con::CursorColumn());
-  slot.CursorY = static_cast<Byte>(con::CursorRow());
-}
-
-// Steps shared by OpenWindow and OpenPanel: a free slot, the saved
-// background, the slot's record.
+// Steps shared by OpenWindow and OpenPanel: a free slot, the slot's record
+// with the rectangle as viewport, the saved background.
 void SaveAndRecord(Byte x1, Byte y1, Byte x2, Byte y2) {
   RememberCursor();
   HideCursor();
   FindFreeWindow();
   WindowSlot& slot = CurrentSlot();
   slot.SaveBuffer.emplace(SaveBufferSize(x1, y1, x2, y2));
-  slot.X1 = x1;
-  slot.Y1 = y1;
-  slot.X2 = x2;
-  slot.Y2 = y2;
-  CopyArea(slot, Direction::kSave);
   SetWindow(x1, y1, x2, y2, kWindowSaved);
+  CopyArea(slot, Direction::kSave);
 }
 
 // The shadow falls kShadowRows below and kShadowColumns right of the window:
@@ -102,6 +92,12 @@ void SelectSlot(const WindowSlot& slot) {
 }
 
 }  // namespace
+
+void RememberCursor() {
+  WindowSlot& slot = CurrentSlot();
+  slot.CursorX = static_cast<Byte>(con::CursorColumn());
+  slot.CursorY = static_cast<Byte>(con::CursorRow());
+}
 
 void FindFreeWindow() {
   for (Byte n = kFirstWindow; n <= kLastWindow; ++n) {
@@ -134,7 +130,6 @@ void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte kind) {
 
 void OpenWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
   SaveAndRecord(x1, y1, x2, y2);
-  con::SetViewport(x1, y1, x2, y2);
   con::ClearViewport();
   DrawFrame(x1, y1, x2, y2, style);
   DrawShadow(x1, y1, x2, y2);
@@ -143,7 +138,6 @@ void OpenWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
 
 void OpenPanel(Byte x1, Byte y1, Byte x2, Byte y2) {
   SaveAndRecord(x1, y1, x2, y2);
-  con::SetViewport(x1, y1, x2, y2);
   con::PlaceCursor(kStartCursorX, kStartCursorY);
 }
 

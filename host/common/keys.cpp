@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cctype>
-#include <string>
+#include <charconv>
 
 namespace host {
 namespace {
+
+// A-Z or a-z whatever the locale: every one has a scan code.
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 using pc::Byte;
 using pc::KeyStroke;
@@ -74,13 +77,13 @@ std::optional<KeyStroke> KeyForChar(char ch) {
 }
 
 std::optional<KeyStroke> CtrlLetter(char letter) {
-  if (!std::isalpha(static_cast<unsigned char>(letter))) return std::nullopt;
-  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  if (!IsAsciiLetter(letter)) return std::nullopt;
+  char upper = letter >= 'a' ? static_cast<char>(letter - 'a' + 'A') : letter;
   return KeyStroke{static_cast<Byte>(upper - kCtrlBase), *ScanOf(upper)};
 }
 
 std::optional<KeyStroke> AltLetter(char letter) {
-  if (!std::isalpha(static_cast<unsigned char>(letter))) return std::nullopt;
+  if (!IsAsciiLetter(letter)) return std::nullopt;
   return KeyStroke{0, *ScanOf(letter)};
 }
 
@@ -95,11 +98,13 @@ std::optional<KeyStroke> KeyByName(std::string_view name) {
   }
   if (name.size() == 6 && StartsWith(name, "Ctrl-")) return CtrlLetter(name[5]);
   if (name.size() == 5 && StartsWith(name, "Alt-")) return AltLetter(name[4]);
-  if (name.size() >= 2 && name[0] == 'F') {
-    std::string digits(name.substr(1));
-    if (digits.find_first_not_of("0123456789") == std::string::npos && digits[0] != '0') {
-      int n = std::stoi(digits);
-      if (n >= 1 && n <= kFunctionKeys) return FunctionKey(n);
+  if (name.size() >= 2 && name[0] == 'F' && name[1] != '0') {
+    std::string_view digits = name.substr(1);
+    const char* end = digits.data() + digits.size();
+    int n = 0;
+    auto [stop, error] = std::from_chars(digits.data(), end, n);
+    if (error == std::errc{} && stop == end && n >= 1 && n <= kFunctionKeys) {
+      return FunctionKey(n);
     }
   }
   return std::nullopt;

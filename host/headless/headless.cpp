@@ -76,11 +76,17 @@ struct Driver final : pc::Host {
     }
   }
 
-  // Carries out script lines up to the next wait or settle. At the end of
-  // the script a running program is stopped.
-  void Advance() {
+  // Carries out script lines up to the next wait or settle (after the
+  // program ended, to the end of the script).
+  void RunLines() {
     run = Run::kNone;
     while (next < lines.size() && run == Run::kNone) Execute(lines[next++]);
+  }
+
+  // Moves the script on while the program waits. At the end of the script
+  // a running program is stopped.
+  void Advance() {
+    RunLines();
     if (run == Run::kNone && !ended) throw pc::StopSignal{};
   }
 
@@ -201,8 +207,7 @@ int RunHeadless(pc::ProgramEntry entry, const std::vector<std::string>& params,
   pc::PowerOn(pc::MachineConfig{options.adapter});
   int code = pc::kProgramStopped;
   // Lines before the first wait run before the program starts.
-  d.run = Run::kNone;
-  while (d.next < d.lines.size() && d.run == Run::kNone) d.Execute(d.lines[d.next++]);
+  d.RunLines();
   if (d.run != Run::kNone) code = pc::RunProgram(entry, params);
   if (code == pc::kProgramStopped) {
     out << "--- stopped\n";
@@ -211,7 +216,7 @@ int RunHeadless(pc::ProgramEntry entry, const std::vector<std::string>& params,
   }
   out << "--- exit " << code << '\n';
   d.ended = true;
-  while (d.next < d.lines.size()) d.Execute(d.lines[d.next++]);
+  d.RunLines();
   out.flush();
   return pc::ExitStatus(code);
 }

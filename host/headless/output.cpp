@@ -27,7 +27,7 @@ void PrintScreen(std::ostream& out) {
   for (int r = 0; r < rows; ++r) {
     line.clear();
     for (int col = 0; col < pc::kColumns; ++col) {
-      pc::Byte ch = cells[(static_cast<std::size_t>(r) * pc::kColumns + col) * 2];
+      pc::Byte ch = cells[pc::CellAt(col, r)];
       AppendUtf8(line, ch == kNul || ch == kNbsp ? U' ' : Cp437ToUnicode(ch));
     }
     out << line << '\n';
@@ -43,7 +43,7 @@ void PrintAttrs(std::ostream& out) {
   for (int r = 0; r < rows; ++r) {
     line.clear();
     for (int col = 0; col < pc::kColumns; ++col) {
-      pc::Byte a = cells[(static_cast<std::size_t>(r) * pc::kColumns + col) * 2 + 1];
+      pc::Byte a = cells[pc::CellAt(col, r) + 1];
       line += kHex[a >> 4];
       line += kHex[a & 0x0F];
     }

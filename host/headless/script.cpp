@@ -1,6 +1,7 @@
 #include "host/headless/script.h"
 
 #include <array>
+#include <charconv>
 #include <sstream>
 #include <string_view>
 
@@ -63,8 +64,10 @@ bool ParseSeconds(const std::string& word, std::int64_t& micros) {
       word.find('.') != word.rfind('.') || word == ".") {
     return false;
   }
-  double s = std::stod(word);
-  if (s > kMaxWaitSeconds) return false;
+  double s = 0;
+  const char* end = word.data() + word.size();
+  auto [stop, error] = std::from_chars(word.data(), end, s, std::chars_format::fixed);
+  if (error != std::errc{} || stop != end || s > kMaxWaitSeconds) return false;
   micros = static_cast<std::int64_t>(s * kMicrosPerSecond + 0.5);
   return true;
 }
@@ -89,7 +92,7 @@ bool ParseLine(std::string_view text, ScriptLine& line, std::string& bad) {
   }
   if (cmd == "type") {
     line.command = Command::kKeys;
-    std::string_view rest = text.substr(text.find("type") + 4);
+    std::string_view rest = text.substr(cmd.size());
     if (!rest.empty()) rest.remove_prefix(1);
     for (char c : rest) {
       auto k = KeyForChar(c);

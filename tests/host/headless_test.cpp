@@ -112,9 +112,11 @@ TEST(HeadlessTest, StartTimeIsTheFirstTickAtOrAfterIt) {
 }
 
 TEST(HeadlessTest, BadLinesStopWithStatus64NamingTheLine) {
-  const char* bad[] = {"wait\n", "wait -1\n", "key Shift\n", "hold meta\n", "frob\n",
-                       "screen now\n", "png\n", "key\n", "toggle lshift\n"};
-  for (const char* line : bad) {
+  // Numbers too large for any type are bad lines too.
+  const std::string bad[] = {"wait\n", "wait -1\n", "key Shift\n", "hold meta\n", "frob\n",
+                             "screen now\n", "png\n", "key\n", "toggle lshift\n",
+                             "key F99999999999\n", "wait 1" + std::string(400, '0') + "\n"};
+  for (const std::string& line : bad) {
     auto r = Drive(&EchoKeys, std::string("# comment\nkey a\n") + line);
     EXPECT_EQ(r.status, host::headless::kBadUsage) << line;
     EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;

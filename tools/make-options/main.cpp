@@ -55,7 +55,6 @@ bool ReadSettings(std::istream& in, const std::string& source, Settings& setting
 struct Builder {
   std::string source;
   Settings settings;
-  Setting taken;
   OptionBytes record{};
 };
 
@@ -64,20 +63,18 @@ bool Fail(const Builder& b, const Setting& s, const std::string& message) {
   return false;
 }
 
-// Removes the named setting; null (and a message) when it is missing.
-const Setting* Take(Builder& b, std::string_view name) {
+// Removes the named setting; nothing (and a message) when it is missing.
+std::optional<Setting> Take(Builder& b, std::string_view name) {
   auto it = b.settings.find(name);
   if (it == b.settings.end()) {
     std::cerr << b.source << ": " << name << " is missing\n";
-    return nullptr;
+    return std::nullopt;
   }
-  b.taken = it->second;
-  b.settings.erase(it);
-  return &b.taken;
+  return std::move(b.settings.extract(it).mapped());
 }
 
 bool Number(Builder& b, std::string_view name, std::size_t offset, Byte low, Byte high) {
-  const Setting* s = Take(b, name);
+  const std::optional<Setting> s = Take(b, name);
   if (!s) return false;
   try {
     std::size_t used = 0;
@@ -93,7 +90,7 @@ bool Number(Builder& b, std::string_view name, std::size_t offset, Byte low, Byt
 }
 
 bool Flag(Builder& b, std::string_view name, Byte bit) {
-  const Setting* s = Take(b, name);
+  const std::optional<Setting> s = Take(b, name);
   if (!s) return false;
   if (s->value == "yes") {
     b.record[app::kOptionBitsOffset] |= static_cast<Byte>(1u << bit);
@@ -104,7 +101,7 @@ bool Flag(Builder& b, std::string_view name, Byte bit) {
 }
 
 bool TeamName(Builder& b, std::string_view name, std::size_t offset) {
-  const Setting* s = Take(b, name);
+  const std::optional<Setting> s = Take(b, name);
   if (!s) return false;
   if (s->value.size() > app::kTeamNameMax) {
     return Fail(b, *s, std::string(name) + " is longer than " +
@@ -162,7 +159,7 @@ int main(int argc, char** argv) {
   }
   Settings settings;
   if (!ReadSettings(in, source, settings)) return 1;
-  Builder builder{source, std::move(settings), {}, {}};
+  Builder builder{source, std::move(settings), {}};
   if (!Build(builder)) return 1;
   return WriteRecord(argv[2], builder.record) ? 0 : 1;
 }
