@@ -36,31 +36,47 @@ std::uint32_t* PixelAt(const Frame& f, int row, int column, int line) {
   return f.image.pixels.data() + y * static_cast<std::size_t>(f.image.width) + x;
 }
 
-// One text row, scan line by scan line so pixels are written in order.
+// One scan line of one cell from px on: bits the glyph's row there, last
+// whether it is the cell's bottom line. Returns the pixel after it.
 // kNinth: the font is nine pixels wide (its ninth column per the
 // line-drawing rule).
 template <bool kNinth>
-void DrawTextRow(const Frame& f, int row, const pc::Byte* cells, const CellLook* looks) {
-  const Font& font = f.font;
-  int last = font.height - 1;
-  for (int line = 0; line < font.height; ++line) {
-    std::uint32_t* px = PixelAt(f, row, 0, line);
-    const pc::Byte* cell = cells;
-    for (int column = 0; column < pc::kColumns; ++column, cell += kCellBytes) {
-      std::uint8_t ch = cell[0];
-      const CellLook& look = looks[cell[1]];
-      bool under = look.underline && line == last;
-      std::uint8_t bits = under ? 0xFF : font.rows[static_cast<std::size_t>(ch) * font.height + line];
-      std::uint32_t bg = look.background, diff = look.foreground ^ look.background;
-      const auto& mask = kRowMasks[bits];
-      for (int col = 0; col < kByteColumns; ++col) px[col] = bg ^ (diff & mask[col]);
-      px += kByteColumns;
-      if constexpr (kNinth) {
-        *px = (under || RepeatsEighthColumn(ch)) ? px[-1] : bg;
-        ++px;
-      }
-    }
+inline std::uint32_t* DrawCellLine(std::uint32_t* px, std::uint8_t ch, std::uint8_t bits,
+                                   const CellLook& look, bool last) {
+  bool under = look.underline && last;
+  std::uint8_t on = under ? 0xFF : bits;
+  std::uint32_t bg = look.background, diff = look.foreground ^ look.background;
+  const auto& mask = kRowMasks[on];
+  for (int col = 0; col < kByteColumns; ++col) px[col] = bg ^ (diff & mask[col]);
+  px += kByteColumns;
+  if constexpr (kNinth) {
+    *px = (under || RepeatsEighthColumn(ch)) ? px[-1] : bg;
+    ++px;
   }
+  return px;
+}
+
+// One text row, scan line by scan line so pixels are written in order.
+template <bool kNinth>
+void DrawTextRow(const Frame& f, int row, const pc::Byte* cells, const CellLook* looks) {
+  const std::size_t height = static_cast<std::size_t>(f.font.height);
+  for (std::size_t line = 0; line < height; ++line) {
+    std::uint32_t* px = PixelAt(f, row, 0, static_cast<int>(line));
+    const std::uint8_t* glyphs = f.font.rows.data() + line;
+    bool last = line + 1 == height;
+    const pc::Byte* cell = cells;
+    for (int column = 0; column < pc::kColumns; ++column, cell += kCellBytes)
+      px = DrawCellLine<kNinth>(px, cell[0], glyphs[cell[0] * height], looks[cell[1]], last);
+  }
+}
+
+template <bool kNinth>
+void DrawOneCell(const Frame& f, int row, int column, std::uint8_t ch, const CellLook& look) {
+  const std::size_t height = static_cast<std::size_t>(f.font.height);
+  const std::uint8_t* glyph = f.font.rows.data() + ch * height;
+  for (std::size_t line = 0; line < height; ++line)
+    DrawCellLine<kNinth>(PixelAt(f, row, column, static_cast<int>(line)), ch, glyph[line], look,
+                         line + 1 == height);
 }
 
 // Scan lines of the cursor: start to end; a start above the end wraps
@@ -103,11 +119,29 @@ void RenderScreen(const ScreenState& screen, std::int64_t micros, ScreenImage& o
   }
 
   if (screen.cursorShown && phases.cursorOn) {
-    std::size_t at = (static_cast<std::size_t>(screen.cursor.row) * pc::kColumns +
-                      screen.cursor.column) * kCellBytes + 1;
+    std::size_t at = pc::CellAt(screen.cursor.column, screen.cursor.row) + 1;
     if (at < screen.cells.size())
       DrawCursor(f, screen, rows, LookOf(screen.cells[at], mono, false));
   }
+}
+
+void RenderCell(const ScreenState& screen, const BlinkPhases& phases, int row, int column,
+                ScreenImage& out) {
+  int rows = std::clamp(screen.rows, 1, kMaxScreenRows);
+  const Font& font = FontFor(screen.adapter, rows);
+  if (row < 0 || row >= rows || column < 0 || column >= pc::kColumns) return;
+  if (out.width != pc::kColumns * font.width || out.height != rows * font.height) return;
+  bool mono = pc::IsMonochrome(screen.adapter);
+  std::size_t at = pc::CellAt(column, row);
+  std::uint8_t ch = screen.cells[at], attr = screen.cells[at + 1];
+  Frame f{font, out};
+  if (font.ninthColumn)
+    DrawOneCell<true>(f, row, column, ch, LookOf(attr, mono, phases.textOff));
+  else
+    DrawOneCell<false>(f, row, column, ch, LookOf(attr, mono, phases.textOff));
+  const pc::CursorState& c = screen.cursor;
+  if (screen.cursorShown && phases.cursorOn && c.row == row && c.column == column)
+    DrawCursor(f, screen, rows, LookOf(attr, mono, false));
 }
 
 }  // namespace host::render

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/render/look.h"
 #include "pc/types.h"
 #include "pc/video.h"
 
@@ -40,6 +41,13 @@ ScreenState CaptureScreen();
 // attribute blink and the cursor at the adapter's frame rate. The same state
 // and time always give the same picture. Rows outside 1-50 are clamped.
 void RenderScreen(const ScreenState& screen, std::int64_t micros, ScreenImage& out);
+
+// Draws one cell into out, a picture of the screen's adapter and row count,
+// as RenderScreen draws it at the phases given, with the cursor where it is
+// on that cell. A cell outside the screen or a picture of another size is
+// left alone.
+void RenderCell(const ScreenState& screen, const BlinkPhases& phases, int row, int column,
+                ScreenImage& out);
 
 // Writes the picture as an RGB PNG file; false with a message on failure.
 bool WritePng(const std::string& path, const ScreenImage& image, std::string& error);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "host/common/keys.h"
@@ -137,58 +138,31 @@ struct SdlHost final : pc::Host {
     render::ScreenState s = render::CaptureScreen();
     render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
     Blink blink{s.cursorShown, HasBlinkingCells(s)};
-    if (!shownValid || !SameScreen(s, shown) || !blink.Same(phases, shownPhases)) {
-      // The picture shown, brought up to date where only cells changed.
-      Area area = ChangedArea(s, blink, phases);
-      if (area.all || !UpdatePicture(shown, s, phases, window.shown)) {
+    bool changed = !shownValid || !SameScreen(s, shown) || !blink.Same(phases, shownPhases);
+    if (changed) {
+      // The picture shown, brought up to date where only cells changed;
+      // blinking text that changed phase needs the whole picture.
+      bool textBlinked = blink.text && phases.textOff != shownPhases.textOff;
+      std::optional<PixelBox> area;
+      if (shownValid && !textBlinked) area = UpdatePicture(shown, s, phases, window.shown);
+      if (area) {
+        ShowChanges(window, area->x0, area->y0, area->x1, area->y1);
+      } else {
         render::RenderScreen(s, now, image);
         ShowPicture(window, image);
-      } else {
-        ShowChanges(window, area.x0, area.y0, area.x1, area.y1);
       }
       shown = s;
       shownPhases = phases;
       shownValid = true;
-      redraw = false;
       nextFrame = now + kFrameMicros;
-      return nextFrame;
     }
+    // An exposed or resized window needs all of it again, not only the
+    // part that changed.
     if (redraw) {
       Redraw(window);
       redraw = false;
     }
-    return NextBlinkChange(s.adapter, blink, phases, now);
-  }
-
-  // The picture area that may differ from the last picture: that of changed
-  // cells and of the cursor, or all when the blinking text changed phase.
-  struct Area {
-    bool all = true;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels, ends exclusive
-  };
-  Area ChangedArea(const render::ScreenState& s, const Blink& blink,
-                   const render::BlinkPhases& phases) const {
-    if (!shownValid || s.adapter != shown.adapter || s.rows != shown.rows) return {};
-    if (blink.text && phases.textOff != shownPhases.textOff) return {};
-    int lines = s.rows > 0 ? window.shown.height / s.rows : 0;
-    int width = window.shown.width / pc::kColumns;
-    if (lines == 0 || width == 0) return {};
-    int r0 = s.rows, r1 = 0, c0 = pc::kColumns, c1 = 0;
-    auto mark = [&](int row, int column) {
-      r0 = std::min(r0, row);
-      r1 = std::max(r1, row + 1);
-      c0 = std::min(c0, column);
-      c1 = std::max(c1, column + 1);
-    };
-    for (int row = 0; row < s.rows; ++row) {
-      for (int column = 0; column < pc::kColumns; ++column) {
-        std::size_t at = (static_cast<std::size_t>(row) * pc::kColumns + column) * render::kCellBytes;
-        if (s.cells[at] != shown.cells[at] || s.cells[at + 1] != shown.cells[at + 1]) mark(row, column);
-      }
-    }
-    if (s.cursorShown) mark(s.cursor.row, s.cursor.column);
-    if (shown.cursorShown) mark(shown.cursor.row, shown.cursor.column);
-    return {false, c0 * width, r0 * lines, c1 * width, r1 * lines};
+    return changed ? nextFrame : NextBlinkChange(s.adapter, blink, phases, now);
   }
 
   static std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink,

@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 
+#include "host/common/keys.h"
 #include "host/term/pckeys.h"
 
 namespace host::term {
@@ -69,7 +70,6 @@ struct FixedCode {
 constexpr std::array<FixedCode, 4> kKeypadFixed = {{
     {KEY_KPMINUS, '-'}, {KEY_KPPLUS, '+'}, {KEY_KPASTERISK, '*'}, {KEY_KPSLASH, '/'},
 }};
-constexpr Byte kScanKeypadSlash = 0x35;  // the one whose code is no scan code
 
 constexpr std::array<unsigned, kFunctionKeys> kFunctionCodes = {
     KEY_F1, KEY_F2, KEY_F3, KEY_F4,  KEY_F5,  KEY_F6,
@@ -101,6 +101,7 @@ std::optional<char> CharOf(unsigned code) {
 std::optional<KeyStroke> KeypadKey(unsigned code, Mods m, bool numLock) {
   for (const auto& f : kKeypadFixed) {
     if (f.code != code) continue;
+    // Key codes 1-88 are the PC's scan codes; keypad / is the one that is not.
     Byte scan = code == KEY_KPSLASH ? kScanKeypadSlash : static_cast<Byte>(code);
     return KeyStroke{static_cast<Byte>(f.ch), scan};
   }

@@ -34,16 +34,19 @@ constexpr std::array<int, 4> kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t kHandled = kStopSignals.size() + kCrashSignals.size() + 2;
 
+using ModeText = std::array<char, 128>;  // terminal codes a handler writes
+
 // Everything the handlers touch is plain static data: restoring uses only
 // write(), tcsetattr() and the keyboard-mode ioctl, all async-signal-safe.
 struct Session {
   volatile std::sig_atomic_t entered = 0;
   volatile std::sig_atomic_t keyCodes = 0;  // the console keyboard sends key codes
   int savedKeyboardMode = K_XLATE;
-  TtyMode mode = TtyMode::kFullScreen;
   termios saved{};
   termios raw{};
-  std::array<char, 128> leave{};
+  ModeText enter{};  // written again on continuing after a stop
+  std::size_t enterSize = 0;
+  ModeText leave{};
   std::size_t leaveSize = 0;
   std::array<int, 2> wake{-1, -1};
   std::array<int, kHandled> signals{};
@@ -121,7 +124,7 @@ void OnSuspend(int sig) {
   if (was) {
     ::tcsetattr(kStdin, TCSAFLUSH, &session.raw);
     if (session.keyCodes) Console().setKeyboardMode(kStdin, K_MEDIUMRAW);
-    if (session.mode == TtyMode::kFullScreen) RawWrite(kEnterFull.data(), kEnterFull.size());
+    RawWrite(session.enter.data(), session.enterSize);
     session.entered = 1;
   }
   continued = 1;
@@ -148,11 +151,17 @@ void InstallSaving(int sig, void (*handler)(int), int flags) {
   ++session.handled;
 }
 
-void SetLeave(std::string_view a, std::string_view b) {
-  std::size_t n = std::min(a.size() + b.size(), session.leave.size());
+void SetText(ModeText& buffer, std::size_t& size, std::string_view a, std::string_view b) {
   std::string text = std::string(a) + std::string(b);
-  std::memcpy(session.leave.data(), text.data(), n);
-  session.leaveSize = n;
+  std::size_t n = std::min(text.size(), buffer.size());
+  std::memcpy(buffer.data(), text.data(), n);
+  size = n;
+}
+void SetEnter(std::string_view a, std::string_view b) {
+  SetText(session.enter, session.enterSize, a, b);
+}
+void SetLeave(std::string_view a, std::string_view b) {
+  SetText(session.leave, session.leaveSize, a, b);
 }
 
 termios RawOf(const termios& t, TtyMode mode) {
@@ -174,9 +183,10 @@ termios RawOf(const termios& t, TtyMode mode) {
 bool EnterTerminal(TtyMode mode) {
   if (session.entered || !::isatty(kStdin)) return false;
   if (::tcgetattr(kStdin, &session.saved) != 0) return false;
-  session.mode = mode;
   session.raw = RawOf(session.saved, mode);
-  SetLeave(mode == TtyMode::kFullScreen ? kLeaveFull : std::string_view{}, {});
+  bool full = mode == TtyMode::kFullScreen;
+  SetEnter(full ? kEnterFull : std::string_view{}, {});
+  SetLeave(full ? kLeaveFull : std::string_view{}, {});
   stopRequest = 0;
   resized = 0;
   continued = 0;
@@ -193,13 +203,15 @@ bool EnterTerminal(TtyMode mode) {
     return false;
   }
   session.entered = 1;
-  if (mode == TtyMode::kFullScreen) WriteOut(kEnterFull);
+  WriteOut(std::string_view(session.enter.data(), session.enterSize));
   return true;
 }
 
 void PushKittyFlags(int flags) {
   if (!session.entered) return;
-  WriteOut("\x1b[>" + std::to_string(flags) + "u\x1b[?1004h");
+  std::string push = "\x1b[>" + std::to_string(flags) + "u\x1b[?1004h";
+  WriteOut(push);
+  SetEnter(kEnterFull, push);  // the flags belong to the alternate screen
   SetLeave(kLeaveKitty, kLeaveFull);
 }
 

@@ -16,7 +16,8 @@ enum class TtyMode : unsigned char {
 // Sets the terminal up and installs the signal handlers. False (nothing
 // changed) when standard input is not a terminal.
 bool EnterTerminal(TtyMode mode);
-// Switches the kitty keyboard flags on (and focus reports); undone on leave.
+// Switches the kitty keyboard flags on (and focus reports); undone on leave
+// and while stopped.
 void PushKittyFlags(int flags);
 // On a Linux console: switches the keyboard to key codes (each key's press
 // and release), saving its mode. The saved mode comes back with the

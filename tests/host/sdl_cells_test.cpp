@@ -45,9 +45,21 @@ TEST(SdlCells, UpdatedPictureEqualsTheWholeDrawing) {
       auto phases = host::render::PhasesAt(c.adapter, micros);
       ScreenImage updated, whole;
       host::render::RenderScreen(before, micros, updated);
-      ASSERT_TRUE(host::sdl::UpdatePicture(before, after, phases, updated));
+      ScreenImage old = updated;
+      auto box = host::sdl::UpdatePicture(before, after, phases, updated);
+      ASSERT_TRUE(box);
       host::render::RenderScreen(after, micros, whole);
       EXPECT_TRUE(updated.pixels == whole.pixels);
+      // Every pixel that changed lies in the box returned.
+      for (int y = 0; y < whole.height; ++y) {
+        for (int x = 0; x < whole.width; ++x) {
+          std::size_t i = static_cast<std::size_t>(y) * whole.width + x;
+          bool inside = x >= box->x0 && x < box->x1 && y >= box->y0 && y < box->y1;
+          if (!inside) {
+            ASSERT_EQ(old.pixels[i], whole.pixels[i]) << x << "," << y;
+          }
+        }
+      }
     }
   }
 }

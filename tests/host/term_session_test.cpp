@@ -117,6 +117,29 @@ TEST(TermSession, KittyTerminalReportsHeldShiftKeys) {
   close(master);
 }
 
+TEST(TermSession, KittyFlagsComeBackAfterAStop) {
+  int master = -1;
+  pid_t pid = StartOnPty(master, &ShiftProgram);
+  ASSERT_GT(pid, 0);
+  std::string out;
+  ASSERT_TRUE(ReadUntil(master, out, "\x1b[?u"));
+  Send(master, "\x1b[?0u\x1b[?62;22c");
+  ASSERT_TRUE(ReadUntil(master, out, "-"));
+  // Left while stopped; on continuing the full screen, then the flags again.
+  std::string leave = std::string("\x1b[<u\x1b[?1004l") + kRestored;
+  std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J\x1b[>15u\x1b[?1004h";
+  kill(pid, SIGTSTP);
+  EXPECT_TRUE(ReadUntil(master, out, leave));
+  kill(pid, SIGCONT);
+  EXPECT_TRUE(ReadUntil(master, out, leave + enter)) << "flags not pushed again";
+  out.clear();
+  Send(master, "\x1b[57441;2u");  // left Shift down, as a kitty event
+  EXPECT_TRUE(ReadUntil(master, out, "L"));
+  Send(master, "\x1b[57441;2:3u\x1b[120u");
+  EXPECT_EQ(ExitStatus(pid), 'x');
+  close(master);
+}
+
 TEST(TermSession, OtherTerminalsGetTheNoticeAndKeys) {
   int master = -1;
   pid_t pid = StartOnPty(master, &ShiftProgram);
