@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "host/render/look.h"
 #include "host/render/render.h"
 #include "pc/machine.h"
 
@@ -15,6 +16,15 @@ ScreenState CaptureScreen() {
   s.cursor = pc::Cursor();
   s.cursorShown = pc::CursorShown();
   return s;
+}
+
+bool HasBlinkingCells(const ScreenState& screen) {
+  std::size_t bytes = std::min(screen.cells.size(),
+                               static_cast<std::size_t>(screen.rows) * pc::kColumns * kCellBytes);
+  for (std::size_t i = 1; i < bytes; i += kCellBytes) {
+    if (screen.cells[i] & kAttrBlink) return true;
+  }
+  return false;
 }
 
 }  // namespace host::render

@@ -35,6 +35,9 @@ struct ScreenState {
 // The emulated PC's screen now.
 ScreenState CaptureScreen();
 
+// Some cell of the screen has the blink bit in its attribute.
+bool HasBlinkingCells(const ScreenState& screen);
+
 // Draws the screen as the adapter would at emulated time micros: the font of
 // the adapter and row count (MDA 9x14, EGA 8x14, VGA and MCGA 8x16, CGA and
 // 43/50 rows 8x8), the 16 colours or the monochrome attribute rules, the

@@ -50,14 +50,6 @@ std::int64_t MicrosOfDayNow() {
   return (seconds % kSecondsPerDay) * kMicrosPerSecond + std::clamp<std::int64_t>(micros, 0, kMicrosPerSecond - 1);
 }
 
-bool HasBlinkingCells(const render::ScreenState& s) {
-  std::size_t bytes = static_cast<std::size_t>(s.rows) * pc::kColumns * render::kCellBytes;
-  for (std::size_t i = 1; i < bytes && i < s.cells.size(); i += render::kCellBytes) {
-    if (s.cells[i] & render::kAttrBlink) return true;
-  }
-  return false;
-}
-
 bool SameScreen(const render::ScreenState& a, const render::ScreenState& b) {
   if (a.adapter != b.adapter || a.rows != b.rows || a.cursorShown != b.cursorShown) return false;
   if (a.cursorShown && std::memcmp(&a.cursor, &b.cursor, sizeof a.cursor) != 0) return false;
@@ -137,7 +129,7 @@ struct SdlHost final : pc::Host {
     if (now < nextFrame) return nextFrame;
     render::ScreenState s = render::CaptureScreen();
     render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
-    Blink blink{s.cursorShown, HasBlinkingCells(s)};
+    Blink blink{s.cursorShown, render::HasBlinkingCells(s)};
     bool changed = !shownValid || !SameScreen(s, shown) || !blink.Same(phases, shownPhases);
     if (changed) {
       // The picture shown, brought up to date where only cells changed;

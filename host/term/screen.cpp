@@ -136,14 +136,6 @@ Frame MakeFrame(const render::ScreenState& screen, bool blinkOff, int termRows, 
   return f;
 }
 
-bool HasBlinkingCells(const render::ScreenState& screen) {
-  std::size_t cells = static_cast<std::size_t>(screen.rows) * pc::kColumns;
-  for (std::size_t i = 0; i < cells && i * render::kCellBytes + 1 < screen.cells.size(); ++i) {
-    if (screen.cells[i * render::kCellBytes + 1] & render::kAttrBlink) return true;
-  }
-  return false;
-}
-
 void Paint(Painter& p, const Frame& next, ColourMode mode, std::string& out) {
   bool all = !p.valid || p.shown.rows != next.rows || p.shown.columns != next.columns;
   if (all) {

@@ -33,8 +33,6 @@ struct Frame {
 
 // The screen at a blink phase, clipped to a terminal of termRows x termColumns.
 Frame MakeFrame(const render::ScreenState& screen, bool blinkOff, int termRows, int termColumns);
-// Whether a displayed cell has the blink bit (its look changes with the phase).
-bool HasBlinkingCells(const render::ScreenState& screen);
 
 // What the terminal shows, as far as we know it.
 struct Painter {

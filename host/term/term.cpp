@@ -339,7 +339,7 @@ struct TermHost final : pc::Host {
       // Drawn as one update where the terminal can.
       WriteOut("\x1b[?2026h" + out + "\x1b[?2026l");
     }
-    blinking = HasBlinkingCells(screen);
+    blinking = render::HasBlinkingCells(screen);
     nextBlink = blinking ? NextBlinkChange(now, blinkOff) : kNever;
   }
 

@@ -135,8 +135,8 @@ TEST(TermScreen, PcColoursInTheTerminalsOrder) {
 TEST(TermScreen, AttributesAsTheAdapterShowsThem) {
   auto s = Blank();
   Put(s, 0, 0, 'B', 0x9E);  // blinking yellow on blue
-  EXPECT_TRUE(HasBlinkingCells(s));
-  EXPECT_FALSE(HasBlinkingCells(Blank()));
+  EXPECT_TRUE(render::HasBlinkingCells(s));
+  EXPECT_FALSE(render::HasBlinkingCells(Blank()));
   Frame on = MakeFrame(s, false, 25, 80);
   Frame off = MakeFrame(s, true, 25, 80);
   EXPECT_EQ(on.cells[0].fg, 0xFFFF55u);
