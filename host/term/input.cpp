@@ -214,7 +214,7 @@ void KittyKey(const Params& p, std::vector<InputEvent>& out) {
   if (code >= kPrivateUseFirst && code <= kPrivateUseLast) return;  // other special keys
   char32_t cp = static_cast<char32_t>(code);
   if (m.shift) cp = p.count[0] > 1 ? static_cast<char32_t>(p.v[0][1]) : ShiftedChar(cp);
-  bool caps = (mods - 1) & kitty::kModCapsLock;
+  bool caps = mods > 0 && ((mods - 1) & kitty::kModCapsLock) != 0;
   if (caps && cp < 0x80 && std::isalpha(static_cast<int>(cp))) {
     cp = static_cast<char32_t>(m.shift ? std::tolower(static_cast<int>(cp))
                                        : std::toupper(static_cast<int>(cp)));

@@ -79,6 +79,7 @@ TEST(TermInput, SequencesGiveBiosKeys) {
       {"focus reports are no keys", "\x1b[O\x1b[I", {}},
       // The kitty protocol.
       {"kitty letter", "\x1b[97u", {{'a', 0x1E}}},
+      {"kitty modifier field 0 means none", "\x1b[97;0u", {{'a', 0x1E}}},
       {"kitty shifted with alternate", "\x1b[97:65;2u", {{'A', 0x1E}}},
       {"kitty shifted without alternate", "\x1b[49;2u", {{'!', 0x02}}},
       {"kitty caps lock", "\x1b[98;65u", {{'B', 0x30}}},
