@@ -1,6 +1,8 @@
 // The terminal front end in a child process on a pseudo terminal or pipes,
 // with this test playing the terminal.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <linux/input-event-codes.h>
 #include <linux/kd.h>
 #include <linux/keyboard.h>
@@ -23,6 +25,12 @@
 
 namespace host::term {
 namespace {
+
+// The child must not write out what the test binary still holds buffered.
+void FlushBeforeFork() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
 
 // Shows which Shift keys are held in the top left cell ('L', 'R', 'B' or
 // '-') until a key comes; ends with that key's character as exit code.
@@ -82,6 +90,7 @@ pid_t StartOnPty(int& master, pc::ProgramEntry entry) {
   winsize ws{};
   ws.ws_row = 26;
   ws.ws_col = 80;
+  FlushBeforeFork();
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid == 0) {
     FrontEndOptions options;
@@ -204,6 +213,7 @@ pid_t StartOnConsole(int& master, int record, bool sides) {
   winsize ws{};
   ws.ws_row = 26;
   ws.ws_col = 80;
+  FlushBeforeFork();
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid == 0) {
     rlimit noCore{0, 0};
@@ -373,6 +383,7 @@ LineRun RunLine(const std::string& input) {
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
   EXPECT_EQ(pipe(err), 0);
+  FlushBeforeFork();
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);
