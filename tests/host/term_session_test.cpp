@@ -209,23 +209,44 @@ int FakeActivate(int, int number) {
   return 0;
 }
 
-pid_t StartOnConsole(int& master, int record, bool sides) {
+// A program on a pretend console: its terminal, the record of its console
+// calls, and what was read of each so far.
+struct ConsoleRun {
+  int master = -1;
+  int record = -1;
+  pid_t pid = -1;
+  std::string out, log;
+  ConsoleRun() = default;
+  ConsoleRun(const ConsoleRun&) = delete;
+  ConsoleRun& operator=(const ConsoleRun&) = delete;
+  ~ConsoleRun() {
+    if (record >= 0) close(record);
+    if (master >= 0) close(master);
+  }
+};
+
+// Starts the shift program on a console whose key map tells the Shift sides
+// apart when sides is true.
+void StartOnConsole(ConsoleRun& run, bool sides) {
+  std::array<int, 2> rec{};
+  if (pipe(rec.data()) != 0) return;
   winsize ws{};
   ws.ws_row = 26;
   ws.ws_col = 80;
   FlushBeforeFork();
-  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid == 0) {
+  run.pid = forkpty(&run.master, nullptr, nullptr, &ws);
+  if (run.pid == 0) {
+    close(rec[0]);
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    recordFd = record;
+    recordFd = rec[1];
     fakeSides = sides;
     SetConsoleCalls({&FakeGetMode, &FakeSetMode, &FakeEntry, &FakeShiftState, &FakeGetLocks,
                      &FakeSetLocks, &FakeActivate});
     _exit(RunTerm(&ShiftProgram, {}, FrontEndOptions{}));
   }
-  close(record);
-  return pid;
+  close(rec[1]);
+  run.record = rec[0];
 }
 
 // The child's wait status; a child still running after 10 s is killed.
@@ -264,14 +285,12 @@ constexpr const char* kKeyCodesOn = "m2 ";  // K_MEDIUMRAW
 constexpr const char* kUnicodeBack = "m3 ";
 
 TEST(TermSession, ConsoleKeyCodesTellTheShiftKeysApart) {
-  int master = -1;
-  std::array<int, 2> rec{};
-  ASSERT_EQ(pipe(rec.data()), 0);
-  pid_t pid = StartOnConsole(master, rec[1], false);
-  ASSERT_GT(pid, 0);
-  std::string out, log;
+  ConsoleRun run;
+  StartOnConsole(run, false);
+  ASSERT_GT(run.pid, 0);
+  auto& [master, record, pid, out, log] = run;
   ASSERT_TRUE(ReadUntil(master, out, "-"));
-  ASSERT_TRUE(ReadUntil(rec[0], log, kKeyCodesOn));
+  ASSERT_TRUE(ReadUntil(record, log, kKeyCodesOn));
   EXPECT_EQ(out.find("does not report"), std::string::npos);
   const std::array<std::pair<const char*, const char*>, 4> steps = {{
       {kLeftShiftDown, "L"}, {kRightShiftDown, "B"}, {kLeftShiftUp, "R"}, {kRightShiftUp, "-"}}};
@@ -281,15 +300,13 @@ TEST(TermSession, ConsoleKeyCodesTellTheShiftKeysApart) {
     EXPECT_TRUE(ReadUntil(master, out, shown)) << "after a key code, want " << shown;
   }
   Send(master, kCtrlAltF2);
-  EXPECT_TRUE(ReadUntil(rec[0], log, "v2 "));
+  EXPECT_TRUE(ReadUntil(record, log, "v2 "));
   Send(master, std::string(kCtrlAltF2Up) + kNumLockDownUp);
-  EXPECT_TRUE(ReadUntil(rec[0], log, "l0 ")) << "Num Lock off, its light too";
+  EXPECT_TRUE(ReadUntil(record, log, "l0 ")) << "Num Lock off, its light too";
   Send(master, kXDown);
   EXPECT_EQ(EndCode(pid), 'x');
-  ReadUntil(rec[0], log, "\x04");  // to the end
+  ReadUntil(record, log, "\x04");  // to the end
   EXPECT_EQ(log, std::string(kKeyCodesOn) + "v2 l0 " + kUnicodeBack);
-  close(rec[0]);
-  close(master);
 }
 
 struct EndCase {
@@ -309,68 +326,56 @@ TEST(TermSession, ConsoleKeyboardModeComesBackOnEveryEnd) {
       {"Ctrl-Alt-Backspace", 0, kCtrlAltBackspace, SIGINT},
   }};
   for (const auto& c : cases) {
-    int master = -1;
-    std::array<int, 2> rec{};
-    ASSERT_EQ(pipe(rec.data()), 0);
-    pid_t pid = StartOnConsole(master, rec[1], false);
-    ASSERT_GT(pid, 0);
-    std::string out, log;
+    ConsoleRun run;
+    StartOnConsole(run, false);
+    ASSERT_GT(run.pid, 0);
+    auto& [master, record, pid, out, log] = run;
     ASSERT_TRUE(ReadUntil(master, out, "-")) << c.name;
-    ASSERT_TRUE(ReadUntil(rec[0], log, kKeyCodesOn)) << c.name;
+    ASSERT_TRUE(ReadUntil(record, log, kKeyCodesOn)) << c.name;
     if (c.signal) kill(pid, c.signal);
     Send(master, c.bytes);
     int status = WaitStatus(pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.endsBy) << c.name;
-    ReadUntil(rec[0], log, "\x04");
+    ReadUntil(record, log, "\x04");
     EXPECT_EQ(log, std::string(kKeyCodesOn) + kUnicodeBack) << c.name;
     ReadUntil(master, out, "\x04");
     EXPECT_NE(out.find(kRestored), std::string::npos) << c.name;
-    close(rec[0]);
-    close(master);
   }
 }
 
 TEST(TermSession, ConsoleKeyboardModeIsRestoredWhileStopped) {
-  int master = -1;
-  std::array<int, 2> rec{};
-  ASSERT_EQ(pipe(rec.data()), 0);
-  pid_t pid = StartOnConsole(master, rec[1], false);
-  ASSERT_GT(pid, 0);
-  std::string out, log;
+  ConsoleRun run;
+  StartOnConsole(run, false);
+  ASSERT_GT(run.pid, 0);
+  auto& [master, record, pid, out, log] = run;
   ASSERT_TRUE(ReadUntil(master, out, "-"));
-  ASSERT_TRUE(ReadUntil(rec[0], log, kKeyCodesOn));
+  ASSERT_TRUE(ReadUntil(record, log, kKeyCodesOn));
   out.clear();
   Send(master, kLeftShiftDown);
   ASSERT_TRUE(ReadUntil(master, out, "L"));
   kill(pid, SIGTSTP);
-  EXPECT_TRUE(ReadUntil(rec[0], log, std::string(kKeyCodesOn) + kUnicodeBack));
+  EXPECT_TRUE(ReadUntil(record, log, std::string(kKeyCodesOn) + kUnicodeBack));
   out.clear();
   kill(pid, SIGCONT);
-  EXPECT_TRUE(ReadUntil(rec[0], log, std::string(kKeyCodesOn) + kUnicodeBack + kKeyCodesOn));
+  EXPECT_TRUE(ReadUntil(record, log, std::string(kKeyCodesOn) + kUnicodeBack + kKeyCodesOn));
   EXPECT_TRUE(ReadUntil(master, out, "-")) << "held keys are unknown after a stop";
   Send(master, kXDown);
   EXPECT_EQ(EndCode(pid), 'x');
-  ReadUntil(rec[0], log, "\x04");
+  ReadUntil(record, log, "\x04");
   EXPECT_EQ(log, std::string(kKeyCodesOn) + kUnicodeBack + kKeyCodesOn + kUnicodeBack);
-  close(rec[0]);
-  close(master);
 }
 
 TEST(TermSession, ConsoleWithShiftSidesInItsKeyMapKeepsItsKeyboard) {
-  int master = -1;
-  std::array<int, 2> rec{};
-  ASSERT_EQ(pipe(rec.data()), 0);
-  pid_t pid = StartOnConsole(master, rec[1], true);
-  ASSERT_GT(pid, 0);
-  std::string out, log;
+  ConsoleRun run;
+  StartOnConsole(run, true);
+  ASSERT_GT(run.pid, 0);
+  auto& [master, record, pid, out, log] = run;
   EXPECT_TRUE(ReadUntil(master, out, "R")) << "the kernel's right Shift";
   Send(master, "x");
   EXPECT_EQ(EndCode(pid), 'x');
-  ReadUntil(rec[0], log, "\x04");
+  ReadUntil(record, log, "\x04");
   EXPECT_EQ(log, "");
   EXPECT_EQ(out.find("does not report"), std::string::npos);
-  close(rec[0]);
-  close(master);
 }
 
 struct LineRun {
