@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/console.h"
+#include "pc/state.h"
 
 namespace pc {
 namespace {
@@ -50,12 +51,13 @@ int Finish(int code) {
 
 ResetRegistration::ResetRegistration(void (*reset)()) { Resets().push_back(reset); }
 
-int RunProgram(ProgramEntry entry, const std::vector<std::string>& parameters) {
+int RunProgram(const ProgramEntry& entry, const std::vector<std::string>& parameters) {
   params = parameters;
   exitChain.clear();
   heapUsed = 0;
   pendingRunError = 0;
   for (auto reset : Resets()) reset();
+  ResetAllStates();
   try {
     int code = 0;
     try {

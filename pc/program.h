@@ -1,17 +1,20 @@
 // Running a program: parameters, exit steps, Halt, the heap.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace pc {
 
-using ProgramEntry = void (*)();
+// A program entry may capture (tests pass lambdas with their data).
+using ProgramEntry = std::function<void()>;
 using ExitStep = void (*)();
 
-// Runs a program from a fresh state: every registered reset runs, then entry.
+// Runs a program from a fresh state: every registered state record (and
+// reset) is made fresh, then entry runs.
 // Returns its exit code after the exit steps ran (in reverse order).
-int RunProgram(ProgramEntry entry, const std::vector<std::string>& params);
+int RunProgram(const ProgramEntry& entry, const std::vector<std::string>& params);
 
 // Module state reset: a module registers a function that restores its
 // variables to their initial values; all run at each program start.

@@ -2,26 +2,15 @@
 #include "ui/keyboard.h"
 
 #include "pc/console.h"
-#include "pc/program.h"
+#include "pc/state.h"
 
 namespace ui {
 
-Byte KeyChar = 0;
-Byte KeyCode = 0;
-bool KeyExtended = false;
-bool EscPressed = false;
-Byte ShiftFlags = 0;
+KeyboardState keyboardState;
 
 namespace {
 
-void ResetKeyboard() {
-  KeyChar = 0;
-  KeyCode = 0;
-  KeyExtended = false;
-  EscPressed = false;
-  ShiftFlags = 0;
-}
-pc::ResetRegistration reg{&ResetKeyboard};
+pc::StateRecord<KeyboardState> record{"ui/keyboard", keyboardState};
 
 Byte ReadConsoleKey() { return static_cast<Byte>(pc::con::ReadKeyChar()); }
 

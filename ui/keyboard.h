@@ -8,17 +8,26 @@ namespace ui {
 
 using pc::Byte;
 
-// After GetKey: KeyCode. After PollKeyboard: the BIOS ASCII byte (0 for an
-// extended key).
-extern Byte KeyChar;
-// Character of an ordinary key, or scan code of an extended key.
-extern Byte KeyCode;
-// The last key was extended (character 0 plus scan code).
-extern bool KeyExtended;
-// The last key read was Esc (PollKeyboard only ever sets it).
-extern bool EscPressed;
-// BIOS shift-state byte as last sampled by PollKeyboard.
-extern Byte ShiftFlags;
+struct KeyboardState {
+  // After GetKey: KeyCode. After PollKeyboard: the BIOS ASCII byte (0 for an
+  // extended key).
+  Byte KeyChar = 0;
+  // Character of an ordinary key, or scan code of an extended key.
+  Byte KeyCode = 0;
+  // The last key was extended (character 0 plus scan code).
+  bool KeyExtended = false;
+  // The last key read was Esc (PollKeyboard only ever sets it).
+  bool EscPressed = false;
+  // BIOS shift-state byte as last sampled by PollKeyboard.
+  Byte ShiftFlags = 0;
+  bool operator==(const KeyboardState&) const = default;
+};
+extern KeyboardState keyboardState;
+inline Byte& KeyChar = keyboardState.KeyChar;
+inline Byte& KeyCode = keyboardState.KeyCode;
+inline bool& KeyExtended = keyboardState.KeyExtended;
+inline bool& EscPressed = keyboardState.EscPressed;
+inline Byte& ShiftFlags = keyboardState.ShiftFlags;
 
 // ShiftFlags bits.
 inline constexpr Byte kShiftRight = pc::kShiftRight;

@@ -73,4 +73,25 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string Utf8ToCp437(std::string_view text) {
+  constexpr unsigned char kContinuation = 0xC0, kContinuationTag = 0x80;
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+    ++i;
+    for (int k = 0; k < extra && i < text.size(); ++k, ++i) {
+      auto b = static_cast<unsigned char>(text[i]);
+      if ((b & kContinuation) != kContinuationTag) break;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    std::uint8_t ch = '?';
+    if (!UnicodeToCp437(cp, ch) && cp == U' ') ch = ' ';
+    out += static_cast<char>(ch);
+  }
+  return out;
+}
+
 }  // namespace host

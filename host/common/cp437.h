@@ -14,5 +14,7 @@ bool UnicodeToCp437(char32_t cp, std::uint8_t& ch);
 void AppendUtf8(std::string& out, char32_t cp);
 // A CP437 text as UTF-8.
 std::string Cp437ToUtf8(std::string_view text);
+// A UTF-8 text as CP437 (a code point with no CP437 glyph becomes '?').
+std::string Utf8ToCp437(std::string_view text);
 
 }  // namespace host

@@ -191,14 +191,16 @@ bool ParseStartTime(std::string_view text, pc::DosTime& t) {
   return true;
 }
 
-int RunHeadless(pc::ProgramEntry entry, const std::vector<std::string>& params,
+int RunHeadless(const pc::ProgramEntry& entry, const std::vector<std::string>& params,
                 const FrontEndOptions& options, const HeadlessOptions& headless,
                 std::ostream& out, std::ostream& err) {
   Driver d;
   d.out = &out;
   d.err = &err;
   std::string text, error;
-  if (!ReadScript(headless.script, text, error) || !ParseScript(text, d.lines, error)) {
+  bool read = headless.scriptText ? (text = *headless.scriptText, true)
+                                  : ReadScript(headless.script, text, error);
+  if (!read || !ParseScript(text, d.lines, error)) {
     err << "headless: " << error << '\n';
     return kBadUsage;
   }

@@ -1,6 +1,7 @@
 // The scripted front end with emulated time.
 #pragma once
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,12 +13,14 @@ namespace host::headless {
 
 struct HeadlessOptions {
   std::string script;  // file name, "-" for standard input
+  // The script itself; when set, no file is read.
+  std::optional<std::string> scriptText;
   pc::DosTime start{12, 0, 0, 0};
 };
 
 // Runs the program under the script, writing the driver's output to out and
 // messages to err. Returns the driver's exit status.
-int RunHeadless(pc::ProgramEntry entry, const std::vector<std::string>& params,
+int RunHeadless(const pc::ProgramEntry& entry, const std::vector<std::string>& params,
                 const FrontEndOptions& options, const HeadlessOptions& headless,
                 std::ostream& out, std::ostream& err);
 

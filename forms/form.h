@@ -1,0 +1,71 @@
+// The form engine: edits the typed fields of a caller's value buffer,
+// page by page and screen by screen.
+#pragma once
+#include <array>
+#include <span>
+#include <string>
+
+#include "forms/field.h"
+#include "pc/types.h"
+
+namespace forms {
+
+inline constexpr std::size_t kMaxPages = 18;
+inline constexpr std::size_t kPageDefSize = 41;
+
+struct PageDef {
+  std::string Heading;   // at most 34 characters; not shown
+  Byte FirstScreen = 0;  // number of this page's first screen in the indicator
+  Byte ScreenCount = 0;  // screens the page spans
+  Word Reserved1 = 0, Reserved2 = 0;
+  bool operator==(const PageDef&) const = default;
+};
+
+struct FormState {
+  Word FieldCount = 0;
+  Byte PageCount = 0;
+  std::array<std::string, kMaxPages + 1> PageTitles{};  // 1-based, at most 60
+  std::span<const PageDef> PageTable;                    // 1-based by page
+  Byte CurrentPage = 0;
+  Word FieldOffset = 0;
+  Byte ScreenTotal = 0;
+  Byte ValueColumn = 0;
+  Word TopRecord = 0;
+  Word TopOffset = 0;
+  Byte ScreenRows = 0;
+  Byte FormWindow = 0;
+  Byte HintColumn = 0, HintEndColumn = 0;
+  Byte FieldColumn = 0, FieldRow = 0;
+  bool operator==(const FormState& o) const;
+};
+extern FormState formState;
+inline Word& FieldCount = formState.FieldCount;
+inline Byte& PageCount = formState.PageCount;
+inline auto& PageTitles = formState.PageTitles;
+inline std::span<const PageDef>& PageTable = formState.PageTable;
+inline Byte& CurrentPage = formState.CurrentPage;
+inline Word& FieldOffset = formState.FieldOffset;
+inline Byte& ScreenTotal = formState.ScreenTotal;
+inline Byte& ValueColumn = formState.ValueColumn;
+inline Word& TopRecord = formState.TopRecord;
+inline Word& TopOffset = formState.TopOffset;
+inline Byte& ScreenRows = formState.ScreenRows;
+inline Byte& FormWindow = formState.FormWindow;
+inline Byte& HintColumn = formState.HintColumn;
+inline Byte& HintEndColumn = formState.HintEndColumn;
+inline Byte& FieldColumn = formState.FieldColumn;
+inline Byte& FieldRow = formState.FieldRow;
+
+inline constexpr Byte LabelColumn = 1;
+
+// Runs the whole form over values and fields (fields[0] is record 1; one
+// zero record after the last in use); returns when the operator leaves it.
+void EditForm(std::span<Byte> values, std::span<const FieldDef> fields);
+void RunForm(std::span<Byte> values, std::span<const FieldDef> fields);
+void DrawFormScreen(std::span<Byte> values, std::span<const FieldDef> fields);
+void FindPageStart(std::span<const FieldDef> fields);
+
+// The field help popup behind F1 (filled by the help module's popup).
+void ShowFieldHelp(std::span<const FieldDef> fields);
+
+}  // namespace forms

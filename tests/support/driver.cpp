@@ -1,0 +1,174 @@
+#include "tests/support/driver.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "host/common/cp437.h"
+#include "host/headless/headless.h"
+
+namespace qvtest {
+namespace {
+
+constexpr int kColumns = 80;
+
+int Hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
+// "--- screen 80xN cursor R,C shown|hidden"
+Screen ScreenHeader(const std::string& line, int& rows) {
+  Screen s;
+  std::istringstream in(line.substr(std::string("--- screen 80x").size()));
+  std::string word, pos;
+  in >> rows >> word >> pos >> word;
+  auto comma = pos.find(',');
+  if (comma != std::string::npos) {
+    s.row = std::stoi(pos.substr(0, comma));
+    s.column = std::stoi(pos.substr(comma + 1));
+  }
+  s.cursorShown = word == "shown";
+  return s;
+}
+
+}  // namespace
+
+std::string Screen::Row(int r) const {
+  if (r < 1 || r > static_cast<int>(rows.size())) return {};
+  return rows[static_cast<std::size_t>(r - 1)];
+}
+
+std::string Screen::RowBytes(int r) const { return host::Utf8ToCp437(Row(r)); }
+
+bool Screen::Shows(const std::string& text) const {
+  for (const auto& row : rows) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::uint8_t Attrs::At(int row, int column) const {
+  if (row < 1 || row > static_cast<int>(rows.size()) || column < 1 || column > kColumns) return 0;
+  return rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+}
+
+const Screen& Run::Last() const {
+  static const Screen blank;
+  return screens.empty() ? blank : screens.back();
+}
+
+Run ParseOutput(const std::string& out) {
+  Run r;
+  r.out = out;
+  std::istringstream in(out);
+  std::string line;
+  enum class In { kNothing, kScreen, kAttrs, kSounds } reading = In::kNothing;
+  int rowsLeft = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("--- ", 0) == 0) {
+      reading = In::kNothing;
+      if (line.rfind("--- screen 80x", 0) == 0) {
+        r.screens.push_back(ScreenHeader(line, rowsLeft));
+        reading = In::kScreen;
+      } else if (line.rfind("--- attrs 80x", 0) == 0) {
+        rowsLeft = std::stoi(line.substr(std::string("--- attrs 80x").size()));
+        r.attrs.emplace_back();
+        reading = In::kAttrs;
+      } else if (line == "--- sounds") {
+        r.sounds.emplace_back();
+        reading = In::kSounds;
+      } else if (line.rfind("--- exit ", 0) == 0) {
+        r.exited = true;
+        r.exitCode = std::stoi(line.substr(std::string("--- exit ").size()));
+      } else if (line == "--- stopped") {
+        r.stopped = true;
+      }
+      continue;
+    }
+    if (reading == In::kScreen && rowsLeft > 0) {
+      r.screens.back().rows.push_back(line);
+      if (--rowsLeft == 0) reading = In::kNothing;
+    } else if (reading == In::kAttrs && rowsLeft > 0) {
+      std::vector<std::uint8_t> row;
+      for (std::size_t i = 0; i + 1 < line.size(); i += 2) {
+        row.push_back(static_cast<std::uint8_t>(Hex(line[i]) * 16 + Hex(line[i + 1])));
+      }
+      r.attrs.back().rows.push_back(row);
+      if (--rowsLeft == 0) reading = In::kNothing;
+    } else if (reading == In::kSounds && line.rfind("tone ", 0) == 0) {
+      std::istringstream t(line.substr(5));
+      Tone tone;
+      t >> tone.hz >> tone.ms;
+      r.sounds.back().push_back(tone);
+    }
+  }
+  return r;
+}
+
+Run Drive(const pc::ProgramEntry& entry, const std::string& script,
+          const DriveOptions& options) {
+  host::headless::HeadlessOptions headless;
+  headless.scriptText = script;
+  headless.start = options.start;
+  host::FrontEndOptions frontEnd;
+  frontEnd.adapter = options.adapter;
+  frontEnd.lineProgram = options.lineProgram;
+  std::ostringstream out, err;
+  int status = host::headless::RunHeadless(entry, options.params, frontEnd, headless, out, err);
+  Run r = ParseOutput(out.str());
+  r.status = status;
+  r.err = err.str();
+  r.out = "script:\n" + script + "\noutput:\n" + r.out;
+  return r;
+}
+
+std::ostream& operator<<(std::ostream& os, const Run& run) {
+  return os << "\n" << run.out << "stderr:\n" << run.err;
+}
+
+void ScratchTest::SetUp() {
+  static std::atomic<int> serial{0};
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("qv-") + info->test_suite_name() + "-" + info->name() + "-" +
+                     std::to_string(::getpid()) + "-" + std::to_string(serial++);
+  for (char& c : name) {
+    if (c == '/') c = '-';
+  }
+  auto path = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+  folder = path.string();
+  previous = std::filesystem::current_path().string();
+  std::filesystem::current_path(path);
+}
+
+void ScratchTest::TearDown() {
+  std::filesystem::current_path(previous);
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+std::string ScratchTest::Path(const std::string& name) const {
+  return (std::filesystem::path(folder) / name).string();
+}
+
+void ScratchTest::WriteFile(const std::string& name, const std::string& bytes) const {
+  std::ofstream(Path(name), std::ios::binary) << bytes;
+}
+
+std::string ScratchTest::ReadFile(const std::string& name) const {
+  std::ifstream in(Path(name), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool ScratchTest::Exists(const std::string& name) const {
+  return std::filesystem::exists(Path(name));
+}
+
+}  // namespace qvtest

@@ -1,0 +1,91 @@
+// The one test harness: runs a program entry (which may capture) under a
+// headless script given as text, and parses what the driver printed.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/frontend.h"
+#include "pc/clock.h"
+#include "pc/program.h"
+#include "pc/types.h"
+
+namespace qvtest {
+
+struct Screen {
+  int row = 0, column = 0;  // cursor, 1-based
+  bool cursorShown = false;
+  std::vector<std::string> rows;  // UTF-8, 80 characters each
+
+  // The row (1-based); empty when there is none.
+  std::string Row(int r) const;
+  // The row as code page 437 bytes (for exact column arithmetic).
+  std::string RowBytes(int r) const;
+  // Some row holds text.
+  bool Shows(const std::string& text) const;
+};
+
+struct Attrs {
+  std::vector<std::vector<std::uint8_t>> rows;  // 80 attributes a row
+  // Attribute at 1-based row and column (0 when outside).
+  std::uint8_t At(int row, int column) const;
+};
+
+struct Tone {
+  unsigned hz = 0;
+  unsigned ms = 0;
+  bool operator==(const Tone&) const = default;
+};
+
+struct Run {
+  int status = 0;               // the driver's exit status
+  std::vector<Screen> screens;  // each `screen` in order
+  std::vector<Attrs> attrs;     // each `attrs` in order
+  std::vector<std::vector<Tone>> sounds;  // each `sounds` in order
+  bool exited = false;          // "--- exit N" was printed
+  int exitCode = 0;             // its N
+  bool stopped = false;         // "--- stopped" was printed
+  std::string out, err;         // everything the driver printed
+
+  // The last screen printed (a blank one when there was none).
+  const Screen& Last() const;
+};
+
+struct DriveOptions {
+  pc::Adapter adapter = pc::Adapter::kVgaColor;
+  pc::DosTime start{12, 0, 0, 0};
+  std::vector<std::string> params;
+  bool lineProgram = false;
+};
+
+// Runs entry under script (one command a line).
+Run Drive(const pc::ProgramEntry& entry, const std::string& script,
+          const DriveOptions& options = {});
+
+// Parses the driver's output (for tests that run the program binaries).
+Run ParseOutput(const std::string& out);
+
+// For gtest: a failing assertion shows the script, the output and stderr.
+std::ostream& operator<<(std::ostream& os, const Run& run);
+
+// A scratch folder of the test's own (unique per process and test), made the
+// current directory for the test and removed afterwards.
+class ScratchTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string folder;  // host path
+  // Host file helpers relative to the folder.
+  std::string Path(const std::string& name) const;
+  void WriteFile(const std::string& name, const std::string& bytes) const;
+  std::string ReadFile(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string previous;
+};
+
+}  // namespace qvtest
