@@ -45,25 +45,37 @@ inline constexpr Byte kDefaultSensitivity = 3;
 inline constexpr std::string_view kOptionBaseName = "Tovik";
 inline constexpr std::string_view OptionExtension = ".OPT";
 
-// Image of the file; the configuration screen edits it in place.
-extern OptionBytes OptionRecord;
-// "Tovik.OPT" once the file was found; empty otherwise.
-extern std::string OptionFileName;
-// The file has been read into OptionRecord.
-extern bool OptionsLoaded;
+struct OptionsState {
+  // Image of the file; the configuration screen edits it in place.
+  OptionBytes OptionRecord{};
+  // "Tovik.OPT" once the file was found; empty otherwise.
+  std::string OptionFileName;
+  // The file has been read into OptionRecord.
+  bool OptionsLoaded = false;
 
-// Settings taken from the record. SoundOn, ColorPalettesInUse and
-// UseExtendedLines live with the sound and screen modules.
+  // Settings taken from the record. SoundOn, ColorPalettesInUse and
+  // UseExtendedLines live with the sound and screen modules.
+  Byte OptionBits = 0;
+  Byte PaletteNumber = 0;
+  Byte Sensitivity = 0;
+  // The game clock counts up (not bit 5); set by ApplyOptions.
+  bool CountUp = true;
+  // The tenths figure is shown and counted (bit 6).
+  bool ShowTenths = false;
+  bool operator==(const OptionsState&) const = default;
+};
+extern OptionsState optionsState;
+inline OptionBytes& OptionRecord = optionsState.OptionRecord;
+inline std::string& OptionFileName = optionsState.OptionFileName;
+inline bool& OptionsLoaded = optionsState.OptionsLoaded;
+inline Byte& OptionBits = optionsState.OptionBits;
+inline Byte& PaletteNumber = optionsState.PaletteNumber;
+inline Byte& Sensitivity = optionsState.Sensitivity;
+inline bool& CountUp = optionsState.CountUp;
+inline bool& ShowTenths = optionsState.ShowTenths;
 using ui::ColorPalettesInUse;
 using ui::SoundOn;
 using ui::UseExtendedLines;
-extern Byte OptionBits;
-extern Byte PaletteNumber;
-extern Byte Sensitivity;
-// The game clock counts up (not bit 5); set by ApplyOptions.
-extern bool CountUp;
-// The tenths figure is shown and counted (bit 6).
-extern bool ShowTenths;
 
 // "Tovik.OPT": the file's name, in the current directory.
 std::string OptionName();

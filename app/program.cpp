@@ -6,6 +6,7 @@
 #include "app/palette.h"
 #include "app/scoreboard.h"
 #include "pc/program.h"
+#include "pc/state.h"
 #include "sys/printer.h"
 #include "ui/menu.h"
 #include "ui/message.h"
@@ -15,14 +16,7 @@
 
 namespace app {
 
-bool QuitRequested = false;
-Byte SavedAttr = 0;
-Byte MenuSelection = 0;
-
-namespace {
-
-constexpr Byte kMessageBoxColor = 0x4F;  // bright white on red
-constexpr Byte kMessageBoxMono = 0x70;   // black on light grey
+ProgramState programState;
 
 ui::MenuRecord NewMainMenu() {
   ui::MenuRecord menu;
@@ -37,15 +31,12 @@ ui::MenuRecord NewMainMenu() {
   return menu;
 }
 
-ui::MenuRecord MainMenu = NewMainMenu();
+namespace {
 
-void ResetProgram() {
-  QuitRequested = false;
-  SavedAttr = 0;
-  MenuSelection = 0;
-  MainMenu = NewMainMenu();
-}
-pc::ResetRegistration reg{&ResetProgram};
+pc::StateRecord<ProgramState> record{"app/program", programState};
+
+constexpr Byte kMessageBoxColor = 0x4F;  // bright white on red
+constexpr Byte kMessageBoxMono = 0x70;   // black on light grey
 
 // Screens still to come: the line editor's start-up, the help file's name,
 // the configuration form and the help viewer. Until they land these do
@@ -66,7 +57,7 @@ void RestorePalette() {
 
 void DrawMainScreen() {
   ui::DrawTitleBar(kProgramName, kVersion);
-  ui::SetMenu(MainMenu, MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(programState.MainMenu, MenuAttr, ui::kFrameDoubleSingle);
 }
 
 void RunScoreboardChoice() {

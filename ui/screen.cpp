@@ -3,18 +3,14 @@
 
 #include <array>
 
-#include "pc/program.h"
+#include "pc/state.h"
 
 namespace ui {
 
-Word VideoSegment = pc::kColorSegment;
-bool ColorDisplay = true;
-Byte ScreenLines = 25;
-Byte StartupMode = pc::kModeText80Color;
-bool UseExtendedLines = false;
-bool ColorPalettesInUse = false;
+ScreenState screenState;
 
 namespace {
+pc::StateRecord<ScreenState> record{"ui/screen", screenState};
 
 constexpr Byte kLines25 = 25;
 
@@ -51,16 +47,6 @@ constexpr CursorLines kNormalOther = {12, 13};
 constexpr CursorLines kInsertColor = {4, 7};
 constexpr CursorLines kInsertOther = {7, 13};
 constexpr CursorLines kHidden = {pc::kCursorHidden, 0};
-
-void ResetScreen() {
-  VideoSegment = pc::kColorSegment;
-  ColorDisplay = true;
-  ScreenLines = kLines25;
-  StartupMode = pc::kModeText80Color;
-  UseExtendedLines = false;
-  ColorPalettesInUse = false;
-}
-pc::ResetRegistration reg{&ResetScreen};
 
 bool ProbeCombination(Byte& kind) {
   pc::Regs r;

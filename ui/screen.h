@@ -30,22 +30,31 @@ inline constexpr Byte kMaxScreenLines = 50;
 inline constexpr Word kBytesPerCell = 2;
 inline constexpr Word kBytesPerRow = kScreenColumns * kBytesPerCell;  // 160
 
-// Paragraph of the text video memory in use (0xB800 colour, 0xB000 mono).
-extern Word VideoSegment;
-// The display is colour (kind 2, 4, 6 or 8).
-extern bool ColorDisplay;
-// Text rows in use: 25, 43 or 50.
-extern Byte ScreenLines;
-// Video mode number in force at start (without the 8x8-font flag).
-extern Byte StartupMode;
+struct ScreenState {
+  // Paragraph of the text video memory in use (0xB800 colour, 0xB000 mono).
+  Word VideoSegment = pc::kColorSegment;
+  // The display is colour (kind 2, 4, 6 or 8).
+  bool ColorDisplay = true;
+  // Text rows in use: 25, 43 or 50.
+  Byte ScreenLines = 25;
+  // Video mode number in force at start (without the 8x8-font flag).
+  Byte StartupMode = pc::kModeText80Color;
+  // Option flags shared with the option module (set there from the option
+  // file, and here at start-up): a 43/50-line display is wanted; colour
+  // palettes are in force. Both start false.
+  bool UseExtendedLines = false;
+  bool ColorPalettesInUse = false;
+  bool operator==(const ScreenState&) const = default;
+};
+extern ScreenState screenState;
+inline Word& VideoSegment = screenState.VideoSegment;
+inline bool& ColorDisplay = screenState.ColorDisplay;
+inline Byte& ScreenLines = screenState.ScreenLines;
+inline Byte& StartupMode = screenState.StartupMode;
+inline bool& UseExtendedLines = screenState.UseExtendedLines;
+inline bool& ColorPalettesInUse = screenState.ColorPalettesInUse;
 // Current attribute of every write: the console layer's own.
 using pc::con::TextAttr;
-
-// Option flags shared with the option module (set there from the option
-// file, and here at start-up): a 43/50-line display is wanted; colour
-// palettes are in force. Both start false.
-extern bool UseExtendedLines;
-extern bool ColorPalettesInUse;
 
 // A far address: segment 0xB000 or 0xB800 with a byte offset into that
 // video memory, or segment 0 with an offset into `memory` (ordinary memory).
