@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <span>
 #include <string_view>
 
 #include "host/common/cp437.h"
