@@ -4,8 +4,10 @@
 #include <string>
 
 #include "forms/editor_internal.h"
+#include "pc/console.h"
 #include "pc/dos.h"
 #include "ui/keyboard.h"
+#include "ui/screen.h"
 #include "ui/sound.h"
 #include "ui/strings.h"
 
@@ -35,6 +37,12 @@ bool DirectoryExists(std::string_view text) {
   return !failed;
 }
 
+// The field shows what Esc gives back, not what was typed before it.
+void ShowAgain(std::string_view text, Byte width, Byte x, Byte y) {
+  ui::WriteAt(x, y, ui::PadRight(text, width, ' '));
+  pc::con::PlaceCursor(x, y);
+}
+
 }  // namespace
 
 std::string EditDirectory(std::string_view initial, Byte width, Byte x, Byte y,
@@ -47,6 +55,7 @@ std::string EditDirectory(std::string_view initial, Byte width, Byte x, Byte y,
   for (;;) {
     text = EditPicture(text, picture, x, y, insertColumn, false);
     if (ui::EscPressed) {
+      ShowAgain(start, fieldWidth, x, y);
       ui::SettingsChanged = changedBefore;
       return start;
     }
