@@ -1,5 +1,6 @@
 // Private parts of the line editor: picture tests and shared helpers.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,9 @@ bool IsLiteral(char pic);
 
 // Beep for a refused key.
 void RefuseKey();
+
+// Extended keys (scan codes) and ordinary keys that end an edit.
+bool EndsEditingScan(Byte scan);
+bool EndsEditingChar(Byte code);
 
 }  // namespace forms::detail

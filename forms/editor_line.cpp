@@ -19,8 +19,6 @@ using detail::RefuseKey;
 using detail::Typed;
 
 constexpr Byte kKeyCtrlL = 12;
-constexpr Byte kKeyCtrlT = 20;
-constexpr Byte kKeyCtrlU = 21;
 constexpr std::string_view kInvalidPicture = "ERROR, INVALID PICTURE";
 constexpr std::string_view kInsertMark = "Insert";
 constexpr std::string_view kNoInsertMark = "      ";
@@ -107,7 +105,8 @@ void KeyClear(const Line& line) {
 
 void KeyBackspace(const Line& line) {
   Byte before = static_cast<Byte>(EditCursor - 1);
-  if (EditCursor <= 1 || line.noDelete || (before <= TextLength() && EditBuffer[before - 1] == '.')) {
+  if (EditCursor <= 1 || line.noDelete ||
+      (before <= TextLength() && EditBuffer[before - 1] == '.')) {
     RefuseKey();
     return;
   }
@@ -158,40 +157,48 @@ void KeyTyped(const Line& line) {
   }
 }
 
-bool EndsEditing(Byte scan) {
-  return (scan >= ui::kScanF1 && scan <= ui::kScanF10) || scan == ui::kScanUp ||
-         scan == ui::kScanDown || scan == ui::kScanPgUp || scan == ui::kScanPgDn ||
-         scan == ui::kScanShiftTab || scan == ui::kScanAltR;
-}
-
 // Acts on an extended key; true when it ends editing.
 bool ExtendedKey(const Line& line) {
   switch (ui::KeyCode) {
-    case ui::kScanHome: KeyHome(); return false;
-    case ui::kScanEnd: KeyEnd(line); return false;
-    case ui::kScanLeft: KeyLeft(line); return false;
-    case ui::kScanRight: KeyRight(line); return false;
-    case ui::kScanIns: KeyIns(line); return false;
-    case ui::kScanDel: KeyDel(line); return false;
-    default: break;
+    case ui::kScanHome:
+      KeyHome();
+      return false;
+    case ui::kScanEnd:
+      KeyEnd(line);
+      return false;
+    case ui::kScanLeft:
+      KeyLeft(line);
+      return false;
+    case ui::kScanRight:
+      KeyRight(line);
+      return false;
+    case ui::kScanIns:
+      KeyIns(line);
+      return false;
+    case ui::kScanDel:
+      KeyDel(line);
+      return false;
+    default:
+      break;
   }
-  if (EndsEditing(ui::KeyCode)) return true;
+  if (detail::EndsEditingScan(ui::KeyCode)) return true;
   RefuseKey();
   return false;
 }
 
 // Acts on an ordinary key; true when it ends editing.
 bool OrdinaryKey(const Line& line) {
+  if (detail::EndsEditingChar(ui::KeyCode)) return true;
   switch (ui::KeyCode) {
-    case ui::kKeyTab:
-    case ui::kKeyEnter:
-    case kKeyCtrlT:
-    case kKeyCtrlU:
-    case ui::kKeyEsc:
-      return true;
-    case kKeyCtrlL: KeyClear(line); return false;
-    case ui::kKeyBackspace: KeyBackspace(line); return false;
-    default: KeyTyped(line); return false;
+    case kKeyCtrlL:
+      KeyClear(line);
+      return false;
+    case ui::kKeyBackspace:
+      KeyBackspace(line);
+      return false;
+    default:
+      KeyTyped(line);
+      return false;
   }
 }
 
