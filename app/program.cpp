@@ -5,6 +5,7 @@
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard.h"
+#include "forms/editor.h"
 #include "pc/program.h"
 #include "pc/state.h"
 #include "sys/printer.h"
@@ -38,10 +39,9 @@ pc::StateRecord<ProgramState> record{"app/program", programState};
 constexpr Byte kMessageBoxColor = 0x4F;  // bright white on red
 constexpr Byte kMessageBoxMono = 0x70;   // black on light grey
 
-// Screens still to come: the line editor's start-up, the help file's name,
-// the configuration form and the help viewer. Until they land these do
-// nothing, so choices 2 and 99 come straight back to the menu.
-void InitLineEditor() {}
+// Screens still to come: the help file's name, the configuration form and
+// the help viewer. Until they land these do nothing, so choices 2 and 99
+// come straight back to the menu.
 void NameHelpFile() {}
 void EditConfiguration() {}
 void ShowMainHelp() {}
@@ -129,7 +129,7 @@ void RunQvane() {
   ui::InitScreen();
   ui::InitWindows();
   sys::InitPrinter();
-  InitLineEditor();
+  forms::InitEditor();
   SavedAttr = ui::TextAttr;
   NameHelpFile();
   ApplyOptions();
