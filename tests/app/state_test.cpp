@@ -24,12 +24,12 @@ using pc::Word;
 
 // The programs' modules that keep state between calls.
 const std::vector<std::string> kModulesWithState = {
-    "pc/console",   "pc/dos-directories", "pc/dos-handles", "pc/program",
-    "ui/keyboard",  "ui/menu",            "ui/message",     "ui/screen",
-    "ui/sound",     "ui/strings",         "ui/window",      "ui/window-palette",
-    "sys/filevar",  "sys/ioerror",        "sys/printer",    "app/about",
-    "app/clock",    "app/keyloop",        "app/options",    "app/palette-menu",
-    "app/program",  "app/scoreboard-page",
+    "pc/console",        "pc/dos-directories", "pc/dos-handles", "pc/program",
+    "ui/keyboard",       "ui/menu",            "ui/message",     "ui/screen",
+    "ui/sound",          "ui/strings",         "ui/window",      "ui/window-palette",
+    "sys/filevar",       "sys/ioerror",        "sys/printer",    "forms/editor",
+    "app/about",         "app/clock",          "app/keyloop",    "app/options",
+    "app/palette-menu",  "app/program",        "app/scoreboard-page",
 };
 
 bool Holds(const std::vector<std::string>& names, const std::string& name) {
@@ -116,9 +116,10 @@ TEST_F(StateRunTest, StateLeftByABusyRunIsGoneInTheNext) {
   EXPECT_TRUE(busy.screens[0].Shows("Options not saved")) << busy;
   EXPECT_TRUE(busy.screens[1].Shows("F1=Help")) << busy;
   // The run changed the state of the modules it went through (but files
-  // were closed again, no edit marked settings changed, and the last checked
-  // file operation succeeded)...
-  const std::vector<std::string> leftAsFound = {"pc/dos-handles", "ui/strings", "sys/ioerror"};
+  // were closed again, no field was edited, and the last checked file
+  // operation succeeded)...
+  const std::vector<std::string> leftAsFound = {"pc/dos-handles", "ui/strings", "sys/ioerror",
+                                                "forms/editor"};
   std::vector<std::string> dirty = pc::StaleStates();
   for (const std::string& name : kModulesWithState) {
     if (Holds(leftAsFound, name)) continue;
