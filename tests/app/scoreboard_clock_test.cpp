@@ -147,7 +147,7 @@ TEST(ScoreboardClockTest, OnlyStopPeriodAndShiftActWhileRunning) {
   const Shot& s = r.shots[0];
   EXPECT_TRUE(Running(s));
   EXPECT_EQ(PeriodMarks(s), (std::vector<int>{24, 34}));
-  EXPECT_EQ(HomeText(s), " 03");  // 9 ticks at sensitivity 3
+  EXPECT_EQ(HomeText(s), " 04");  // at the press, then 3 of 9 ticks
   EXPECT_EQ(ClockText(s).substr(0, 5), " 0:02");
   ASSERT_EQ(r.sounds.size(), 2u);
   EXPECT_TRUE(r.sounds[1].empty());

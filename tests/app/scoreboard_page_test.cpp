@@ -62,12 +62,13 @@ TEST(ScoreboardPageTest, EveryClockDigitPattern) {
 }
 
 TEST(ScoreboardPageTest, ScoreSizeDigitsOneTickApart) {
-  // Sensitivity 1 scores at every tick while the left shift key is held:
-  // samples one tick apart show 01 to 12, every units digit once.
+  // Sensitivity 1 scores at the press and then at every tick while the left
+  // shift key is held: samples one tick apart show 01 to 12, every units
+  // digit once.
   BoardSetup setup;
   setup.sensitivity = 1;
-  std::string script = "wait 1\nhold lshift\n";
-  for (int k = 1; k <= 12; ++k) script += "wait 0.0549254\nlook\n";
+  std::string script = "wait 1\nhold lshift\nwait 0.01\nlook\n";
+  for (int k = 2; k <= 12; ++k) script += "wait 0.0549254\nlook\n";
   Result r = RunBoard(script, setup);
   ASSERT_EQ(r.shots.size(), 12u) << r.err;
   for (int k = 1; k <= 12; ++k) {
