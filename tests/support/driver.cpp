@@ -122,12 +122,12 @@ Run Drive(const pc::ProgramEntry& entry, const std::string& script,
   Run r = ParseOutput(out.str());
   r.status = status;
   r.err = err.str();
-  r.out = "script:\n" + script + "\noutput:\n" + r.out;
+  r.script = script;
   return r;
 }
 
 std::ostream& operator<<(std::ostream& os, const Run& run) {
-  return os << "\n" << run.out << "stderr:\n" << run.err;
+  return os << "\nscript:\n" << run.script << "\noutput:\n" << run.out << "stderr:\n" << run.err;
 }
 
 void ScratchTest::SetUp() {

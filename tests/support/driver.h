@@ -49,6 +49,7 @@ struct Run {
   int exitCode = 0;             // its N
   bool stopped = false;         // "--- stopped" was printed
   std::string out, err;         // everything the driver printed
+  std::string script;           // the script it ran (for messages)
 
   // The last screen printed (a blank one when there was none).
   const Screen& Last() const;
