@@ -19,7 +19,6 @@
 
 namespace {
 
-using systest::Drive;
 using systest::Ended;
 
 struct TextCase {
@@ -75,7 +74,6 @@ TEST(IOErrorTextTest, QuestionNamesCodeAndText) {
 
 // A window is current: the question is boxed around the middle of row 11.
 void OpenMissingInWindow() {
-  systest::MapTestDrive();
   ui::InitWindows();
   ui::OpenWindow(1, 1, 10, 4, ui::kFrameSingle);
   sys::FileVar f;
@@ -92,7 +90,7 @@ TEST_F(AbortRetryTest, BoxIgnoresOtherKeysAndAbortReturnsTheCode) {
   auto r = Drive(&OpenMissingInWindow,
                  "key a\nwait 1\nscreen\nattrs\nkey F1 x Alt-A Enter Esc\nwait 1\nscreen\n"
                  "key a\nsettle\nscreen\n");
-  ASSERT_TRUE(Ended(r, 2)) << r.out;
+  ASSERT_TRUE(Ended(r, 2)) << r;
   ASSERT_EQ(r.screens.size(), 3u);
   const std::string question = "Error 2, File not found:  (A)bort, (R)etry? ";  // 44
   // Columns 14-66 (36 - 22 to 44 + 22), rows 10-12; the text at window column 4.
@@ -103,17 +101,16 @@ TEST_F(AbortRetryTest, BoxIgnoresOtherKeysAndAbortReturnsTheCode) {
   }() + "┐" + Blanks(14);
   const std::string middle = Blanks(13) + "│" + Blanks(2) + question + Blanks(5) + "│" + Blanks(14);
   for (int shown : {0, 1}) {
-    EXPECT_EQ(r.screens[shown][9], top) << shown;
-    EXPECT_EQ(r.screens[shown][10], middle) << shown;
+    EXPECT_EQ(r.screens[shown].rows[9], top) << shown;
+    EXPECT_EQ(r.screens[shown].rows[10], middle) << shown;
   }
   ASSERT_EQ(r.attrs.size(), 1u);
-  EXPECT_EQ(r.attrs[0][10].substr(2 * 16, 2), "70") << "black on light grey";
-  EXPECT_EQ(r.screens[2][10], Blanks(80)) << "the box is gone";
+  EXPECT_EQ(r.attrs[0].At(11, 17), 0x70) << "black on light grey";
+  EXPECT_EQ(r.screens[2].rows[10], Blanks(80)) << "the box is gone";
 }
 
 // No window: the question goes on a new line of the plain screen.
 void OpenMissingOnPlainScreen() {
-  systest::MapTestDrive();
   pc::con::Write("ready");
   sys::FileVar f;
   pc::Halt(sys::OpenForRead(f, "T:\\MISSING.DAT", 1));
@@ -121,10 +118,10 @@ void OpenMissingOnPlainScreen() {
 
 TEST_F(AbortRetryTest, PlainScreenEchoesTheAnswerAfterEachQuestion) {
   auto r = Drive(&OpenMissingOnPlainScreen, "wait 1\nkey r\nwait 1\nkey R\nwait 1\nkey A\nsettle\nscreen\n");
-  ASSERT_TRUE(Ended(r, 2)) << r.out;
+  ASSERT_TRUE(Ended(r, 2)) << r;
   ASSERT_EQ(r.screens.size(), 1u);
   const std::string question = "Error 2, File not found:  (A)bort, (R)etry? ";
-  const auto& s = r.screens[0];
+  const auto& s = r.screens[0].rows;
   EXPECT_EQ(s[0], "ready" + Blanks(75));
   EXPECT_EQ(s[1], question + "R" + Blanks(35));
   EXPECT_EQ(s[2], question + "R" + Blanks(35));
@@ -161,7 +158,6 @@ std::string ScreenRow(int y) {
 }
 
 void OpenThenRead() {
-  systest::MapTestDrive();
   sys::FileVar f;
   if (sys::OpenForRead(f, "T:\\LATE.DAT", 1) != 0) pc::Halt(1);
   std::array<pc::Byte, 4> bytes{};
@@ -187,7 +183,7 @@ TEST_F(AbortRetryTest, LowerCaseRRetriesAndTheOpenSucceedsOnceTheFileIsThere) {
   };
   pc::SetHost(&host);
   pc::PowerOn({});
-  int code = pc::RunProgram(&OpenThenRead, {});
+  int code = pc::RunProgram(OnTestDrive(&OpenThenRead), {});
   pc::SetHost(nullptr);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(host.next, 2u);
@@ -195,7 +191,6 @@ TEST_F(AbortRetryTest, LowerCaseRRetriesAndTheOpenSucceedsOnceTheFileIsThere) {
 
 // With ReportErrors off nothing is asked: the code comes back at once.
 void FailSilently() {
-  systest::MapTestDrive();
   sys::ReportErrors = false;
   sys::FileVar f;
   int open = sys::OpenForRead(f, "T:\\NONE.DAT", 1);
@@ -206,10 +201,10 @@ void FailSilently() {
 
 TEST_F(AbortRetryTest, ReportErrorsOffReturnsWithoutAQuestion) {
   auto r = Drive(&FailSilently, "settle\nscreen\n");
-  EXPECT_TRUE(Ended(r, 7)) << r.out;
+  EXPECT_TRUE(Ended(r, 7)) << r;
   ASSERT_EQ(r.screens.size(), 1u);
-  EXPECT_EQ(r.screens[0][0], Blanks(80));
-  EXPECT_FALSE(std::filesystem::exists(Host("COPY.DAT")));
+  EXPECT_EQ(r.screens[0].rows[0], Blanks(80));
+  EXPECT_FALSE(Exists("COPY.DAT"));
 }
 
 }  // namespace
