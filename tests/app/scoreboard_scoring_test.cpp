@@ -33,7 +33,7 @@ TEST_P(ScoreboardSensitivityTest, LeftShiftHeldOneSecond) {
   BoardSetup setup;
   setup.sensitivity = GetParam().sensitivity;
   Result r = RunBoard(HoldScript("lshift"), setup);
-  ASSERT_EQ(r.shots.size(), 1u) << r.err;
+  ASSERT_EQ(r.shots.size(), 1u) << r;
   EXPECT_EQ(HomeText(r.shots[0]), GetParam().home);
   EXPECT_EQ(VisitorText(r.shots[0]), " 00");
 }
@@ -60,7 +60,7 @@ class ScoreboardShiftTest : public ::testing::TestWithParam<ShiftCase> {};
 TEST_P(ScoreboardShiftTest, OnlyTheFourCombinationsScore) {
   const ShiftCase& c = GetParam();
   Result r = RunBoard(HoldScript(c.held, c.toggled));
-  ASSERT_EQ(r.shots.size(), 1u) << r.err;
+  ASSERT_EQ(r.shots.size(), 1u) << r;
   EXPECT_EQ(HomeText(r.shots[0]), c.home) << c.held;
   EXPECT_EQ(VisitorText(r.shots[0]), c.visitor) << c.held;
 }
@@ -86,7 +86,7 @@ TEST(ScoreboardScoringTest, AShortTapScoresOnceInEveryTickPhase) {
     std::snprintf(buf, sizeof buf, "wait %.6f\nhold lshift\nwait 0.005\nrelease lshift\nsettle\nlook\n",
                   18 * kTick + 0.0005 + phase * kStepSeconds);
     Result r = RunBoard(buf);
-    ASSERT_EQ(r.shots.size(), 1u) << r.err;
+    ASSERT_EQ(r.shots.size(), 1u) << r;
     EXPECT_EQ(HomeText(r.shots[0]), " 01") << "tap " << phase * 5 << " ms after a tick";
   }
 }
@@ -97,7 +97,7 @@ TEST(ScoreboardScoringTest, CtrlShiftTakesPointsAwayAtTheSamePace) {
   Result r = RunBoard(
       "wait 1\nhold rshift\nwait 1\nrelease rshift\nhold ctrl rshift\nwait 0.4\nrelease ctrl "
       "rshift\nsettle\nlook\n");
-  ASSERT_EQ(r.shots.size(), 1u) << r.err;
+  ASSERT_EQ(r.shots.size(), 1u) << r;
   EXPECT_EQ(VisitorText(r.shots[0]), " 05");
 }
 
@@ -110,7 +110,7 @@ TEST(ScoreboardScoringTest, ReleasingDoesNotShortenTheLockout) {
       "wait 1\nhold lshift\nwait 0.1\nrelease lshift\nwait 0.2\nhold lshift\nwait 0.2\nlook\n"
       "wait 0.1\nlook\n",
       setup);
-  ASSERT_EQ(r.shots.size(), 2u) << r.err;
+  ASSERT_EQ(r.shots.size(), 2u) << r;
   EXPECT_EQ(HomeText(r.shots[0]), " 01");  // tick 27 passed
   EXPECT_EQ(HomeText(r.shots[1]), " 02");  // tick 28 passed
 }
@@ -134,7 +134,7 @@ TEST_P(ScoreboardResetTest, EachKeyResetsOnlyItsPart) {
                        "release rshift\nkey P\nsettle\n" +
                        SetClockKeys(0, 0, 3, 0) + "look\nkey " + c.key + "\nsettle\nlook\n";
   Result r = RunBoard(script);
-  ASSERT_EQ(r.shots.size(), 2u) << r.err;
+  ASSERT_EQ(r.shots.size(), 2u) << r;
   const Shot& before = r.shots[0];
   EXPECT_EQ(HomeText(before), " 06");
   EXPECT_EQ(VisitorText(before), " 06");
@@ -167,7 +167,7 @@ TEST(ScoreboardScoringTest, HundredsAppearAndBlankAgain) {
       "wait 1\nhold lshift\nwait 5.45\nlook\nhold ctrl\nwait 0.05\nrelease ctrl lshift\nsettle\n"
       "look\nkey Ctrl-R\nsettle\nlook\n",
       setup);
-  ASSERT_EQ(r.shots.size(), 3u) << r.err;
+  ASSERT_EQ(r.shots.size(), 3u) << r;
   EXPECT_EQ(HomeText(r.shots[0]), "100");
   EXPECT_EQ(HomeText(r.shots[1]), " 99");
   EXPECT_EQ(HomeText(r.shots[2]), " 00");
@@ -180,7 +180,7 @@ TEST(ScoreboardScoringTest, ScoreStopsAt999WithARefusalBeep) {
       "wait 1\nsounds\nhold rshift\nwait 56\nrelease rshift\nwait 0.5\nlook\nsounds\n"
       "hold ctrl rshift\nwait 0.005\nrelease ctrl rshift\nsettle\nlook\n",
       setup);
-  ASSERT_EQ(r.shots.size(), 2u) << r.err;
+  ASSERT_EQ(r.shots.size(), 2u) << r;
   EXPECT_EQ(VisitorText(r.shots[0]), "999");
   ASSERT_EQ(r.sounds.size(), 2u);
   // The press and 1019 ticks held: the points past 999 are refused with a beep each.
@@ -196,7 +196,7 @@ TEST(ScoreboardScoringTest, SoundKeyShowsNoticesAndSilencesTheBuzzer) {
   Result r = RunBoard(
       "wait 1\nkey S\nwait 0.3\nlook\nwait 1\nlook\nkey B\nwait 0.5\nsounds\n"
       "key s\nwait 0.3\nlook\nwait 1\nkey B\nwait 0.5\nkey x\nsettle\nsounds\n");
-  ASSERT_EQ(r.shots.size(), 3u) << r.err;
+  ASSERT_EQ(r.shots.size(), 3u) << r;
   EXPECT_NE(r.shots[0].At(1, 13, 80).find("  Buzzer Sound Off    "), std::string::npos);
   EXPECT_EQ(r.shots[0].Attr(30, 13), 0x1F);  // HelpAttr of the scoreboard set
   EXPECT_EQ(r.shots[1].At(1, 13, 80).find("Buzzer"), std::string::npos);
@@ -212,7 +212,7 @@ TEST(ScoreboardScoringTest, EnteringAgainTurnsTheSoundOn) {
   setup.entries = 2;
   Result r = RunBoard(
       "wait 1\nkey S\nwait 1.5\nkey Alt-X\nwait 1\nkey B\nwait 0.2\nkey x\nsettle\nsounds\n", setup);
-  ASSERT_EQ(r.sounds.size(), 1u) << r.err;
+  ASSERT_EQ(r.sounds.size(), 1u) << r;
   EXPECT_TRUE(AllBuzzerSweeps(r.sounds[0]));
 }
 
@@ -222,7 +222,7 @@ TEST(ScoreboardScoringTest, CountDirectionNoticeAndNextRun) {
   Result r = RunBoard(
       "wait 1\nkey F4\nwait 0.3\nlook\nwait 1\nsounds\nkey +\nwait 0.3\nlook\nsounds\nkey x\n"
       "settle\nkey F4\nwait 0.3\nlook\n");
-  ASSERT_EQ(r.shots.size(), 3u) << r.err;
+  ASSERT_EQ(r.shots.size(), 3u) << r;
   EXPECT_NE(r.shots[0].At(1, 13, 80).find("Clock will count DOWN"), std::string::npos);
   EXPECT_EQ(r.shots[0].Attr(30, 13), 0x07);  // StatusAttr of the scoreboard set
   EXPECT_FALSE(Running(r.shots[1]));
@@ -234,7 +234,7 @@ TEST(ScoreboardScoringTest, CountDirectionNoticeAndNextRun) {
 
 TEST(ScoreboardScoringTest, AltXLeavesWithTheWindowClosed) {
   Result r = RunBoard("wait 1\nkey Alt-X\nsettle\nlook\n");
-  EXPECT_NE(r.out.find("--- exit 0"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.run.exited && r.run.exitCode == 0) << r;
   ASSERT_EQ(r.shots.size(), 1u);
   for (int y = 1; y <= 25; ++y) EXPECT_EQ(r.shots[0].At(1, y, 80), std::string(80, ' ')) << y;
 }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <utility>
 #include <unistd.h>
 
 #include "host/common/cp437.h"
@@ -130,27 +132,45 @@ std::ostream& operator<<(std::ostream& os, const Run& run) {
   return os << "\nscript:\n" << run.script << "\noutput:\n" << run.out << "stderr:\n" << run.err;
 }
 
-void ScratchTest::SetUp() {
+namespace {
+
+// Makes a fresh folder named after the label and makes it current; returns
+// it and the directory that was current.
+std::pair<std::string, std::string> EnterScratch(std::string label) {
   static std::atomic<int> serial{0};
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("qv-") + info->test_suite_name() + "-" + info->name() + "-" +
-                     std::to_string(::getpid()) + "-" + std::to_string(serial++);
-  for (char& c : name) {
+  label = "qv-" + label + "-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+  for (char& c : label) {
     if (c == '/') c = '-';
   }
-  auto path = std::filesystem::temp_directory_path() / name;
+  auto path = std::filesystem::temp_directory_path() / label;
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
-  folder = path.string();
-  previous = std::filesystem::current_path().string();
+  std::string previous = std::filesystem::current_path().string();
   std::filesystem::current_path(path);
+  return {path.string(), previous};
 }
 
-void ScratchTest::TearDown() {
-  std::filesystem::current_path(previous);
+void LeaveScratch(const std::string& folder, const std::string& previous) {
   std::error_code ec;
+  std::filesystem::current_path(previous, ec);
   std::filesystem::remove_all(folder, ec);
 }
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory(const std::string& label) {
+  std::tie(folder_, previous_) = EnterScratch(label);
+}
+
+ScratchDirectory::~ScratchDirectory() { LeaveScratch(folder_, previous_); }
+
+void ScratchTest::SetUp() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::tie(folder, previous) =
+      EnterScratch(std::string(info->test_suite_name()) + "-" + info->name());
+}
+
+void ScratchTest::TearDown() { LeaveScratch(folder, previous); }
 
 std::string ScratchTest::Path(const std::string& name) const {
   return (std::filesystem::path(folder) / name).string();

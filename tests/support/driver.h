@@ -72,6 +72,21 @@ Run ParseOutput(const std::string& out);
 // For gtest: a failing assertion shows the script, the output and stderr.
 std::ostream& operator<<(std::ostream& os, const Run& run);
 
+// A scratch folder of its own (unique per process and use), the current
+// directory while the object lives, removed afterwards. For tests that are
+// not ScratchTest fixtures.
+class ScratchDirectory {
+ public:
+  explicit ScratchDirectory(const std::string& label);
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  std::string folder_, previous_;
+};
+
 // A scratch folder of the test's own (unique per process and test), made the
 // current directory for the test and removed afterwards.
 class ScratchTest : public ::testing::Test {
