@@ -315,12 +315,12 @@ TEST_F(DosTest, HandlesRunOutAtFifteenAndResetClosesThem) {
 TEST_F(DosTest, EachProgramRunStartsWithNoFilesOpenAndTheStartDirectory) {
   pc::PowerOn({});
   Put("Sub/f", "x");
-  static dos::Handle leaked;
-  pc::RunProgram([] {
+  dos::Handle leaked = 0;
+  pc::RunProgram([&] {
     ASSERT_EQ(dos::ChDir("D:\\SUB"), dos::kOk);
     ASSERT_EQ(dos::Open("F", dos::kOpenRead, leaked), dos::kOk);
   }, {});
-  pc::RunProgram([] {
+  pc::RunProgram([&] {
     std::vector<Byte> buf(1);
     Word n = 0;
     EXPECT_EQ(dos::Read(leaked, buf, n), dos::kInvalidHandle);
