@@ -1,7 +1,6 @@
 #include "app/options.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -204,14 +203,15 @@ TEST_F(OptionsTest, UnreadableFileIsReportedAndNeverOverwritten) {
 }
 
 TEST_F(OptionsTest, FileThatCouldNotBeReadIsNotReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "every file is readable as root";
   const app::OptionBytes pattern = PatternRecord();
   WriteRecord(pattern);
   std::filesystem::permissions(Host("TOVIK.OPT"), std::filesystem::perms::owner_write);
-  auto run = Drive([&] { LoadChangeAndSave(seen); },
-                   "settle\nkey A\nsettle\nkey Space\nsettle\nscreen\nkey Space\nsettle\n");
+  // Every file is readable as root: the program runs as a user.
+  auto run = qvtest::DriveWithoutRoot(
+      folder, [&] { LoadChangeAndSave(seen); },
+      "settle\nkey A\nsettle\nkey Space\nsettle\nscreen\nkey Space\nsettle\n");
   std::filesystem::permissions(Host("TOVIK.OPT"), std::filesystem::perms::owner_all);
-  EXPECT_TRUE(Shows(run, 0, "Options not saved"));
+  EXPECT_TRUE(Shows(run, 0, "Options not saved")) << run;
   EXPECT_EQ(ReadHostFile("TOVIK.OPT"), std::string(pattern.begin(), pattern.end()));
 }
 

@@ -1,11 +1,19 @@
 #include "tests/support/driver.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <sstream>
 #include <tuple>
 #include <utility>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "host/common/cp437.h"
@@ -124,6 +132,105 @@ Run Drive(const pc::ProgramEntry& entry, const std::string& script,
   Run r = ParseOutput(out.str());
   r.status = status;
   r.err = err.str();
+  r.script = script;
+  return r;
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// The unprivileged user: nobody, by name where the system has one.
+void Unprivileged(uid_t& uid, gid_t& gid) {
+  const passwd* pw = ::getpwnam("nobody");
+  uid = pw ? pw->pw_uid : kNobody;
+  gid = pw ? pw->pw_gid : kNobody;
+}
+
+bool GiveAway(const std::string& folder, uid_t uid, gid_t gid) {
+  std::error_code ec;
+  if (::lchown(folder.c_str(), uid, gid) != 0) return false;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    if (::lchown(e.path().c_str(), uid, gid) != 0) return false;
+  }
+  return !ec;
+}
+
+bool DropRoot(const std::string& folder) {
+  if (::geteuid() != 0) return true;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  Unprivileged(uid, gid);
+  return GiveAway(folder, uid, gid) && ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 &&
+         ::setuid(uid) == 0 && ::geteuid() != 0;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n <= 0) return;
+    at += static_cast<std::size_t>(n);
+  }
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  std::array<char, 4096> buf{};
+  for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) {
+    bytes.append(buf.data(), static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+constexpr int kChildFailed = 70;
+
+}  // namespace
+
+std::string WithoutRoot(const std::string& folder, const std::function<std::string()>& body) {
+  std::array<int, 2> pipe{};
+  if (::pipe(pipe.data()) != 0) {
+    ADD_FAILURE() << "no pipe for the child";
+    return {};
+  }
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    if (!DropRoot(folder)) ::_exit(kChildFailed);
+    WriteAll(pipe[1], body());
+    ::close(pipe[1]);
+    ::_exit(0);
+  }
+  ::close(pipe[1]);
+  std::string result = child > 0 ? ReadAll(pipe[0]) : std::string();
+  ::close(pipe[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    ADD_FAILURE() << "the child without root did not finish (status " << status << ")";
+  }
+  return result;
+}
+
+Run DriveWithoutRoot(const std::string& folder, const pc::ProgramEntry& entry,
+                     const std::string& script, const DriveOptions& options) {
+  // The child sends the status, the size of the output, the output, stderr.
+  std::string sent = WithoutRoot(folder, [&] {
+    Run r = Drive(entry, script, options);
+    return std::to_string(r.status) + "\n" + std::to_string(r.out.size()) + "\n" + r.out + r.err;
+  });
+  std::istringstream in(sent);
+  int status = 0;
+  std::size_t size = 0;
+  in >> status >> size;
+  in.get();
+  std::string rest(std::istreambuf_iterator<char>(in), {});
+  size = std::min(size, rest.size());
+  Run r = ParseOutput(rest.substr(0, size));
+  r.status = status;
+  r.err = rest.substr(size);
   r.script = script;
   return r;
 }

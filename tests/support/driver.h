@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -68,6 +69,15 @@ Run Drive(const pc::ProgramEntry& entry, const std::string& script,
 
 // Parses the driver's output (for tests that run the program binaries).
 Run ParseOutput(const std::string& out);
+
+// Runs body in a child process and returns what it returned. Run as root,
+// the child first gives folder (and all in it) to an unprivileged user and
+// becomes that user, so that file permissions bind as they do for users.
+// A child that fails to start or to give up root fails the test.
+std::string WithoutRoot(const std::string& folder, const std::function<std::string()>& body);
+// Drive in such a child, with folder given to the user.
+Run DriveWithoutRoot(const std::string& folder, const pc::ProgramEntry& entry,
+                     const std::string& script, const DriveOptions& options = {});
 
 // For gtest: a failing assertion shows the script, the output and stderr.
 std::ostream& operator<<(std::ostream& os, const Run& run);
