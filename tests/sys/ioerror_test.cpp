@@ -2,19 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "pc/console.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/video.h"
 #include "sys/fileops.h"
 #include "sys_fixture.h"
+#include "tests/support/test_host.h"
 #include "ui/window.h"
 
 namespace {
@@ -129,27 +127,6 @@ TEST_F(AbortRetryTest, PlainScreenEchoesTheAnswerAfterEachQuestion) {
   EXPECT_EQ(s[4], Blanks(80));
 }
 
-// Runs a program with a host that, each time the program waits for a key
-// with none queued, carries out the next step (which may change files and
-// queue keys). Without steps left the program is stopped.
-struct StepHost final : pc::Host {
-  std::int64_t now = 0;
-  std::vector<std::function<void()>> steps;
-  std::size_t next = 0;
-  std::int64_t NowMicros() override { return now; }
-  void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
-    if (wakeOnInput && pc::QueuedKeys() > 0) return;
-    if (deadline != std::numeric_limits<std::int64_t>::max()) {
-      now = std::max(now, deadline);
-      return;
-    }
-    if (next == steps.size()) throw pc::StopSignal{};
-    steps[next++]();
-  }
-  void Pump() override {}
-  void Speaker(std::int64_t, unsigned) override {}
-};
-
 std::string ScreenRow(int y) {
   auto mem = pc::VideoMemory(pc::DisplayedSegment());
   std::string s;
@@ -168,9 +145,12 @@ void OpenThenRead() {
 }
 
 TEST_F(AbortRetryTest, LowerCaseRRetriesAndTheOpenSucceedsOnceTheFileIsThere) {
-  StepHost host;
+  // Each time the program waits for a key with none queued, the next step
+  // runs (it may change files and queue keys); after the last the program
+  // is stopped.
+  qvtest::HostScope scope;
   const std::string question = "Error 2, File not found:  (A)bort, (R)etry? ";
-  host.steps = {
+  const std::vector<std::function<void()>> steps = {
       [&] {
         EXPECT_EQ(ScreenRow(1).substr(0, 44), question);
         pc::PushKey({'r', 0x13});
@@ -181,12 +161,14 @@ TEST_F(AbortRetryTest, LowerCaseRRetriesAndTheOpenSucceedsOnceTheFileIsThere) {
         pc::PushKey({'r', 0x13});
       },
   };
-  pc::SetHost(&host);
+  std::size_t next = 0;
+  scope.host.onBlock = [&] {
+    if (next < steps.size()) steps[next++]();
+  };
   pc::PowerOn({});
   int code = pc::RunProgram(OnTestDrive(&OpenThenRead), {});
-  pc::SetHost(nullptr);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(host.next, 2u);
+  EXPECT_EQ(next, 2u);
 }
 
 // With ReportErrors off nothing is asked: the code comes back at once.
