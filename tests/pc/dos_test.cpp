@@ -25,13 +25,12 @@ namespace dos = pc::dos;
 using pc::Byte;
 using pc::Word;
 
-// A drive D: on a fresh host folder, current and at its root.
-class DosTest : public ::testing::Test {
+// A drive D: on the test's own scratch folder, current and at its root.
+class DosTest : public qvtest::ScratchTest {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "dos-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
+    ScratchTest::SetUp();
+    dir = folder;
     dos::MapDrive('D', dir.string());
     dos::ResetFiles();
     ASSERT_EQ(dos::ChDir("D:\\"), dos::kOk);
@@ -41,7 +40,7 @@ class DosTest : public ::testing::Test {
     dos::MapDrive('D', "");
     std::error_code ec;
     fs::permissions(dir / "locked", fs::perms::owner_all, ec);
-    fs::remove_all(dir, ec);
+    ScratchTest::TearDown();
   }
 
   void Put(const std::string& rel, const std::string& text) {
