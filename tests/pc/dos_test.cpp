@@ -25,12 +25,13 @@ namespace dos = pc::dos;
 using pc::Byte;
 using pc::Word;
 
-// A drive D: on the test's own scratch folder, current and at its root.
-class DosTest : public qvtest::ScratchTest {
+// A drive D: on a fresh host folder, current and at its root.
+class DosTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ScratchTest::SetUp();
-    dir = folder;
+    std::string tmpl = (fs::temp_directory_path() / "dos-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
     dos::MapDrive('D', dir.string());
     dos::ResetFiles();
     ASSERT_EQ(dos::ChDir("D:\\"), dos::kOk);
@@ -40,7 +41,7 @@ class DosTest : public qvtest::ScratchTest {
     dos::MapDrive('D', "");
     std::error_code ec;
     fs::permissions(dir / "locked", fs::perms::owner_all, ec);
-    ScratchTest::TearDown();
+    fs::remove_all(dir, ec);
   }
 
   void Put(const std::string& rel, const std::string& text) {
