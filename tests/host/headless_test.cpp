@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "pc/clock.h"
 #include "pc/console.h"
+#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "tests/support/driver.h"
 
@@ -79,6 +82,40 @@ TEST(HeadlessTest, SoundsIdleAndStop) {
   auto stopped = Drive(&PollThenBeep, "wait 3\n");
   EXPECT_EQ(stopped.status, 0) << stopped;
   EXPECT_EQ(stopped.out, "--- stopped\n") << stopped;
+}
+
+// Polls the keyboard as an idle program does and notes, for each change of
+// the shift state, the new state and how many microseconds into the run it
+// was seen.
+void WatchShiftState(std::vector<std::pair<int, std::int64_t>>& seen) {
+  const std::int64_t start = pc::CurrentHost().NowMicros();
+  pc::Byte last = 0;
+  for (;;) {
+    pc::Regs r;
+    r.ah = pc::bios::kCheckKey;
+    pc::Int16(r);
+    r.ah = pc::bios::kShiftFlags;
+    pc::Int16(r);
+    if (r.al != last) {
+      last = r.al;
+      seen.emplace_back(last, pc::CurrentHost().NowMicros() - start);
+    }
+  }
+}
+
+TEST(HeadlessTest, HeldReleasedAndToggledKeysWakeAnIdlePollAtOnce) {
+  std::vector<std::pair<int, std::int64_t>> seen;
+  auto r = Drive([&] { WatchShiftState(seen); },
+                 "wait 0.01\nhold lshift ctrl\nwait 0.002\nrelease ctrl\nwait 0.003\n"
+                 "toggle capslock\nwait 0.004\nrelease lshift\nsettle\n");
+  EXPECT_TRUE(r.stopped) << r;
+  const std::vector<std::pair<int, std::int64_t>> want = {
+      {pc::kShiftLeft | pc::kShiftCtrl, 10000},
+      {pc::kShiftLeft, 12000},
+      {pc::kShiftLeft | pc::kShiftCapsLock, 15000},
+      {pc::kShiftCapsLock, 19000},
+  };
+  EXPECT_EQ(seen, want);
 }
 
 TEST(HeadlessTest, StartTimeIsTheFirstTickAtOrAfterIt) {
