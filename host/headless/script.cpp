@@ -174,7 +174,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& lines, std::s
     line.number = number;
     std::string bad;
     if (!ParseLine(std::string_view(raw).substr(first), line, bad)) {
-      error = "line " + std::to_string(number) + ": " + bad + ": " + Shown(raw);
+      error = "line " + std::to_string(number) + ": " + Shown(bad) + ": " + Shown(raw);
       return false;
     }
     lines.push_back(std::move(line));

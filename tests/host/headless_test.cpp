@@ -145,10 +145,12 @@ TEST(HeadlessTest, BadLinesStopWithStatus64NamingTheLine) {
   EXPECT_NE(err.str().find("cannot read script"), std::string::npos);
 }
 
-// A script either runs or stops with status 64 and a message naming a line.
+// A script either runs or stops with status 64 and a message naming a line
+// (one line of printable text).
 ::testing::AssertionResult RunsOrNamesTheLine(const qvtest::Run& r) {
+  auto printable = [](char c) { return c >= ' ' && c <= '~'; };
   if (r.status == host::headless::kBadUsage && r.err.rfind("headless: line ", 0) == 0 &&
-      std::count(r.err.begin(), r.err.end(), '\n') == 1) {
+      r.err.back() == '\n' && std::all_of(r.err.begin(), r.err.end() - 1, printable)) {
     return ::testing::AssertionSuccess();
   }
   if (r.err.empty() && (r.stopped || (r.exited && r.status == r.exitCode))) {
