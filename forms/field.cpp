@@ -32,9 +32,7 @@ void Field::Set(std::size_t i, Byte b) {
   if (writable && i < bytes.size()) bytes[i] = b;
 }
 
-Word Field::GetWord(std::size_t i) const {
-  return static_cast<Word>(Get(i) | (Get(i + 1) << 8));
-}
+Word Field::GetWord(std::size_t i) const { return static_cast<Word>(Get(i) | (Get(i + 1) << 8)); }
 
 void Field::SetWord(std::size_t i, Word w) {
   Set(i, static_cast<Byte>(w & 0xFF));
@@ -170,7 +168,8 @@ void ShowFieldHint(std::string_view text) {
   const int row = ui::WindowTable[FormWindow].Height;
   const int end = HintColumn + static_cast<int>(text.size());
   const int spaces = std::max(HintEndColumn - end, 1);
-  field::PutText(HintColumn, row, std::string(text) + std::string(static_cast<std::size_t>(spaces), ' '));
+  field::PutText(HintColumn, row,
+                 std::string(text) + std::string(static_cast<std::size_t>(spaces), ' '));
   ui::GotoWindow(previous);
   ui::TextAttr = ui::MainAttr;
 }

@@ -10,11 +10,11 @@
 namespace forms::field {
 namespace {
 
-constexpr int kSteps = 20;       // steps of 0.05 in a whole
+constexpr int kSteps = 20;  // steps of 0.05 in a whole
 constexpr int kCentsPerStep = 5;
 constexpr char kAmountHint[] = "0.00-9.95";
 constexpr char kAmountMax[] = "9.95";
-constexpr Byte kTopCode = 255;   // code 15 stores 9.95 as 255
+constexpr Byte kTopCode = 255;  // code 15 stores 9.95 as 255
 constexpr char kTopText[] = "12.75";
 constexpr Byte kBadFrom = 200, kBadTo = 254;
 constexpr Byte kBadBecomes = 1;
@@ -35,9 +35,13 @@ Byte AmountCode(std::string_view text) {
 
 void DrawAmount() { DrawAt(FieldColumn - 1, kDollar + FieldText); }
 
+// A stored amount above 9.95 has a text longer than the editor's picture,
+// which no typing could bring into range: the edit starts from 9.95.
 void EditAmount() {
   ShowFieldHint(kAmountHint);
-  SetFieldText(EditDecimal(FieldText, FieldColumn, FieldRow, 0, kAmountMax));
+  const std::string start =
+      FieldText.size() > std::string_view(kAmountMax).size() ? kAmountMax : FieldText;
+  SetFieldText(EditDecimal(start, FieldColumn, FieldRow, 0, kAmountMax));
 }
 
 }  // namespace

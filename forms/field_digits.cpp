@@ -29,12 +29,14 @@ std::string UpTo(std::size_t n, std::string_view what) {
   return "Up to " + ui::IntToStr(static_cast<std::int32_t>(n)) + " digit(s) " + std::string(what);
 }
 
-void DrawPadded(const Field& f) { DrawText(ui::PadRight(FieldText, static_cast<Byte>(f.size), ' ')); }
+void DrawPadded(const Field& f) {
+  DrawText(ui::PadRight(FieldText, static_cast<Byte>(f.size), ' '));
+}
 
 void EditDigits(std::string_view hint, char picture, std::size_t n, bool noDelete, int x) {
   ShowFieldHint(hint);
-  SetFieldText(EditPicture(FieldText, Picture(picture, n), static_cast<Byte>(x), FieldRow, 0,
-                           noDelete));
+  SetFieldText(
+      EditPicture(FieldText, Picture(picture, n), static_cast<Byte>(x), FieldRow, 0, noDelete));
 }
 
 // The check byte after codes 29, 30 and 47: length plus values, never 0.

@@ -35,7 +35,8 @@ void AreaIndex(Field& f) {
   if (Editing()) EditArea();
   if (Storing()) {
     const std::int32_t code = ui::StrToInt(FieldText);
-    const Word index = code >= 0 && code <= 0xFFFF ? ui::AreaCodeToIndex(static_cast<Word>(code)) : 0;
+    const Word index =
+        code >= 0 && code <= 0xFFFF ? ui::AreaCodeToIndex(static_cast<Word>(code)) : 0;
     f.Set(0, static_cast<Byte>(index & 0xFF));
   }
 }

@@ -30,9 +30,9 @@ void LengthText(Field& f, const char* hint, bool directory) {
   if (Drawing()) DrawText(FieldText);
   if (Editing()) {
     ShowFieldHint(hint);
-    SetFieldText(directory
-                     ? EditDirectory(FieldText, static_cast<Byte>(f.size), ValueColumn, FieldRow, 0, true)
-                     : EditText(kAnyChar, f.size, kTextInsertColumn));
+    SetFieldText(directory ? EditDirectory(FieldText, static_cast<Byte>(f.size), ValueColumn,
+                                           FieldRow, 0, true)
+                           : EditText(kAnyChar, f.size, kTextInsertColumn));
   }
   if (Storing()) {
     const std::string text = FieldText.substr(0, f.size);
@@ -79,9 +79,7 @@ void LetterText(Field& f) { SpacedText(f, kLetterOrDigit, f.size, kTextHint); }
 
 void PaddedText(Field& f) { SpacedText(f, kAnyChar, f.size, kTextHint); }
 
-void FileName(Field& f) {
-  SpacedText(f, kLetterOrDigit, kFileNameLength, "Filename  F5=Files");
-}
+void FileName(Field& f) { SpacedText(f, kLetterOrDigit, kFileNameLength, "Filename  F5=Files"); }
 
 void NulText(Field& f) {
   if (Loading()) {

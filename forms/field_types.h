@@ -14,9 +14,9 @@ namespace forms::field {
 inline constexpr std::size_t kMaxFieldText = 60;
 
 struct FieldState {
-  std::string FieldText;   // the current field's value as text
-  Word CurrentIndex = 0;   // the record EditField runs, from 1
-  FieldDef Current;        // a copy of that record
+  std::string FieldText;  // the current field's value as text
+  Word CurrentIndex = 0;  // the record EditField runs, from 1
+  FieldDef Current;       // a copy of that record
   bool Load = false, Draw = false, Edit = false, Store = false;  // step flags
   bool operator==(const FieldState&) const = default;
 };
@@ -77,45 +77,45 @@ void LoadNulDigits(const Field& f);
 void StoreNulDigits(Field& f);
 
 // Handlers by type code.
-void WholeByte(Field& f);    // 1
-void WholeFrom1(Field& f);   // 34
-void WholeWord(Field& f);    // 35
-void Twentieths(Field& f);   // 6
-void Hours(Field& f);        // 9
-void Amount(Field& f);       // 5
-void AmountTo255(Field& f);  // 15
-void Money(Field& f);        // 37
-void Digits(Field& f);       // 2
-void DialDigits(Field& f);   // 3
-void FixedDigits(Field& f);  // 4
+void WholeByte(Field& f);           // 1
+void WholeFrom1(Field& f);          // 34
+void WholeWord(Field& f);           // 35
+void Twentieths(Field& f);          // 6
+void Hours(Field& f);               // 9
+void Amount(Field& f);              // 5
+void AmountTo255(Field& f);         // 15
+void Money(Field& f);               // 37
+void Digits(Field& f);              // 2
+void DialDigits(Field& f);          // 3
+void FixedDigits(Field& f);         // 4
 void CheckedDigits(Field& f);       // 29
 void CheckedFixedDigits(Field& f);  // 30
-void DigitValues(Field& f);  // 12
-void BlankDigits(Field& f);  // 26
-void DigitChars(Field& f);   // 31
-void ToneChars(Field& f);    // 51
-void PackedDigits(Field& f); // 41
-void CountedChars(Field& f); // 47
-void MacroCodes(Field& f);   // 10
-void AreaIndex(Field& f);    // 7
-void AreaString(Field& f);   // 33
-void Exchange(Field& f);     // 50
-void DialPattern(Field& f);  // 36
-void Routing(Field& f);      // 48
-void YesNo(Field& f);        // 8
-void Text(Field& f);         // 22
-void Directory(Field& f);    // 21
-void FixedText(Field& f);    // 23
-void LetterText(Field& f);   // 27
-void PaddedText(Field& f);   // 28
-void FileName(Field& f);     // 32
-void NulText(Field& f);      // 52
-void HalfHour(Field& f);     // 13
-void DateTime(Field& f);     // 24
-void PackedTime(Field& f);   // 39
-void Time(Field& f);         // 44
-void MonthDay(Field& f);     // 45
-void PackedHourMinute(Field& f);  // 46
-void TextRow(Field& f);      // 38
+void DigitValues(Field& f);         // 12
+void BlankDigits(Field& f);         // 26
+void DigitChars(Field& f);          // 31
+void ToneChars(Field& f);           // 51
+void PackedDigits(Field& f);        // 41
+void CountedChars(Field& f);        // 47
+void MacroCodes(Field& f);          // 10
+void AreaIndex(Field& f);           // 7
+void AreaString(Field& f);          // 33
+void Exchange(Field& f);            // 50
+void DialPattern(Field& f);         // 36
+void Routing(Field& f);             // 48
+void YesNo(Field& f);               // 8
+void Text(Field& f);                // 22
+void Directory(Field& f);           // 21
+void FixedText(Field& f);           // 23
+void LetterText(Field& f);          // 27
+void PaddedText(Field& f);          // 28
+void FileName(Field& f);            // 32
+void NulText(Field& f);             // 52
+void HalfHour(Field& f);            // 13
+void DateTime(Field& f);            // 24
+void PackedTime(Field& f);          // 39
+void Time(Field& f);                // 44
+void MonthDay(Field& f);            // 45
+void PackedHourMinute(Field& f);    // 46
+void TextRow(Field& f);             // 38
 
 }  // namespace forms::field

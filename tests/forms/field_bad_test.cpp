@@ -34,6 +34,7 @@ struct BadCase {
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const BadCase kBadCases[] = {
     {"valueWhollyOutside", Def(22, 12, 100), {}, ""},
     {"valuePartlyOutside", Def(22, 12, 60), {}, ""},
@@ -44,6 +45,7 @@ const BadCase kBadCases[] = {
     {"textSizeAboveSixty", Def(22, 200), Str("\3abc"), " abc", {}, 1, 128},
     {"textLengthAboveSixtyKept", Def(22, 200), Str("\106" + std::string(70, 'q')),
      " " + std::string(43, 'q'), {}, 1, 128},
+    {"hoursWithAOneDigitMaximum", Def(9, 5), {3}, " 03:00"},
     {"bitAbove7", Def(8, 9), {0x80}, " YES"},
     {"routingPastTheByte", Def(48, 7), {0x40}, " OSP  (1)"},
     {"packedTimeSize5", Def(39, 5), {0x12, 0x34, 0x56}, " 12:34:56"},
@@ -58,6 +60,7 @@ const BadCase kBadCases[] = {
     {"indexZero", Def(22, 12), Str("\3abc"), "", {}, 0},
     {"indexPastTheRecords", Def(22, 12), Str("\3abc"), "", {}, 3},
 };
+// clang-format on
 
 class FieldBadTest : public ::testing::TestWithParam<BadCase> {};
 
@@ -109,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, FieldUnknownTest,
 
 TEST(FieldBadBytesTest, ControlBytesInATextAreShownAsCharactersWithoutBellOrScroll) {
   const auto buffer = fieldtest::Buffer({7, 10, 13, 8});
-  auto out = RunFields({Def(23, 4), FieldDef{}}, buffer, FieldMode::kShow, "", 1,
-                       Placement{77, 25});
+  auto out =
+      RunFields({Def(23, 4), FieldDef{}}, buffer, FieldMode::kShow, "", 1, Placement{77, 25});
   ASSERT_TRUE(out.returned) << out.run;
   EXPECT_TRUE(out.run.sounds.back().empty()) << out.run;
   EXPECT_EQ(out.run.Last().RowBytes(25).substr(76), "\x07\x0A\x0D\x08");

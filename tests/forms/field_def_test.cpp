@@ -21,12 +21,12 @@ Record SensitivityRow() {
   const std::string label = "Scoring Sensitivity";
   r[2] = static_cast<Byte>(label.size());
   for (std::size_t i = 0; i < label.size(); ++i) r[3 + i] = static_cast<Byte>(label[i]);
-  r[43] = 4;    // value offset
-  r[45] = 34;   // type
-  r[47] = 10;   // size
-  r[49] = 1;    // page
-  r[51] = 1;    // row
-  r[53] = 43;   // help topic
+  r[43] = 4;   // value offset
+  r[45] = 34;  // type
+  r[47] = 10;  // size
+  r[49] = 1;   // page
+  r[51] = 1;   // row
+  r[53] = 43;  // help topic
   r[55] = 0;
   return r;
 }
@@ -63,7 +63,7 @@ TEST(FieldDefTest, WordsAreLittleEndianAndSignedWhereTheLayoutSaysSo) {
   Record r{};
   forms::WriteFieldDef(d, r);
   const std::vector<std::pair<std::size_t, Byte>> expected{
-      {0, 0x34}, {1, 0x12}, {2, 1},     {3, 'A'},   {4, 0},     {42, 0},   {43, 0xEF},
+      {0, 0x34},  {1, 0x12},  {2, 1},     {3, 'A'},   {4, 0},     {42, 0},    {43, 0xEF},
       {44, 0xBE}, {45, 0xFE}, {46, 0xFF}, {47, 0x02}, {48, 0x01}, {49, 0x04}, {50, 0x03},
       {51, 0xFF}, {52, 0xFF}, {53, 0x06}, {54, 0x05}, {55, 0x03}};
   for (auto [at, b] : expected) EXPECT_EQ(r[at], b) << "byte " << at;

@@ -31,6 +31,7 @@ std::vector<Byte> Zeros(std::size_t n) { return std::vector<Byte>(n, 0); }
 
 const char kToggle[] = "Press <Space> to Toggle";
 
+// clang-format off
 const EditCase kEditCases[] = {
     // Whole numbers.
     {"from1RefusesZero", 34, 10, {0}, "key Enter\nkey 5 Enter", {5}, "1-10", true},
@@ -41,9 +42,11 @@ const EditCase kEditCases[] = {
     {"word", 35, 1000, {0, 0}, "type 999\nkey Enter", {0xE7, 0x03}, "0-1000"},
     {"twentieths", 6, 0, {0, 0}, "type 200\nkey Enter", {0xA0, 0x0F}, "0-200"},
     {"hours", 9, 23, {5}, "type 23\nkey Enter", {23}, "00-23"},
+    {"hoursAboveMax", 9, 23, {99}, "key Enter\ntype 12\nkey Enter", {12}, "00-23", true},
     // Amounts.
     {"amount", 5, 0, {0}, "type 015\nkey Enter", {3}, "0.00-9.95"},
     {"amountRoundsToSteps", 5, 0, {199}, "key Enter", {199}, "0.00-9.95"},
+    {"amountAbove995StartsAt995", 5, 0, {255}, "type 1\nkey Enter", {39}, "0.00-9.95"},
     {"amount995Stores255", 15, 0, {199}, "key Enter", {255}, "0.00-9.95"},
     {"amount255StaysAt255", 15, 0, {255}, "key Enter", {255}, "0.00-9.95"},
     {"amountTyped", 15, 0, {0}, "type 500\nkey Enter", {100}, "0.00-9.95"},
@@ -78,6 +81,7 @@ const EditCase kEditCases[] = {
     {"packedEqualsKept", 41, 2, {0x1D, 0x2F}, "key Enter", {0x1D, 0x2F}, "Up to 4 digit(s) 0-9"},
     {"countedChars", 47, 5, Zeros(7), "type 42\nkey Enter", {2, '4', '2', 0, 0, 0, 8},
      "Up to 5 digit(s) 0-9"},
+    {"noMacroCodes", 10, 0, {}, "key Enter", {}, "Up to 0 Macro Codes"},
     {"macroCodes", 10, 3, {1, 23, 5}, "type 07\nkey Enter", {7, 23, 5}, "Up to 3 Macro Codes"},
     // Telephone codes and choices.
     {"areaIndex", 7, 0, {0}, "type 413\nkey Enter", {123}, "Enter an NPA"},
@@ -98,14 +102,15 @@ const EditCase kEditCases[] = {
     {"noToYesKeepsBits", 8, 5, {0xDF}, "key Space Enter", {0xFF}, kToggle},
     {"yesKept", 8, 0, {0x01}, "key Enter", {0x01}, kToggle},
     // Texts.
-    {"text", 22, 12, Zeros(13), "type Visitors\nkey Enter", Str(std::string("\10Visitors\0\0\0\0", 13)),
-     "Text"},
+    {"text", 22, 12, Zeros(13), "type Visitors\nkey Enter",
+     Str(std::string("\10Visitors\0\0\0\0", 13)), "Text"},
+    {"textOfSize0", 22, 0, {0}, "type a\nkey Enter", {0}, "Text"},
     {"textTooLongStoresZeros", 22, 12, Str(std::string("\15abcdefghijkl", 13)), "key Enter",
      Zeros(13), "Text"},
     {"directoryEsc", 21, 10, Str(std::string("\3C:\\\0\0\0\0\0\0\0", 11)), "type D\nkey Esc",
      Str(std::string("\3C:\\\0\0\0\0\0\0\0", 11)), "File Path"},
-    {"fixedText", 23, 4, Str("ABCD"), "key Ctrl-L\ntype W\nkey Enter", Str(std::string("W\0\0\0", 4)),
-     "Text"},
+    {"fixedText", 23, 4, Str("ABCD"), "key Ctrl-L\ntype W\nkey Enter",
+     Str(std::string("W\0\0\0", 4)), "Text"},
     {"letters", 27, 6, Str("  ab  "), "key Ctrl-L\ntype Q1\nkey Enter", Str("Q1    "), "Text"},
     {"padded", 28, 6, Str("zzzzzz"), "key Ctrl-L\ntype a b\nkey Enter", Str("a b   "), "Text"},
     {"fileName", 32, 0, Str("FILE    "), "key End\ntype 2\nkey Enter", Str("FILE2   "),
@@ -131,6 +136,7 @@ const EditCase kEditCases[] = {
      "01/01 - 12/31", true},
     {"hourMinute", 46, 0, {0x12, 0x34}, "type 2359\nkey Enter", {0x23, 0x59}, "00:00 - 23:59"},
 };
+// clang-format on
 
 bool Heard800(const qvtest::Run& run) {
   const auto& tones = run.sounds.back();
@@ -192,8 +198,8 @@ TEST(FieldEditExtraTest, ChoicesMatchingNoNameStoreNothingAndSaySo) {
     const char* message;
   };
   for (const Case& c : {Case{36, 0, 7, "Unknown dialing pattern"}}) {
-    auto out = RunField(Def(c.type, c.size, fieldtest::kOffset, forms::kFieldReadOnly),
-                        {c.stored}, FieldMode::kEdit, "key Down\nsettle\nscreen\nkey Enter");
+    auto out = RunField(Def(c.type, c.size, fieldtest::kOffset, forms::kFieldReadOnly), {c.stored},
+                        FieldMode::kEdit, "key Down\nsettle\nscreen\nkey Enter");
     ASSERT_TRUE(out.returned) << out.run;
     EXPECT_TRUE(out.run.screens.front().Shows(c.message)) << out.run;
     EXPECT_EQ(out.Value(1), std::vector<Byte>{c.stored});

@@ -19,10 +19,10 @@
 namespace fieldtest {
 
 using forms::FieldDef;
-using qvtest::Screen;
 using forms::FieldMode;
 using pc::Byte;
 using pc::Word;
+using qvtest::Screen;
 
 inline constexpr Byte kMarker = 0xAA;  // bytes no field owns
 inline constexpr Word kOffset = 4;
@@ -55,11 +55,11 @@ inline std::vector<Byte> Buffer(const std::vector<Byte>& bytes, std::size_t size
 struct Outcome {
   qvtest::Run run;
   std::vector<Byte> values;
-  bool changed = false;    // SettingsChanged afterwards
-  Byte keyCode = 0;        // the key that ended the field
+  bool changed = false;  // SettingsChanged afterwards
+  Byte keyCode = 0;      // the key that ended the field
   bool keyExtended = false;
-  bool returned = false;   // EditField came back
-  Byte attrAfter = 0;      // TextAttr afterwards
+  bool returned = false;  // EditField came back
+  Byte attrAfter = 0;     // TextAttr afterwards
   Byte mainAttr = 0;
 
   // Row 5 from column 37 (the "$" of amounts), trailing blanks removed.

@@ -27,6 +27,7 @@ struct ShowCase {
 std::vector<Byte> Str(const std::string& s) { return {s.begin(), s.end()}; }
 std::string At(int column, const std::string& s) { return std::string(column - 37, ' ') + s; }
 
+// clang-format off
 const ShowCase kShowCases[] = {
     // Whole numbers.
     {"byte", 1, 10, {7}, " 7", {}},
@@ -99,6 +100,7 @@ const ShowCase kShowCases[] = {
     // Text row.
     {"textRow", 38, 0, {}, "", {}},
 };
+// clang-format on
 
 void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
 
@@ -119,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Types, FieldShowTest, ::testing::ValuesIn(kShowCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldShowExtraTest, TheUnsetDateTimeBlinksInBlackOnGreyAndTheAttributeComesBack) {
-  for (const std::vector<Byte>& bytes : {std::vector<Byte>{80, 1, 1, 12, 0},
-                                         std::vector<Byte>{80, 1, 1, 12, 1}}) {
+  for (const std::vector<Byte>& bytes :
+       {std::vector<Byte>{80, 1, 1, 12, 0}, std::vector<Byte>{80, 1, 1, 12, 1}}) {
     auto out = RunField(Def(24, 0), bytes, FieldMode::kShow);
     ASSERT_TRUE(out.returned) << out.run;
     const Byte expected = bytes[4] == 0 ? 0xF0 : out.mainAttr;
