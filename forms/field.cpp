@@ -32,11 +32,13 @@ void Field::Set(std::size_t i, Byte b) {
   if (writable && i < bytes.size()) bytes[i] = b;
 }
 
-Word Field::GetWord(std::size_t i) const { return static_cast<Word>(Get(i) | (Get(i + 1) << 8)); }
+Word Field::GetWord(std::size_t i) const {
+  return static_cast<Word>(Get(i) | (Get(i + 1) << field::kByteBits));
+}
 
 void Field::SetWord(std::size_t i, Word w) {
-  Set(i, static_cast<Byte>(w & 0xFF));
-  Set(i + 1, static_cast<Byte>(w >> 8));
+  Set(i, static_cast<Byte>(w));
+  Set(i + 1, static_cast<Byte>(w >> kByteBits));
 }
 
 void Field::Fill(std::size_t from, std::size_t count, Byte b) {
@@ -114,12 +116,12 @@ constexpr std::size_t kFlagsOffset = 55;
 constexpr std::size_t kMaxHint = 76;
 
 Word ReadWord(std::span<const Byte, kFieldDefSize> b, std::size_t at) {
-  return static_cast<Word>(b[at] | (b[at + 1] << 8));
+  return static_cast<Word>(b[at] | (b[at + 1] << field::kByteBits));
 }
 
 void WriteWord(std::span<Byte, kFieldDefSize> b, std::size_t at, Word w) {
-  b[at] = static_cast<Byte>(w & 0xFF);
-  b[at + 1] = static_cast<Byte>(w >> 8);
+  b[at] = static_cast<Byte>(w);
+  b[at + 1] = static_cast<Byte>(w >> field::kByteBits);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ std::string AmountText(Byte v) {
 }
 
 Byte AmountCode(std::string_view text) {
-  return static_cast<Byte>(std::lround(ui::StrToReal(text) * kSteps) & 0xFF);
+  return static_cast<Byte>(std::lround(ui::StrToReal(text) * kSteps));
 }
 
 void DrawAmount() { DrawAt(FieldColumn - 1, kDollar + FieldText); }

@@ -207,7 +207,7 @@ void MacroCodes(Field& f) {
   if (Storing()) {
     const std::size_t groups = std::min<std::size_t>((FieldText.size() + 1) / kMacroStride, f.size);
     for (std::size_t i = 0; i < groups; ++i) {
-      f.Set(i, static_cast<Byte>(ui::StrToInt(FieldText.substr(i * kMacroStride, 2)) & 0xFF));
+      f.Set(i, static_cast<Byte>(ui::StrToInt(FieldText.substr(i * kMacroStride, 2))));
     }
   }
 }

@@ -2,6 +2,7 @@
 // before its handler runs.
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 
 #include "forms/field_types.h"
@@ -24,9 +25,9 @@ enum class Anchor : Byte {
   kEnd77,   // right-aligned to end in column 77
 };
 
-constexpr Word kAnySize = 0xFFFF;
+constexpr Word kAnySize = std::numeric_limits<Word>::max();
 constexpr Word kTextMax = field::kMaxFieldText;
-constexpr Word kByteMax = 0xFF;
+constexpr Word kByteMax = std::numeric_limits<Byte>::max();
 constexpr Word kBitMax = 7;
 constexpr Word kRoutingBitMax = 6;  // two bits
 constexpr Word kAreaLength = 3;

@@ -26,7 +26,7 @@ void RangeByte(Field& f, std::string_view min) {
     ShowFieldHint(Range(min, f));
     SetFieldText(EditNumberRange(FieldText, FieldColumn, FieldRow, 0, min, SizeText(f), false));
   }
-  if (Storing()) f.Set(0, static_cast<Byte>(ui::StrToInt(FieldText) & 0xFF));
+  if (Storing()) f.Set(0, static_cast<Byte>(ui::StrToInt(FieldText)));
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ void WholeWord(Field& f) {
     ShowFieldHint(Range("0", f));
     SetFieldText(EditNumberRange(FieldText, FieldColumn, FieldRow, 0, "0", SizeText(f), false));
   }
-  if (Storing()) f.SetWord(0, static_cast<Word>(ui::StrToInt(FieldText) & 0xFFFF));
+  if (Storing()) f.SetWord(0, static_cast<Word>(ui::StrToInt(FieldText)));
 }
 
 void Twentieths(Field& f) {
@@ -53,7 +53,7 @@ void Twentieths(Field& f) {
     ShowFieldHint(std::string("0-") + kTwentiethsMax);
     SetFieldText(EditNumberRange(FieldText, FieldColumn, FieldRow, 0, "0", kTwentiethsMax, false));
   }
-  if (Storing()) f.SetWord(0, static_cast<Word>((ui::StrToInt(FieldText) * kTwentieths) & 0xFFFF));
+  if (Storing()) f.SetWord(0, static_cast<Word>((ui::StrToInt(FieldText) * kTwentieths)));
 }
 
 void Hours(Field& f) {
@@ -63,7 +63,7 @@ void Hours(Field& f) {
     ShowFieldHint("00-" + SizeText(f));
     SetFieldText(EditNumberRange(FieldText, FieldColumn, FieldRow, 0, "0", SizeText(f), true));
   }
-  if (Storing()) f.Set(0, static_cast<Byte>(ui::StrToInt(FieldText) & 0xFF));
+  if (Storing()) f.Set(0, static_cast<Byte>(ui::StrToInt(FieldText)));
 }
 
 }  // namespace forms::field

@@ -1,5 +1,6 @@
 // Telephone codes: area codes as an index byte (7) or a string (33), and
 // exchange numbers (50).
+#include <limits>
 #include <string>
 
 #include "forms/editor.h"
@@ -11,12 +12,13 @@ namespace forms::field {
 namespace {
 
 constexpr Byte kCodeWidth = 3;
+constexpr std::int32_t kWordMax = std::numeric_limits<Word>::max();
 constexpr std::size_t kAreaStringBytes = 4;
 constexpr char kAreaHint[] = "Enter an NPA";
 
 bool IsAreaText(std::string_view s) {
   const std::int32_t v = ui::StrToInt(s);
-  return v >= 0 && v <= 0xFFFF && ui::IsAreaCode(static_cast<Word>(v));
+  return v >= 0 && v <= kWordMax && ui::IsAreaCode(static_cast<Word>(v));
 }
 
 void DrawCode() { DrawText(ui::PadRight(FieldText, kCodeWidth, ' ')); }
@@ -36,8 +38,8 @@ void AreaIndex(Field& f) {
   if (Storing()) {
     const std::int32_t code = ui::StrToInt(FieldText);
     const Word index =
-        code >= 0 && code <= 0xFFFF ? ui::AreaCodeToIndex(static_cast<Word>(code)) : 0;
-    f.Set(0, static_cast<Byte>(index & 0xFF));
+        code >= 0 && code <= kWordMax ? ui::AreaCodeToIndex(static_cast<Word>(code)) : 0;
+    f.Set(0, static_cast<Byte>(index));
   }
 }
 

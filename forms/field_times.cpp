@@ -30,7 +30,7 @@ char At(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '0'; }
 
 // The value of the two characters from i.
 Byte Pair(std::string_view s, std::size_t i) {
-  return static_cast<Byte>(ui::StrToInt(s.substr(std::min(i, s.size()), 2)) & 0xFF);
+  return static_cast<Byte>(ui::StrToInt(s.substr(std::min(i, s.size()), 2)));
 }
 
 std::string Joined(const Field& f, std::size_t n, char sep, std::string (*part)(Byte)) {

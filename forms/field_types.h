@@ -12,6 +12,7 @@
 namespace forms::field {
 
 inline constexpr std::size_t kMaxFieldText = 60;
+inline constexpr int kByteBits = 8;
 
 struct FieldState {
   std::string FieldText;  // the current field's value as text
