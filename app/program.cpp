@@ -6,6 +6,7 @@
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard.h"
+#include "forms/editor.h"
 #include "pc/program.h"
 #include "sys/printer.h"
 #include "ui/menu.h"
@@ -48,10 +49,8 @@ void ResetProgram() {
 }
 pc::ResetRegistration reg{&ResetProgram};
 
-// Screens still to come: the line editor's start-up, the help file's name
-// and the help viewer. Until they land these do nothing, so choice 99 comes
-// straight back to the menu.
-void InitLineEditor() {}
+// Screens still to come: the help file's name and the help viewer. Until
+// they land these do nothing, so choice 99 comes straight back to the menu.
 void NameHelpFile() {}
 void ShowMainHelp() {}
 
@@ -138,7 +137,7 @@ void RunQvane() {
   ui::InitScreen();
   ui::InitWindows();
   sys::InitPrinter();
-  InitLineEditor();
+  forms::InitEditor();
   SavedAttr = ui::TextAttr;
   NameHelpFile();
   ApplyOptions();
