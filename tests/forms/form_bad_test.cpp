@@ -20,7 +20,6 @@ using formtest::Form;
 using formtest::kNumber;
 using formtest::kTextRow;
 using qvtest::Drive;
-using qvtest::Run;
 
 // A one-page form of n number fields on rows 1 to n.
 Form Rows(int n) {
@@ -87,7 +86,7 @@ TEST(FormBadInput, EndsWithTheMessageItsTroubleCalls) {
     std::string script = "settle\n" + std::string(c.keys) + "settle\nscreen\n";
     for (std::size_t i = 1; i < c.messages.size(); ++i) script += "key Enter\nsettle\nscreen\n";
     script += "key Enter\nsettle\nkey Esc\nsettle\n";
-    Run run = Drive(
+    qvtest::Run run = Drive(
         [&] {
           formtest::StartModules();
           form.Edit();
@@ -123,7 +122,7 @@ TEST(FormBadInput, RecordsBeyondTheArrayAreNeverRead) {
     form.fields.back() = Field(1, "Beyond", 0, kNumber, 9, 1, 4);
     form.handed = l.handed;
     form.fieldCount = l.fieldCount >= 0 ? l.fieldCount : 3;
-    Run run = Drive(
+    qvtest::Run run = Drive(
         [&] {
           formtest::StartModules();
           form.Edit();
@@ -144,7 +143,7 @@ TEST(FormBadInput, RowsWithoutAPlaceAreSkipped) {
   form.fields[0].Label = "Hidden";
   form.fields[1].Row = 2;
   form.fields[2].Row = 3;
-  Run run = Drive(
+  qvtest::Run run = Drive(
       [&] {
         formtest::StartModules();
         form.Edit();
@@ -162,7 +161,7 @@ TEST(FormBadInput, LongLabelsAreCut) {
   Form form = Rows(2);
   form.fields[0].Label = std::string(40, 'L') + std::string(40, 'X');
   form.valueColumn = 60;
-  Run run = Drive(
+  qvtest::Run run = Drive(
       [&] {
         formtest::StartModules();
         form.Edit();

@@ -14,7 +14,6 @@ namespace {
 using formtest::Form;
 using formtest::SampleForm;
 using qvtest::Drive;
-using qvtest::Run;
 using qvtest::Screen;
 
 constexpr qvtest::Tone kEndBeep{800, 50};
@@ -28,7 +27,7 @@ std::string At(const Screen& s, int row, int column, int n) {
 // Text of a row before the value column (the value starts at column 36).
 std::string Head(const Screen& s, int row) { return At(s, row, 1, formtest::kValueColumn - 1); }
 
-Run EditSample(Form& form, const std::string& script, const qvtest::DriveOptions& options = {},
+qvtest::Run EditSample(Form& form, const std::string& script, const qvtest::DriveOptions& options = {},
                bool extendedLines = false) {
   return Drive(
       [&] {
@@ -40,7 +39,7 @@ Run EditSample(Form& form, const std::string& script, const qvtest::DriveOptions
 
 TEST(FormLayout, BarsPrefixesLeadersAndValues) {
   Form form = SampleForm();
-  Run run = EditSample(form, "settle\nscreen\nkey Esc\nsettle\n");
+  qvtest::Run run = EditSample(form, "settle\nscreen\nkey Esc\nsettle\n");
   ASSERT_EQ(run.screens.size(), 1u) << run;
   const Screen& s = run.screens[0];
   EXPECT_EQ(At(s, 1, 1, 21), "    Station Settings ") << run;
@@ -94,7 +93,7 @@ TEST(FormLayout, PageIndicatorRoundsAndAligns) {
     form.screenTotal = static_cast<pc::Byte>(c.total);
     form.pages[1] = {"ROWS", static_cast<pc::Byte>(c.firstScreen),
                      static_cast<pc::Byte>(c.screens), 0, 0};
-    Run run = Drive(
+    qvtest::Run run = Drive(
         [&] {
           formtest::StartModules();
           form.Install();
@@ -108,15 +107,17 @@ TEST(FormLayout, PageIndicatorRoundsAndAligns) {
     EXPECT_EQ(At(s, 1, 65, static_cast<int>(text.size()) + 1), text + " ") << text << run;
     EXPECT_EQ(At(s, 25, 68, 4), c.pgUp ? "PgUp" : "    ") << text << run;
     EXPECT_EQ(At(s, 25, 74, 4), c.pgDn ? "PgDn" : "    ") << text << run;
-    // The screen starts at the record scrolled to.
+    // The screen starts at the record scrolled to, on the row its own row
+    // maps to.
     std::string first = "    Row " + std::to_string(c.topOffset + 1) + " ";
-    EXPECT_EQ(At(s, 4, 1, static_cast<int>(first.size())), first) << text << run;
+    int row = c.topOffset % 19 + 4;
+    EXPECT_EQ(At(s, row, 1, static_cast<int>(first.size())), first) << text << run;
   }
 }
 
 TEST(FormNavigation, PgUpAndPgDnAcrossScreensAndPages) {
   Form form = SampleForm();
-  Run run = EditSample(form,
+  qvtest::Run run = EditSample(form,
                        "settle\n"
                        "key PgDn\nsettle\nscreen\n"   // page 2, first screen
                        "key PgDn\nsettle\nscreen\n"   // page 2, second screen
@@ -170,7 +171,7 @@ TEST(FormNavigation, DownAndUpWrapWithinTheScreen) {
   Form form = SampleForm();
   std::string downs;
   for (int i = 0; i < 18; ++i) downs += "key Down\n";
-  Run run = EditSample(form,
+  qvtest::Run run = EditSample(form,
                        "settle\nkey PgDn\n" + downs +
                            "settle\nscreen\n"           // the 19th row of the screen
                            "key Down\nsettle\nscreen\n"  // back to the first
@@ -191,7 +192,7 @@ TEST(FormNavigation, EnterWrapsToTheFirstFieldPastTheTextRow) {
   Form form = SampleForm();
   // Station name, line count, night service, site code (read-only: its one
   // key is the Enter), trunk limit, opening hour; then back to the top.
-  Run run = EditSample(form,
+  qvtest::Run run = EditSample(form,
                        "settle\nkey Enter Enter Enter Enter Enter\nsettle\nscreen\n"
                        "key Enter\nsettle\nscreen\nkey Esc\nsettle\n");
   ASSERT_EQ(run.screens.size(), 2u) << run;
@@ -201,7 +202,7 @@ TEST(FormNavigation, EnterWrapsToTheFirstFieldPastTheTextRow) {
 
 TEST(FormNavigation, ReadOnlyFieldHandsItsKeyToTheForm) {
   Form form = SampleForm();
-  Run run = EditSample(form,
+  qvtest::Run run = EditSample(form,
                        "settle\nkey Down Down Down\nsettle\nscreen\n"
                        "key Ins\nsettle\nscreen\n"
                        "key Down\nsettle\nscreen\n"
@@ -221,7 +222,7 @@ TEST(FormNavigation, ReadOnlyFieldHandsItsKeyToTheForm) {
 
 TEST(FormNavigation, EscStoresTheFieldBeingEdited) {
   Form form = SampleForm();
-  Run run = EditSample(form, "settle\ntype X\nkey Esc\nsettle\n");
+  qvtest::Run run = EditSample(form, "settle\ntype X\nkey Esc\nsettle\n");
   EXPECT_TRUE(run.exited) << run;
   EXPECT_EQ(form.values[0], 7) << run;
   EXPECT_EQ(form.values[1], 'X') << run;
@@ -237,7 +238,7 @@ TEST(FormLayout, TallScreensHoldMoreRows) {
     Form form = SampleForm();
     qvtest::DriveOptions options;
     options.adapter = c.adapter;
-    Run run = EditSample(form, "settle\nkey PgDn\nsettle\nscreen\nkey Esc\nsettle\n", options,
+    qvtest::Run run = EditSample(form, "settle\nkey PgDn\nsettle\nscreen\nkey Esc\nsettle\n", options,
                          true);
     const Screen& s = run.Last();
     ASSERT_EQ(static_cast<int>(s.rows.size()), c.lines) << run;
