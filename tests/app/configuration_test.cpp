@@ -219,6 +219,16 @@ TEST_F(ConfigurationTest, MonochromeTakesEffectInTheNextScreen) {
   EXPECT_EQ(SavedByte(app::kOptionBitsOffset), kSound | kMonochrome) << run;
 }
 
+// A monochrome adapter keeps the monochrome set when the option goes off.
+TEST_F(ConfigurationTest, MonochromeAdapterKeepsTheMonochromeSet) {
+  WriteOptions({kSound | kMonochrome, 3, 2, "", ""});
+  qvtest::Run run = Program(kOpen + "key Down Down Space\nkey Esc\nsettle\nkey c\nsettle\nattrs\n",
+                            pc::Adapter::kMda);
+  ASSERT_EQ(run.attrs.size(), 1u) << run;
+  EXPECT_EQ(run.attrs[0].At(5, 10), 0x07) << run;
+  EXPECT_EQ(SavedByte(app::kOptionBitsOffset), kSound) << run;
+}
+
 // Leaving without a change still puts the option bits back in force: a
 // sound switched off on the scoreboard comes back on.
 TEST_F(ConfigurationTest, LeavingRestoresTheSettingsOfTheBits) {
