@@ -173,4 +173,34 @@ TEST(FormBadInput, LongLabelsAreCut) {
   EXPECT_EQ(s.RowBytes(5).substr(0, 11), "    Field 2") << run;
 }
 
+// Records of one page that are not contiguous: each page shows the run of
+// records that starts it, and moving stays within that run.
+TEST(FormBadInput, PagesOutOfOrderShowTheirFirstRun) {
+  Form form;
+  form.fields = {Field(1, "Alpha", 0, kNumber, 9, 1, 1), Field(1, "Beta", 1, kNumber, 9, 2, 1),
+                 Field(1, "Gamma", 2, kNumber, 9, 1, 2), Field(1, "Delta", 3, kNumber, 9, 1, 1),
+                 {}};
+  form.pageCount = 2;
+  form.screenTotal = 2;
+  form.pages[1] = {"ONE", 1, 1, 0, 0};
+  form.pages[2] = {"TWO", 2, 1, 0, 0};
+  qvtest::Run run = Drive(
+      [&] {
+        formtest::StartModules();
+        form.Edit();
+      },
+      "settle\nscreen\nkey Down\nsettle\nscreen\nkey PgDn\nsettle\nscreen\n"
+      "key Down\nsettle\nscreen\nkey PgUp\nsettle\nscreen\nkey Esc\nsettle\n");
+  ASSERT_EQ(run.screens.size(), 5u) << run;
+  for (const auto& s : run.screens) {
+    EXPECT_FALSE(s.Shows("Gamma") || s.Shows("Delta")) << run;
+    EXPECT_EQ(s.row, 4) << run;
+  }
+  EXPECT_TRUE(run.screens[0].Shows("Alpha")) << run;
+  EXPECT_TRUE(run.screens[2].Shows("Beta")) << run;
+  EXPECT_FALSE(run.screens[2].Shows("Alpha")) << run;
+  EXPECT_TRUE(run.screens[4].Shows("Alpha")) << run;
+  EXPECT_TRUE(run.exited) << run;
+}
+
 }  // namespace
