@@ -51,7 +51,7 @@ long ScreenNumber() {
 void DrawTopBar() {
   ui::TextAttr = ui::PanelAttr;
   ui::ClearArea(1, 1, ui::kScreenColumns, 1);
-  ui::WriteAt(kBarTextColumn, 1, PageTitle());
+  ui::PokeText(kBarTextColumn, 1, PageTitle());
   rows::DrawInsertMark();
   ui::TextAttr = ui::PanelAttr;
   ui::WriteAt(kPageColumn, 1,
@@ -73,11 +73,15 @@ std::string_view Prefix(const FieldDef& f) {
 }
 
 // Label and dot leader of one record; the cursor ends where the value goes.
+// Labels go straight into video memory, so a control character in one
+// shows as its glyph and cannot move the cursor or scroll the form (the
+// form window starts at column 1, row 1).
 void DrawLabel(const FieldDef& f, Byte row) {
-  ui::WriteAt(LabelColumn, row, Prefix(f));
-  con::Write(ui::Trim(f.Label).substr(0, kMaxLabel));
-  int column = con::CursorColumn();
-  if (column % 2 == 1) con::PlaceCursor(++column, row);
+  std::string text = std::string(Prefix(f)) + ui::Trim(f.Label).substr(0, kMaxLabel);
+  ui::PokeText(LabelColumn, row, text);
+  int column = LabelColumn + static_cast<int>(text.size());
+  if (column % 2 == 1) ++column;
+  con::PlaceCursor(column, row);
   if (f.FieldType == rows::kTextRowType) return;
   // The leader ends at the value column, or at the screen's edge.
   int target = std::min<int>(ValueColumn, ui::kScreenColumns);

@@ -157,9 +157,11 @@ TEST(FormBadInput, RowsWithoutAPlaceAreSkipped) {
   EXPECT_EQ(run.screens[1].row, 5) << run;
 }
 
-TEST(FormBadInput, LongLabelsAreCut) {
-  Form form = Rows(2);
+TEST(FormBadInput, LongLabelsAreCutAndControlCharactersShown) {
+  Form form = Rows(3);
   form.fields[0].Label = std::string(40, 'L') + std::string(40, 'X');
+  form.fields[1].Label = "Line\nFeed\r\b\a";
+  form.titles[1] = std::string(20, '\n');
   form.valueColumn = 60;
   qvtest::Run run = Drive(
       [&] {
@@ -170,7 +172,10 @@ TEST(FormBadInput, LongLabelsAreCut) {
   const auto& s = run.Last();
   EXPECT_EQ(s.RowBytes(4).substr(0, 45), "    " + std::string(40, 'L') + " ") << run;
   EXPECT_FALSE(s.Shows("X")) << run;
-  EXPECT_EQ(s.RowBytes(5).substr(0, 11), "    Field 2") << run;
+  EXPECT_EQ(s.RowBytes(5).substr(0, 17), "    Line\nFeed\r\b\a ") << run;
+  EXPECT_EQ(s.RowBytes(6).substr(0, 11), "    Field 3") << run;
+  EXPECT_EQ(s.RowBytes(1).substr(4, 20), std::string(20, '\n')) << run;
+  EXPECT_EQ(s.RowBytes(2), std::string(80, ' ')) << run;
 }
 
 // Records of one page that are not contiguous: each page shows the run of
