@@ -222,11 +222,50 @@ TEST(FormNavigation, ReadOnlyFieldHandsItsKeyToTheForm) {
 
 TEST(FormNavigation, EscStoresTheFieldBeingEdited) {
   Form form = SampleForm();
-  qvtest::Run run = EditSample(form, "settle\ntype X\nkey Esc\nsettle\n");
+  // Other keys that end the editor leave the same field current.
+  qvtest::Run run = EditSample(form, "settle\ntype X\nkey Tab F5 ShiftTab\nsettle\nscreen\n"
+                                     "key Esc\nsettle\n");
+  EXPECT_EQ(run.Last().row, 5) << run;
   EXPECT_TRUE(run.exited) << run;
   EXPECT_EQ(form.values[0], 7) << run;
   EXPECT_EQ(form.values[1], 'X') << run;
   EXPECT_EQ(form.values[2], 'a') << run;
+}
+
+// Page 3 ends in a text row: Up from its first field lands there, the
+// skip over text rows leaves the page and the form ends.
+TEST(FormNavigation, UpOntoATrailingTextRowEndsTheForm) {
+  Form form = SampleForm();
+  bool returned = false;
+  qvtest::Run run = Drive(
+      [&] {
+        formtest::StartModules();
+        form.Edit();
+        returned = true;
+      },
+      "settle\nkey PgDn PgDn PgDn\nsettle\nkey Up\nsettle\nscreen\nkey Enter\nsettle\n");
+  EXPECT_TRUE(run.screens.at(0).Shows("Only Text Found on Page")) << run;
+  EXPECT_TRUE(returned) << run;
+}
+
+// Rows that skip past the screen: Down makes such a record current, and it
+// is drawn and edited on the row its own row maps to.
+TEST(FormNavigation, RowBeyondTheScreenIsEditedWhereItsRowMaps) {
+  Form form;
+  form.fields = {formtest::Field(1, "First", 0, formtest::kNumber, 9, 1, 1),
+                 formtest::Field(2, "Second", 1, formtest::kNumber, 9, 1, 2),
+                 formtest::Field(3, "Thirtieth", 2, formtest::kNumber, 9, 1, 30), {}};
+  form.values[2] = 5;
+  form.pageCount = 1;
+  form.screenTotal = 1;
+  form.pages[1] = {"ONE", 1, 1, 0, 0};
+  qvtest::Run run = EditSample(form, "settle\nscreen\nkey Down Down\nsettle\nscreen\n"
+                                     "key Esc\nsettle\n");
+  ASSERT_EQ(run.screens.size(), 2u) << run;
+  EXPECT_FALSE(run.screens[0].Shows("Thirtieth")) << run;
+  // (30 - 1) mod 19 + 4 = 14.
+  EXPECT_EQ(run.screens[1].row, 14) << run;
+  EXPECT_EQ(At(run.screens[1], 14, 36, 1), "5") << run;
 }
 
 TEST(FormLayout, TallScreensHoldMoreRows) {
