@@ -3,6 +3,7 @@
 
 #include "forms/editor_internal.h"
 #include "pc/state.h"
+#include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
 
@@ -22,7 +23,23 @@ void ToggleInsertMode() {
 
 namespace detail {
 
+namespace {
+constexpr Byte kKeyCtrlT = 20;
+constexpr Byte kKeyCtrlU = 21;
+}  // namespace
+
 void RefuseKey() { ui::Beep(kRefusedKeyHz); }
+
+bool EndsEditingScan(Byte scan) {
+  return (scan >= ui::kScanF1 && scan <= ui::kScanF10) || scan == ui::kScanUp ||
+         scan == ui::kScanDown || scan == ui::kScanPgUp || scan == ui::kScanPgDn ||
+         scan == ui::kScanShiftTab || scan == ui::kScanAltR;
+}
+
+bool EndsEditingChar(Byte code) {
+  return code == ui::kKeyTab || code == ui::kKeyEnter || code == kKeyCtrlT || code == kKeyCtrlU ||
+         code == ui::kKeyEsc;
+}
 
 }  // namespace detail
 }  // namespace forms

@@ -25,8 +25,7 @@ constexpr std::size_t kTimeWithSeconds = 8;
 
 // 1-based positions of the two-digit fields.
 constexpr std::size_t kTimeHour = 1, kTimeMinute = 4, kTimeSecond = 7;
-constexpr std::size_t kDateMonth = 1, kDateDay = 4, kDateYear = 7, kDateHour = 10,
-                      kDateMinute = 13;
+constexpr std::size_t kDateMonth = 1, kDateDay = 4, kDateYear = 7, kDateHour = 10, kDateMinute = 13;
 
 constexpr int kMaxHour = 23;
 constexpr int kMaxMinute = 59;
@@ -127,7 +126,8 @@ std::string EditTime(std::string_view initial, Byte x, Byte y, Byte insertColumn
 std::string EditDateTime(std::string_view initial, Byte x, Byte y, Byte insertColumn) {
   return EditUntil(Cut(initial, kMaxValidText), kDateTimePicture, {x, y, insertColumn}, true,
                    [](std::string& v) {
-                     return TwoDigits(v, kDateMonth) <= kMaxMonth && TwoDigits(v, kDateDay) <= kMaxDay &&
+                     return TwoDigits(v, kDateMonth) <= kMaxMonth &&
+                            TwoDigits(v, kDateDay) <= kMaxDay &&
                             TwoDigits(v, kDateYear) <= kMaxYear &&
                             TwoDigits(v, kDateHour) <= kMaxHour &&
                             TwoDigits(v, kDateMinute) <= kMaxMinute;

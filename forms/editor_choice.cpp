@@ -10,25 +10,12 @@ namespace forms {
 namespace {
 
 constexpr Byte kLastChoice = 4;
-constexpr Byte kKeyCtrlT = 20;
-constexpr Byte kKeyCtrlU = 21;
 
 Byte LastChoice(const std::array<std::string, 5>& choices) {
   for (Byte i = kLastChoice; i >= 1; --i) {
     if (!choices[i].empty()) return i;
   }
   return 0;
-}
-
-bool ExtendedEnds(Byte scan) {
-  return (scan >= ui::kScanF1 && scan <= ui::kScanF10) || scan == ui::kScanAltR ||
-         scan == ui::kScanUp || scan == ui::kScanDown || scan == ui::kScanPgUp ||
-         scan == ui::kScanPgDn || scan == ui::kScanShiftTab;
-}
-
-bool OrdinaryEnds(Byte code) {
-  return code == ui::kKeyEsc || code == ui::kKeyEnter || code == ui::kKeyTab ||
-         code == kKeyCtrlT || code == kKeyCtrlU;
 }
 
 std::string ChoiceText(const std::array<std::string, 5>& choices, Byte index) {
@@ -38,8 +25,8 @@ std::string ChoiceText(const std::array<std::string, 5>& choices, Byte index) {
 // Acts on the key read; true when it ends editing.
 bool ChoiceKey(Byte& index, Byte last) {
   if (ui::KeyExtended) {
-    if (ExtendedEnds(ui::KeyCode)) return true;
-  } else if (OrdinaryEnds(ui::KeyCode)) {
+    if (detail::EndsEditingScan(ui::KeyCode)) return true;
+  } else if (detail::EndsEditingChar(ui::KeyCode)) {
     return true;
   } else if (ui::KeyCode == ui::kKeySpace) {
     index = index >= last ? 0 : static_cast<Byte>(index + 1);
@@ -51,8 +38,8 @@ bool ChoiceKey(Byte& index, Byte last) {
 
 }  // namespace
 
-void EditChoice(Byte& index, const std::array<std::string, 5>& choices, Byte x, Byte y,
-                bool show, bool edit) {
+void EditChoice(Byte& index, const std::array<std::string, 5>& choices, Byte x, Byte y, bool show,
+                bool edit) {
   const Byte last = LastChoice(choices);
   editorState.SavedAttr = ui::TextAttr;
   if (index <= kLastChoice) EditWork = ChoiceText(choices, index);

@@ -45,8 +45,8 @@ void ShowAgain(std::string_view text, Byte width, Byte x, Byte y) {
 
 }  // namespace
 
-std::string EditDirectory(std::string_view initial, Byte width, Byte x, Byte y,
-                          Byte insertColumn, bool checkDirectory) {
+std::string EditDirectory(std::string_view initial, Byte width, Byte x, Byte y, Byte insertColumn,
+                          bool checkDirectory) {
   const std::string start(initial.substr(0, detail::kMaxValidText));
   const Byte fieldWidth = static_cast<Byte>(std::min<std::size_t>(width, detail::kMaxValidText));
   const std::string picture(fieldWidth, '*');

@@ -43,14 +43,14 @@ TEST(EditNumberRangeTest, AcceptsAtBothBoundsAndRefusesJustOutside) {
     std::string min, max, typed;
     bool accepted;
   } cases[] = {
-      {"1", "10", "1", true},  {"1", "10", "10", true}, {"1", "10", "0", false},
+      {"1", "10", "1", true},   {"1", "10", "10", true},    {"1", "10", "0", false},
       {"1", "10", "11", false}, {"0", "200", "201", false}, {"0", "200", "0", true},
   };
   for (const Case& c : cases) {
     // A refused value is followed by the minimum, which passes.
-    auto r = RunEdit(NumberRange("", c.min, c.max),
-                     "key Ctrl-L\ntype " + c.typed + "\nkey Enter Ctrl-L\ntype " + c.min +
-                         "\nkey Enter\n");
+    auto r = RunEdit(
+        NumberRange("", c.min, c.max),
+        "key Ctrl-L\ntype " + c.typed + "\nkey Enter Ctrl-L\ntype " + c.min + "\nkey Enter\n");
     ASSERT_TRUE(r.finished) << r.run;
     EXPECT_EQ(r.result, c.accepted ? c.typed : c.min) << c.typed;
     EXPECT_EQ(r.Tones(), c.accepted ? Tones{} : Tones{kFailedHz}) << c.typed;
@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"DecimalAtLowerMax", Decimal("0.00", "5.00"), "5 0 0", true, "5.00"},
         CheckCase{"MoneyAtMax", Money("   0.00", "9999.99"), "9 9 9 9 9 9", true, "9999.99"},
         CheckCase{"MoneyAboveMax", Money("   0.00", "100.00"), "0 1 0 0 0 1", false, ""},
-        CheckCase{"MoneyBlanksInFront", Money("   0.00", "100.00"), "Space Space 9 9 5 0",
-                  true, "  99.50"},
+        CheckCase{"MoneyBlanksInFront", Money("   0.00", "100.00"), "Space Space 9 9 5 0", true,
+                  "  99.50"},
         CheckCase{"AreaCodeEmpty", AreaCode(""), "", true, ""},
         CheckCase{"AreaCodeLowest", AreaCode(""), "2 0 1", true, "201"},
         CheckCase{"AreaCodeHighest", AreaCode(""), "9 1 9", true, "919"},

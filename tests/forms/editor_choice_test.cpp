@@ -29,8 +29,8 @@ struct ChoiceRun {
   Byte index = 0;
 };
 
-ChoiceRun RunChoice(Byte index, const Choices& choices, const std::string& script,
-                    bool show = true, bool edit = true, Start start = {}) {
+ChoiceRun RunChoice(Byte index, const Choices& choices, const std::string& script, bool show = true,
+                    bool edit = true, Start start = {}) {
   ChoiceRun c;
   c.index = index;
   c.edit = RunEdit(

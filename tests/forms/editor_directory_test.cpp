@@ -67,8 +67,9 @@ TEST_F(EditDirectoryTest, AFullFieldGetsNoSeparator) {
 
 TEST_F(EditDirectoryTest, RefusesWhatIsNoDirectoryAndEditsAgain) {
   for (std::string typed : {"missing", "plain.txt"}) {
-    auto r = Run("", 20, true,
-                 "type " + typed + "\nkey Enter\nsettle\nscreen\nkey Ctrl-L\ntype sub\nkey Enter\n");
+    auto r =
+        Run("", 20, true,
+            "type " + typed + "\nkey Enter\nsettle\nscreen\nkey Ctrl-L\ntype sub\nkey Enter\n");
     ASSERT_TRUE(r.finished) << r.run;
     EXPECT_EQ(r.Tones(), Tones{kFailedHz}) << typed;
     EXPECT_EQ(r.Field(r.run.screens[0], typed.size() + 1), typed + "\\");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor_harness.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeysCase{"OverwriteKeepsOverwritingTheLastPlace", "", "***", false, false, "a b c d e",
                  "abe", 0},
-        KeysCase{"OverwriteReplacesFromTheCursor", "abcd", "****", false, false, "Right x",
-                 "axcd", 0},
+        KeysCase{"OverwriteReplacesFromTheCursor", "abcd", "****", false, false, "Right x", "axcd",
+                 0},
         KeysCase{"InsertPushesTheRestRight", "ac", "****", false, true, "Right b", "abc", 0},
         KeysCase{"InsertAtTheEndAppends", "ab", "****", false, true, "End c", "abc", 0},
         KeysCase{"InsertRefusesInAFullField", "abc", "***", false, true, "x End y", "abc", 2},
@@ -59,26 +60,23 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"BackspaceAtTheStartBeeps", "ab", "****", false, false, "Backspace", "ab", 1},
         KeysCase{"BackspaceAfterADotBeeps", "12.34", "*****", false, false,
                  "Right Right Right Backspace", "12.34", 1},
-        KeysCase{"DelDeletesTheDot", "12.34", "*****", false, false, "Right Right Del",
-                 "1234", 0},
+        KeysCase{"DelDeletesTheDot", "12.34", "*****", false, false, "Right Right Del", "1234", 0},
         KeysCase{"DelPastTheEndDoesNothing", "ab", "****", false, false, "End Del", "ab", 0},
         KeysCase{"CtrlLEmptiesTheField", "abc", "****", false, false, "End Ctrl-L x", "x", 0},
         KeysCase{"NoDeleteRefusesDelCtrlLAndBackspace", "1234", "9999", true, false,
                  "End Del Ctrl-L Backspace", "1234", 3},
         KeysCase{"HomeGoesBackToTheStart", "abc", "****", false, false, "End Home x", "xbc", 0},
-        KeysCase{"LeftStepsBackOverLiterals", "12:34", "99:99", true, false,
-                 "Right Right Left 9", "19:34", 0},
+        KeysCase{"LeftStepsBackOverLiterals", "12:34", "99:99", true, false, "Right Right Left 9",
+                 "19:34", 0},
         KeysCase{"LeftStopsAtTheStart", "ab", "**", false, false, "Left Left x", "xb", 0},
         KeysCase{"RightStepsOverLiterals", "12:34", "99:99", true, false, "Right 9", "19:34", 0},
         KeysCase{"RightStopsOnTheLastCharacter", "abc", "*****", false, false,
                  "Right Right Right Right x", "abx", 0},
-        KeysCase{"EndGoesPastTheLastCharacter", "abc", "*****", false, false, "End x", "abcx",
-                 0},
+        KeysCase{"EndGoesPastTheLastCharacter", "abc", "*****", false, false, "End x", "abcx", 0},
         KeysCase{"EndInAFullFieldGoesOntoTheLast", "abc", "***", false, false, "End x", "abx", 0},
-        KeysCase{"EndUnderASingleLetterPictureGoesOntoTheLast", "12", "!999", false, false,
-                 "End 5", "15", 0},
-        KeysCase{"OtherExtendedKeysBeep", "ab", "**", false, false, "Alt-A Alt-X x", "xb",
-                 2}));
+        KeysCase{"EndUnderASingleLetterPictureGoesOntoTheLast", "12", "!999", false, false, "End 5",
+                 "15", 0},
+        KeysCase{"OtherExtendedKeysBeep", "ab", "**", false, false, "Alt-A Alt-X x", "xb", 2}));
 
 // ---- Keys that end editing --------------------------------------------
 
@@ -102,16 +100,14 @@ TEST_P(EndKeyTest, EndsEditingAndLeavesTheKeyForTheCaller) {
   EXPECT_TRUE(r.Tones().empty()) << r.run;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, EndKeyTest,
-                         ::testing::Values(EndCase{"Up", 72, true}, EndCase{"Down", 80, true},
-                                           EndCase{"PgUp", 73, true}, EndCase{"PgDn", 81, true},
-                                           EndCase{"F1", 59, true}, EndCase{"F10", 68, true},
-                                           EndCase{"ShiftTab", 15, true},
-                                           EndCase{"Alt-R", 19, true}, EndCase{"Tab", 9, false},
-                                           EndCase{"Enter", 13, false},
-                                           EndCase{"Ctrl-T", 20, false},
-                                           EndCase{"Ctrl-U", 21, false},
-                                           EndCase{"Esc", 27, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EndKeyTest,
+    ::testing::Values(EndCase{"Up", 72, true}, EndCase{"Down", 80, true}, EndCase{"PgUp", 73, true},
+                      EndCase{"PgDn", 81, true}, EndCase{"F1", 59, true}, EndCase{"F10", 68, true},
+                      EndCase{"ShiftTab", 15, true}, EndCase{"Alt-R", 19, true},
+                      EndCase{"Tab", 9, false}, EndCase{"Enter", 13, false},
+                      EndCase{"Ctrl-T", 20, false}, EndCase{"Ctrl-U", 21, false},
+                      EndCase{"Esc", 27, false}));
 
 TEST(EditPictureTest, KeysThatDoNotEndEditingKeepTheEditorWaiting) {
   auto r = RunEdit(Picture("ab", "****"), "key Alt-A Alt-Z Left Right Home End Ins Del x\n");
@@ -122,8 +118,7 @@ TEST(EditPictureTest, KeysThatDoNotEndEditingKeepTheEditorWaiting) {
 // ---- The field on the screen -----------------------------------------
 
 TEST(EditPictureTest, DrawsInThePanelColoursWhileEditingAndInTheCallersAfter) {
-  auto r = RunEdit(Picture("ab", "*****"),
-                   "key End\nsettle\nscreen\nattrs\nkey c Enter\n");
+  auto r = RunEdit(Picture("ab", "*****"), "key End\nsettle\nscreen\nattrs\nkey c Enter\n");
   ASSERT_TRUE(r.finished) << r.run;
   ASSERT_EQ(r.run.screens.size(), 2u);
   const auto& during = r.run.screens[0];
@@ -153,6 +148,22 @@ TEST(EditPictureTest, InsWritesTheModeAtTheInsertColumnAndSetsTheCursor) {
   EXPECT_EQ(r.cursor.endLine, 13);
 }
 
+TEST(EditPictureTest, PlacesTheFieldAndTheModeInTheCurrentWindow) {
+  auto r = RunEdit(
+      [] {
+        ui::InitWindows();
+        ui::OpenWindow(20, 4, 70, 15, ui::kFrameSingle);
+        return forms::EditPicture("ab", "****", 5, 3, 40, false);
+      },
+      "key Ins\nsettle\nscreen\nkey Enter\n");
+  ASSERT_TRUE(r.finished) << r.run;
+  const auto& s = r.run.screens[0];
+  EXPECT_EQ(s.RowBytes(6).substr(23, 4), "ab  ");
+  EXPECT_EQ(s.row, 6);
+  EXPECT_EQ(s.column, 24);
+  EXPECT_EQ(s.RowBytes(4).substr(58, 6), "Insert") << r.run;
+}
+
 TEST(EditPictureTest, StartsWithTheCursorOfTheCurrentMode) {
   auto insert = RunEdit(Picture("", "**"), "key Enter\n", Start{true});
   EXPECT_EQ(insert.cursor.startLine, 7);
@@ -167,6 +178,21 @@ TEST(EditPictureTest, CutsAnInitialTextLongerThanThePicture) {
   EXPECT_EQ(r.Field(r.run.Last(), 4), "abc ");
 }
 
+TEST(EditPictureTest, OddPicturesKeepEveryKeyInsideTheText) {
+  // An empty picture holds nothing; one past 80 characters is cut to 80.
+  auto empty =
+      RunEdit(Picture("abc", ""), "key End Right Del Backspace Left Ins x Ins Home Enter\n");
+  ASSERT_TRUE(empty.finished) << empty.run;
+  EXPECT_EQ(empty.result, "");
+  auto wide = RunEdit(
+      [] {
+        return forms::EditPicture(std::string(90, 'a'), std::string(100, '*'), 1, 3, 0, false);
+      },
+      "key End b End Right c Enter\n");
+  ASSERT_TRUE(wide.finished) << wide.run;
+  EXPECT_EQ(wide.result, std::string(79, 'a') + "c");
+}
+
 // ---- SettingsChanged ------------------------------------------------------
 
 TEST(EditPictureTest, MarksTheSettingsChangedOnlyWhenTheTextChanged) {
@@ -174,10 +200,8 @@ TEST(EditPictureTest, MarksTheSettingsChangedOnlyWhenTheTextChanged) {
     std::string keys;
     bool before, after;
   } cases[] = {
-      {"Enter", false, false},
-      {"a Enter", false, false},  // "a" typed over "a"
-      {"x Enter", false, true},
-      {"x Home a Enter", false, false},
+      {"Enter", false, false},  {"a Enter", false, false},  // "a" typed over "a"
+      {"x Enter", false, true}, {"x Home a Enter", false, false},
       {"Enter", true, true},  // an unchanged edit leaves the flag as it was
   };
   for (const Case& c : cases) {
