@@ -25,7 +25,7 @@ struct FormState {
   Word FieldCount = 0;
   Byte PageCount = 0;
   std::array<std::string, kMaxPages + 1> PageTitles{};  // 1-based, at most 60
-  std::span<const PageDef> PageTable;                    // by page number; [0] unused
+  std::span<const PageDef> PageTable;                    // 1-based by page
   Byte CurrentPage = 0;
   Word FieldOffset = 0;
   Byte ScreenTotal = 0;
