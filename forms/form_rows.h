@@ -26,7 +26,8 @@ bool Placeable(std::span<const FieldDef> fields, long r);
 Byte ScreenRowOf(std::span<const FieldDef> fields, long r);
 // The current record: TopRecord + FieldOffset.
 long Current();
-// The page record of page p, or a zero one outside the table.
+// PageTable[p], the record of page p (element 0 unused), or a zero one
+// outside the table.
 const PageDef& PageOf(long p);
 
 // Field rows a screen of ScreenLines holds: 19, 37 or 44.
