@@ -271,9 +271,26 @@ TEST(FormNavigation, RowBeyondTheScreenIsEditedWhereItsRowMaps) {
 TEST(FormLayout, TallScreensHoldMoreRows) {
   struct Case {
     pc::Adapter adapter;
-    int lines;
-  } cases[] = {{pc::Adapter::kEgaColor, 43}, {pc::Adapter::kVgaColor, 50}};
+    int lines, rows;
+  } cases[] = {{pc::Adapter::kEgaColor, 43, 37}, {pc::Adapter::kVgaColor, 50, 44}};
   for (const Case& c : cases) {
+    // A page of 50 rows: the first screen holds as many as the screen has.
+    Form tall;
+    for (int r = 1; r <= 50; ++r) {
+      tall.fields.push_back(formtest::Field(1, "Row " + std::to_string(r), 0, formtest::kNumber,
+                                            9, 1, static_cast<std::int16_t>(r)));
+    }
+    tall.fields.push_back({});
+    tall.pageCount = 1;
+    tall.screenTotal = 2;
+    tall.pages[1] = {"ROWS", 1, 2, 0, 0};
+    qvtest::DriveOptions tallOptions;
+    tallOptions.adapter = c.adapter;
+    qvtest::Run first = EditSample(tall, "settle\nscreen\nkey Esc\nsettle\n", tallOptions, true);
+    std::string last = "    Row " + std::to_string(c.rows) + " ";
+    EXPECT_EQ(At(first.Last(), c.rows + 3, 1, static_cast<int>(last.size())), last) << first;
+    EXPECT_FALSE(first.Last().Shows("Row " + std::to_string(c.rows + 1) + " ")) << first;
+
     Form form = SampleForm();
     qvtest::DriveOptions options;
     options.adapter = c.adapter;
