@@ -165,23 +165,24 @@ constexpr std::array<PcKey, 11> kKeypadCursor = {PcKey::kPad4, PcKey::kPad6, PcK
                                                  PcKey::kPad7, PcKey::kPad1, PcKey::kPad0,
                                                  PcKey::kPadDot, PcKey::kPad5};
 
-std::optional<KeyStroke> KeypadKey(int code, PcMods m) {
+// The keypad key of a kitty code, with Num Lock set as the code says.
+PcKey KeypadKey(int code, PcMods& m) {
   if (code >= kKittyKeypad0 && code < kKittyKeypad0 + static_cast<int>(kKeypadDigits.size())) {
     m.numLock = !m.shift;
-    return PcKeyStroke(kKeypadDigits[static_cast<std::size_t>(code - kKittyKeypad0)], m);
+    return kKeypadDigits[static_cast<std::size_t>(code - kKittyKeypad0)];
   }
   if (code >= kKittyKeypadLeft && code <= kKittyKeypadBegin) {
     m.numLock = m.shift;
-    return PcKeyStroke(kKeypadCursor[static_cast<std::size_t>(code - kKittyKeypadLeft)], m);
+    return kKeypadCursor[static_cast<std::size_t>(code - kKittyKeypadLeft)];
   }
   switch (code) {
-    case kKittyKeypadDecimal: m.numLock = !m.shift; return PcKeyStroke(PcKey::kPadDot, m);
-    case kKittyKeypadDivide: return PcKeyStroke(PcKey::kPadSlash, m);
-    case kKittyKeypadMultiply: return PcKeyStroke(PcKey::kPadStar, m);
-    case kKittyKeypadSubtract: return PcKeyStroke(PcKey::kPadMinus, m);
-    case kKittyKeypadAdd: return PcKeyStroke(PcKey::kPadPlus, m);
-    case kKittyKeypadEnter: return PcKeyStroke(PcKey::kPadEnter, m);
-    default: return std::nullopt;
+    case kKittyKeypadDecimal: m.numLock = !m.shift; return PcKey::kPadDot;
+    case kKittyKeypadDivide: return PcKey::kPadSlash;
+    case kKittyKeypadMultiply: return PcKey::kPadStar;
+    case kKittyKeypadSubtract: return PcKey::kPadMinus;
+    case kKittyKeypadAdd: return PcKey::kPadPlus;
+    case kKittyKeypadEnter: return PcKey::kPadEnter;
+    default: return PcKey::kNone;
   }
 }
 
@@ -202,8 +203,9 @@ std::optional<KeyStroke> CharacterKey(const Params& p, char32_t base, PcMods m) 
   return CharStroke(m.shift && hasShifted ? shifted : base, m);
 }
 
-// A modifier key's own press or release.
-bool ModifierKey(int code, int event, std::vector<InputEvent>& out) {
+// A modifier key's own press or release. Letting go of Alt types the
+// character whose code was entered on the keypad.
+bool ModifierKey(InputParser& parser, int code, int event, std::vector<InputEvent>& out) {
   Byte bit = 0;
   switch (code) {
     case kitty::kLeftShift: bit = pc::kShiftLeft; break;
@@ -215,15 +217,16 @@ bool ModifierKey(int code, int event, std::vector<InputEvent>& out) {
     default: return false;
   }
   out.push_back({EventKind::kShift, {}, bit, event == kitty::kRelease ? Byte{0} : bit});
+  if (bit == pc::kShiftAlt && event == kitty::kRelease) Key(out, EndAltCode(parser.altCode));
   return true;
 }
 
 // CSI code[:shifted] ; mods[:event] u
-void KittyKey(const Params& p, std::vector<InputEvent>& out) {
+void KittyKey(InputParser& parser, const Params& p, std::vector<InputEvent>& out) {
   int code = Field(p, 0, 0, 0);
   int mods = Field(p, 1, 0, 1);
   int event = Field(p, 1, 1, kitty::kPress);
-  if (ModifierKey(code, event, out)) return;
+  if (ModifierKey(parser, code, event, out)) return;
   if (code == kKittyCapsLock || code == kKittyNumLock) return;  // state comes in mods
   ModifierState(mods, true, out);
   if (event == kitty::kRelease) return;
@@ -236,7 +239,10 @@ void KittyKey(const Params& p, std::vector<InputEvent>& out) {
     case kAsciiEsc: return Key(out, PcKey::kEsc, m);
     default: break;
   }
-  if (auto k = KeypadKey(code, m)) return Key(out, k);
+  if (PcKey pad = KeypadKey(code, m); pad != PcKey::kNone) {
+    if (TakeAltDigit(parser.altCode, pad, m)) return;
+    return Key(out, pad, m);
+  }
   if (code >= kPrivateUseFirst && code <= kPrivateUseLast) return;  // other special keys
   Key(out, CharacterKey(p, static_cast<char32_t>(code), m));
 }
@@ -281,7 +287,8 @@ PcKey LetterKey(char final) {
   }
 }
 
-void ControlSequence(std::string_view params, char final, std::vector<InputEvent>& out) {
+void ControlSequence(InputParser& parser, std::string_view params, char final,
+                     std::vector<InputEvent>& out) {
   Params p = ParseParams(params);
   if (p.privateMark) {
     if (final == 'u') out.push_back({EventKind::kKittyReply, {}, 0, 0});
@@ -292,7 +299,7 @@ void ControlSequence(std::string_view params, char final, std::vector<InputEvent
     if (final == 'O') out.push_back({EventKind::kFocusLost, {}, 0, 0});
     return;
   }
-  if (final == 'u') return KittyKey(p, out);
+  if (final == 'u') return KittyKey(parser, p, out);
   int mods = Field(p, 1, 0, 1);
   bool kittyEvent = p.count[1] > 1;
   int event = Field(p, 1, 1, kitty::kPress);
@@ -310,7 +317,7 @@ bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
 // Tries to take one escape sequence from the front of s (s[0] is ESC).
 // Returns the bytes used, or 0 when more bytes are needed.
-std::size_t EscapeSequence(std::string_view s, std::vector<InputEvent>& out) {
+std::size_t EscapeSequence(InputParser& parser, std::string_view s, std::vector<InputEvent>& out) {
   if (s.size() < 2) return 0;
   char second = s[1];
   if (second == '[') {
@@ -325,7 +332,7 @@ std::size_t EscapeSequence(std::string_view s, std::vector<InputEvent>& out) {
     while (i < s.size() && IsIntermediate(static_cast<unsigned char>(s[i]))) ++i;
     if (i == s.size()) return 0;
     if (!IsFinal(static_cast<unsigned char>(s[i]))) return i;  // malformed: dropped
-    ControlSequence(s.substr(2, i - 2), s[i], out);
+    ControlSequence(parser, s.substr(2, i - 2), s[i], out);
     return i + 1;
   }
   if (second == 'O') {
@@ -374,9 +381,9 @@ char32_t DecodeUtf8(std::string_view s) {
 }
 
 // Takes one input unit from the front of s; 0 when it is incomplete.
-std::size_t TakeOne(const InputParser& parser, std::string_view s, std::vector<InputEvent>& out) {
+std::size_t TakeOne(InputParser& parser, std::string_view s, std::vector<InputEvent>& out) {
   auto lead = static_cast<unsigned char>(s[0]);
-  if (s[0] == kEsc) return EscapeSequence(s, out);
+  if (s[0] == kEsc) return EscapeSequence(parser, s, out);
   if (lead < 0x80) {
     PlainByte(parser, s[0], out);
     return 1;

@@ -162,5 +162,30 @@ TEST(KeyAgreement, KeypadDigitKeysAgree) {
   }
 }
 
+// Alt held with keypad digits types the character of that code when Alt
+// is let go, in the terminal as on the console.
+TEST(KeyAgreement, AltWithKeypadDigitsTypesTheCode) {
+  std::string kitty = "\x1b[57443;3u"                          // left Alt down
+                      "\x1b[57400;3u\x1b[57402;3u\x1b[57399;3u"  // keypad 1 3 0
+                      "\x1b[57443;3:3u";                       // Alt up
+  EXPECT_EQ(TerminalPair(kitty), Pair({130, 0}));
+  std::string cursorKeys = "\x1b[57443;3u\x1b[57424;3u\x1b[57443;3:3u";  // keypad End: 1
+  EXPECT_EQ(TerminalPair(cursorKeys), Pair({1, 0})) << "with Num Lock off too";
+
+  term::RawKeyboard kb;
+  std::vector<term::InputEvent> events;
+  for (unsigned code : {KEY_KP1, KEY_KP3, KEY_KP0}) {
+    term::KeyCodeEvent(kb, KEY_LEFTALT, true, events);
+    term::KeyCodeEvent(kb, code, true, events);
+    term::KeyCodeEvent(kb, code, false, events);
+  }
+  term::KeyCodeEvent(kb, KEY_LEFTALT, false, events);
+  Pair console;
+  for (const auto& e : events) {
+    if (e.kind == term::EventKind::kKey) console = PairOf(e.key);
+  }
+  EXPECT_EQ(console, Pair({130, 0}));
+}
+
 }  // namespace
 }  // namespace host
