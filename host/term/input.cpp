@@ -151,7 +151,7 @@ constexpr int kKittyKeypadMultiply = 57411;
 constexpr int kKittyKeypadSubtract = 57412;
 constexpr int kKittyKeypadAdd = 57413;
 constexpr int kKittyKeypadEnter = 57414;
-constexpr int kKittyKeypadLeft = 57417;  // Right Up Down PgUp PgDn Home End Ins Del
+constexpr int kKittyKeypadLeft = 57417;  // Right Up Down PgUp PgDn Home End Ins Del Begin
 constexpr int kKittyKeypadBegin = 57427;  // keypad 5 as a cursor key
 
 // The keypad keys by kitty code: 0-9, then the same keys as cursor keys
