@@ -28,8 +28,9 @@ const std::vector<std::string> kModulesWithState = {
     "ui/keyboard",       "ui/menu",            "ui/message",     "ui/screen",
     "ui/sound",          "ui/strings",         "ui/window",      "ui/window-palette",
     "sys/filevar",       "sys/ioerror",        "sys/printer",    "forms/editor",
-    "app/about",         "app/clock",          "app/keyloop",    "app/options",
-    "app/palette-menu",  "app/program",        "app/scoreboard-page",
+    "forms/field",       "forms/form",         "app/about",      "app/clock",
+    "app/keyloop",       "app/options",        "app/palette-menu", "app/program",
+    "app/scoreboard-page",
 };
 
 bool Holds(const std::vector<std::string>& names, const std::string& name) {
@@ -69,7 +70,7 @@ void PrinterCheckThenProgram() {
   app::RunQvane();
 }
 
-// A palette whose save fails (a folder holds the
+// A palette and a configuration change whose saves fail (a folder holds the
 // temporary file's name); the about menu and a sheet; on the scoreboard the
 // running clock, a period, the sound switch and points, the script ending
 // just after the last one.
@@ -79,6 +80,14 @@ constexpr const char* kBusyRun =
     "wait 7\n"
     "key h\n"
     "key O\n"
+    "settle\n"
+    "screen\n"
+    "key Space\n"
+    "settle\n"
+    "key c\n"
+    "settle\n"
+    "key Down Space\n"
+    "key Esc\n"
     "settle\n"
     "screen\n"
     "key Space\n"
@@ -112,14 +121,13 @@ TEST_F(StateRunTest, StateLeftByABusyRunIsGoneInTheNext) {
   std::filesystem::create_directory(Path("Tovik.$$$"));
   qvtest::Run busy = qvtest::Drive(&PrinterCheckThenProgram, kBusyRun);
   ASSERT_TRUE(busy.stopped) << busy;
-  ASSERT_EQ(busy.screens.size(), 2u) << busy;
+  ASSERT_EQ(busy.screens.size(), 3u) << busy;
   EXPECT_TRUE(busy.screens[0].Shows("Options not saved")) << busy;
-  EXPECT_TRUE(busy.screens[1].Shows("F1=Help")) << busy;
+  EXPECT_TRUE(busy.screens[1].Shows("Options not saved")) << busy;
+  EXPECT_TRUE(busy.screens[2].Shows("F1=Help")) << busy;
   // The run changed the state of the modules it went through (but files
-  // were closed again, no field was edited, and the last checked file
-  // operation succeeded)...
-  const std::vector<std::string> leftAsFound = {"pc/dos-handles", "ui/strings", "sys/ioerror",
-                                                "forms/editor"};
+  // were closed again, and the last checked file operation succeeded)...
+  const std::vector<std::string> leftAsFound = {"pc/dos-handles", "sys/ioerror"};
   std::vector<std::string> dirty = pc::StaleStates();
   for (const std::string& name : kModulesWithState) {
     if (Holds(leftAsFound, name)) continue;
