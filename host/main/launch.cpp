@@ -27,10 +27,12 @@ constexpr AdapterName kAdapters[] = {
 };
 
 struct Options {
+  bool help = false, version = false;
   std::string host;
   FrontEndOptions frontEnd;
   headless::HeadlessOptions headless;
   bool haveScript = false;
+  bool broadcast = false;
   onair::OnAirOptions onAir;
   std::vector<std::string> params;
 };
@@ -40,6 +42,8 @@ bool ParseOption(std::string_view arg, Options& o, std::string& error) {
     if (arg.substr(0, key.size()) == key) return arg.substr(key.size());
     return std::nullopt;
   };
+  if (arg == "--help") return o.help = true;
+  if (arg == "--version") return o.version = true;
   if (auto v = value("--host=")) {
     o.host = *v;
     if (o.host == "headless" || o.host == "sdl" || o.host == "term") return true;
@@ -69,7 +73,7 @@ bool ParseOption(std::string_view arg, Options& o, std::string& error) {
     error = "bad time '" + std::string(*v) + "' (HH:MM:SS.hh)";
     return false;
   }
-  if (!o.frontEnd.lineProgram && onair::ParseOption(arg, o.onAir, error)) return error.empty();
+  if (o.broadcast && onair::ParseOption(arg, o.onAir, error)) return error.empty();
   error = "unknown option '" + std::string(arg) + "'";
   return false;
 }
@@ -116,9 +120,11 @@ int RunFrontEnd(const std::string& name, Options& o, const pc::ProgramEntry& ent
 
 }  // namespace
 
-int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram) {
+int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
+           const ProgramInfo& info) {
   Options o;
   o.frontEnd.lineProgram = lineProgram;
+  o.broadcast = info.broadcast;
   std::string name = argc > 0 ? argv[0] : "program";
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -128,8 +134,16 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram) {
     }
     std::string error;
     if (!ParseOption(arg, o, error)) {
-      std::cerr << name << ": " << error << '\n';
+      std::cerr << name << ": " << error << " (see " << name << " --help)\n";
       return headless::kBadUsage;
+    }
+    if (o.help) {
+      WriteUsage(std::cout, info);
+      return 0;
+    }
+    if (o.version) {
+      WriteVersion(std::cout, info);
+      return 0;
     }
   }
   onair::Session onAir;
