@@ -32,11 +32,12 @@ constexpr std::string_view kScriptCommands =
     "png FILE\twrite the screen as a picture\n";
 
 constexpr std::string_view kBroadcastOptions =
-    "--feed=DIR\tthe board as text files in DIR (home.txt, visitors.txt,\n"
-    "\thome-name.txt, visitors-name.txt, clock.txt, period.txt,\n"
-    "\tboard.json), each replaced whole when it changes\n"
+    "--feed=DIR\tthe board as text files in DIR: home.txt,\n"
+    "\tvisitors.txt, home-name.txt, visitors-name.txt,\n"
+    "\tclock.txt, period.txt and board.json\n"
     "--overlay=[ADDR:]PORT\ta web page of the board for browser sources, with\n"
-    "\t/board.json and live /events (ADDR default 127.0.0.1)\n"
+    "\t/board.json and live /events (on 127.0.0.1 unless\n"
+    "\tADDR says otherwise)\n"
     "--log=FILE\tappend a line for every game event to FILE\n";
 
 // Writes "name<tab>text" lines as two columns.
