@@ -3,6 +3,7 @@
 
 #include "app/digits.h"
 #include "app/keyloop.h"
+#include "app/onair.h"
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
@@ -116,6 +117,7 @@ void TickUp(std::int16_t& lastTenth, bool& stop) {
       AddSecond();
       RedrawChangedPlaces();
     }
+    PublishBoard();
   }
   PollShiftScoring();
 }
@@ -132,6 +134,7 @@ void TickDown(std::int16_t& lastTenth, bool& stop) {
       TakeSecond();
       RedrawChangedPlaces();
     }
+    PublishBoard();
   }
   PollShiftScoring();
 }

@@ -24,13 +24,13 @@ using pc::Word;
 
 // The programs' modules that keep state between calls.
 const std::vector<std::string> kModulesWithState = {
-    "pc/console",        "pc/dos-directories", "pc/dos-handles", "pc/program",
-    "ui/keyboard",       "ui/menu",            "ui/message",     "ui/screen",
-    "ui/sound",          "ui/strings",         "ui/window",      "ui/window-palette",
-    "sys/filevar",       "sys/ioerror",        "sys/printer",    "forms/editor",
-    "forms/field",       "forms/form",         "app/about",      "app/clock",
-    "app/keyloop",       "app/options",        "app/palette-menu", "app/program",
-    "app/scoreboard-page",
+    "pc/board",         "pc/console",       "pc/dos-directories", "pc/dos-handles",
+    "pc/program",       "ui/keyboard",      "ui/menu",            "ui/message",
+    "ui/screen",        "ui/sound",         "ui/strings",         "ui/window",
+    "ui/window-palette", "sys/filevar",     "sys/ioerror",        "sys/printer",
+    "forms/editor",     "forms/field",      "forms/form",         "app/about",
+    "app/clock",        "app/keyloop",      "app/onair",          "app/options",
+    "app/palette-menu", "app/program",      "app/scoreboard-page",
 };
 
 bool Holds(const std::vector<std::string>& names, const std::string& name) {
@@ -126,8 +126,9 @@ TEST_F(StateRunTest, StateLeftByABusyRunIsGoneInTheNext) {
   EXPECT_TRUE(busy.screens[1].Shows("Options not saved")) << busy;
   EXPECT_TRUE(busy.screens[2].Shows("F1=Help")) << busy;
   // The run changed the state of the modules it went through (but files
-  // were closed again, and the last checked file operation succeeded)...
-  const std::vector<std::string> leftAsFound = {"pc/dos-handles", "sys/ioerror"};
+  // were closed again, the last checked file operation succeeded, and with
+  // the sound off no buzzer was sounding)...
+  const std::vector<std::string> leftAsFound = {"pc/dos-handles", "sys/ioerror", "app/onair"};
   std::vector<std::string> dirty = pc::StaleStates();
   for (const std::string& name : kModulesWithState) {
     if (Holds(leftAsFound, name)) continue;
