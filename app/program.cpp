@@ -1,10 +1,14 @@
 // The main program: start-up, the main-menu loop and shutdown.
 #include "app/program.h"
 
+#include <string>
+#include <string_view>
+
 #include "app/about.h"
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard.h"
+#include "help/help.h"
 #include "pc/program.h"
 #include "sys/printer.h"
 #include "ui/menu.h"
@@ -47,13 +51,21 @@ void ResetProgram() {
 }
 pc::ResetRegistration reg{&ResetProgram};
 
-// Screens still to come: the line editor's start-up, the help file's name,
-// the configuration form and the help viewer. Until they land these do
-// nothing, so choices 2 and 99 come straight back to the menu.
+constexpr std::string_view kHelpFile = "QVANE.HXQ";
+constexpr pc::Word kMainHelpPage = 1;
+
+// Screens still to come: the line editor's start-up and the configuration
+// form. Until they land these do nothing, so choice 2 comes straight back to
+// the menu.
 void InitLineEditor() {}
-void NameHelpFile() {}
 void EditConfiguration() {}
-void ShowMainHelp() {}
+
+void NameHelpFile() { help::HelpFileName = std::string(kHelpFile); }
+
+void ShowMainHelp() {
+  help::HelpContext = kMainHelpPage;
+  help::ShowHelp(help::HelpFileName);
+}
 
 // The palette in force outside the scoreboard.
 void RestorePalette() {
