@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "app/about.h"
+#include "app/configuration.h"
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard.h"
+#include "forms/editor.h"
 #include "help/help.h"
 #include "pc/program.h"
 #include "sys/printer.h"
@@ -54,12 +56,6 @@ pc::ResetRegistration reg{&ResetProgram};
 constexpr std::string_view kHelpFile = "QVANE.HXQ";
 constexpr pc::Word kMainHelpPage = 1;
 
-// Screens still to come: the line editor's start-up and the configuration
-// form. Until they land these do nothing, so choice 2 comes straight back to
-// the menu.
-void InitLineEditor() {}
-void EditConfiguration() {}
-
 void NameHelpFile() { help::HelpFileName = std::string(kHelpFile); }
 
 void ShowMainHelp() {
@@ -74,11 +70,6 @@ void RestorePalette() {
   } else {
     SetMonoPalette();
   }
-}
-
-void DrawMainScreen() {
-  ui::DrawTitleBar(kProgramName, kVersion);
-  ui::SetMenu(MainMenu, MenuAttr, ui::kFrameDoubleSingle);
 }
 
 void RunScoreboardChoice() {
@@ -103,6 +94,11 @@ void ChangeColorsChoice() {
 }
 
 }  // namespace
+
+void DrawMainScreen() {
+  ui::DrawTitleBar(kProgramName, kVersion);
+  ui::SetMenu(MainMenu, MenuAttr, ui::kFrameDoubleSingle);
+}
 
 void ApplyOptions() {
   LoadOptions();
@@ -150,7 +146,7 @@ void RunQvane() {
   ui::InitScreen();
   ui::InitWindows();
   sys::InitPrinter();
-  InitLineEditor();
+  forms::InitEditor();
   SavedAttr = ui::TextAttr;
   NameHelpFile();
   ApplyOptions();
