@@ -203,6 +203,20 @@ TEST_F(ViewerTest, RefusesPageZeroAndAMissingFile) {
   EXPECT_TRUE(missing.exited);
 }
 
+TEST_F(ViewerTest, APageThatCannotBeReadShowsEmptyAndEscStillLeaves) {
+  std::string bytes = helptest::File({{1, Page({"Fine", "text"}, 0, 2)}});
+  helptest::PutLong(bytes, 4, 5000);  // page 2 lies past the end
+  WriteFile("QVANE.HXQ", bytes);
+  auto run = View(1, "settle\nkey PgDn\nsettle\nscreen\nkey Enter\nsettle\nscreen\nkey Esc\nsettle\n");
+  ASSERT_EQ(run.screens.size(), 2u) << run;
+  EXPECT_TRUE(run.screens[0].Shows("Help File Damaged")) << run;
+  EXPECT_EQ(Title(run.screens[1]), std::string(40, ' ')) << run;
+  EXPECT_EQ(Body(run.screens[1], 1), std::string(40, ' '));
+  EXPECT_EQ(Indicator(run.screens[1]), std::string(10, ' '));
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(after, 1);
+}
+
 TEST_F(ViewerTest, APageAbove100EndsTheProgram) {
   WriteFile("QVANE.HXQ", helptest::File({{1, Page({"Far", "away"}, 0, 0, {{1, 1, 4, 0, 101}})}}));
   auto run = View(1, "settle\nkey Enter\nsettle\nscreen\nkey Enter\nsettle\n");
