@@ -117,6 +117,11 @@ Word MkDir(std::string_view dir);
 // "." and ".." folded, upper case. The host is not asked.
 Word ExpandName(std::string_view dosName, std::string& full);
 
+// A host name typed by the user ("~" or "~/..." for the home folder, or an
+// absolute path) as a DOS name: the mapped drive whose folder holds it
+// most closely, and the rest as typed. kPathNotFound when no drive holds it.
+Word HostNameToDos(std::string_view hostName, std::string& dosName);
+
 // DOS wildcard match of an 8.3-style pattern ('*', '?') against a name,
 // case-insensitive ("*.*" matches every name, also names without a dot).
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
