@@ -1,0 +1,4 @@
+#include "host/main/launch.h"
+#include "viewer/viewer.h"
+
+int main(int argc, char** argv) { return host::Launch(argc, argv, &viewer::RunViewer, false); }
