@@ -25,7 +25,7 @@ pc::StateRecord<InstallState> record{"install/program", installState};
 constexpr std::string_view kProgramName = " Quorvane";
 constexpr std::string_view kVersion = "2.0";
 constexpr std::string_view kCopyright =
-    " Copyright (C) 1993-1995 Quorvane Sports Software.  All rights reserved.";
+    " Copyright (c) 1993-1996 Quorvane Sports Software.  All Rights Reserved.";
 constexpr std::string_view kSizeTest = "/T";
 constexpr char kBell = 7;
 

@@ -96,7 +96,9 @@ using Handle = Word;
 inline constexpr Handle kFirstHandle = 5;  // 0-4 are the standard devices
 inline constexpr Handle kHandleCount = 20;  // handles 5-19 for files
 Word Open(std::string_view name, Byte mode, Handle& handle);
-Word Create(std::string_view name, Handle& handle);  // truncates; read/write
+// Truncates; read/write. A new file named as a program (.EXE, .COM) may be
+// run on the host.
+Word Create(std::string_view name, Handle& handle);
 // At most 0xFFFF bytes a call. A short read (end of file) is no error.
 Word Read(Handle h, std::span<Byte> buffer, Word& got);
 Word Write(Handle h, std::span<const Byte> data, Word& put);

@@ -60,6 +60,9 @@ TEST_F(InstallTest, FreshInstallCreatesTheTargetAndCopiesEveryFileOnce) {
   EXPECT_EQ(CopyLines(run), expected) << run;
   EXPECT_EQ(From(lines, lines.size() - 2), (std::vector<std::string>{"", " Installation Complete"}));
   EXPECT_TRUE(Exists("QVANE")) << "a DOS name is made in upper case";
+  auto perms = fs::status(Path("QVANE/QVANE.EXE")).permissions();
+  EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none) << "the programs can be run";
+  EXPECT_EQ(fs::status(Path("QVANE/QVANE.DOC")).permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
 TEST_F(InstallTest, SecondRunKeepsTheOptionFileReplacesTheRestAndRemovesOldEditions) {
