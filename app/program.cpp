@@ -5,6 +5,7 @@
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard.h"
+#include "forms/editor.h"
 #include "pc/program.h"
 #include "sys/printer.h"
 #include "ui/menu.h"
@@ -47,10 +48,9 @@ void ResetProgram() {
 }
 pc::ResetRegistration reg{&ResetProgram};
 
-// Screens still to come: the line editor's start-up, the help file's name,
-// the configuration form and the help viewer. Until they land these do
-// nothing, so choices 2 and 99 come straight back to the menu.
-void InitLineEditor() {}
+// Screens still to come: the help file's name, the configuration form and
+// the help viewer. Until they land these do nothing, so choices 2 and 99
+// come straight back to the menu.
 void NameHelpFile() {}
 void EditConfiguration() {}
 void ShowMainHelp() {}
@@ -138,7 +138,7 @@ void RunQvane() {
   ui::InitScreen();
   ui::InitWindows();
   sys::InitPrinter();
-  InitLineEditor();
+  forms::InitEditor();
   SavedAttr = ui::TextAttr;
   NameHelpFile();
   ApplyOptions();

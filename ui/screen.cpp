@@ -99,6 +99,18 @@ bool ColorCursorKind(Byte kind) {
   return kind == kVideoCga || kind == kVideoEgaColor;
 }
 
+// A shape below the character cell (the 8-line cells of the 43/50-line
+// modes) would light nothing; such a shape is fitted to the cell's bottom:
+// its last two lines for the normal cursor, its lower half for insert.
+constexpr int kNormalFitLines = 2;
+
+bool FitsCell(CursorLines lines) { return lines.end < pc::CharacterHeight(); }
+
+CursorLines CellBottom(int count) {
+  int height = pc::CharacterHeight();
+  return {static_cast<Byte>(height - count), static_cast<Byte>(height - 1)};
+}
+
 void SetCursorShape(CursorLines lines) {
   pc::Regs r;
   r.ah = pc::bios::kSetCursorShape;
@@ -147,11 +159,13 @@ void SetScreenLines() {
 }
 
 void NormalCursor() {
-  SetCursorShape(ColorCursorKind(VideoKind()) ? kNormalColor : kNormalOther);
+  CursorLines lines = ColorCursorKind(VideoKind()) ? kNormalColor : kNormalOther;
+  SetCursorShape(FitsCell(lines) ? lines : CellBottom(kNormalFitLines));
 }
 
 void InsertCursor() {
-  SetCursorShape(ColorCursorKind(VideoKind()) ? kInsertColor : kInsertOther);
+  CursorLines lines = ColorCursorKind(VideoKind()) ? kInsertColor : kInsertOther;
+  SetCursorShape(FitsCell(lines) ? lines : CellBottom(pc::CharacterHeight() / 2));
 }
 
 void HideCursor() { SetCursorShape(kHidden); }

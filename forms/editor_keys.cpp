@@ -1,0 +1,127 @@
+// The keys of EditPicture: movement, deletion, the insert switch and the
+// keys that end editing.
+#include <algorithm>
+
+#include "forms/editor_internal.h"
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+#include "ui/window_palette.h"
+
+namespace forms::detail {
+namespace {
+
+constexpr Byte kKeyCtrlL = 12;
+constexpr std::string_view kInsertMark = "Insert";
+constexpr std::string_view kNoInsertMark = "      ";
+constexpr Byte kInsertMarkRow = 1;
+
+void KeyHome() { EditCursor = 1; }
+
+void KeyEnd(const Line& line) {
+  char first = line.PictureAt(1);
+  bool single = first == '!' || first == 'R';
+  if (TextLength() < line.Width() && !single) {
+    EditCursor = static_cast<Byte>(TextLength() + 1);
+  } else {
+    EditCursor = std::max<Byte>(TextLength(), 1);
+  }
+}
+
+void KeyLeft(const Line& line) {
+  if (EditCursor <= 1) return;
+  --EditCursor;
+  while (EditCursor > 1 && IsLiteral(line.PictureAt(EditCursor))) --EditCursor;
+}
+
+void KeyRight(const Line& line) {
+  if (EditCursor >= TextLength()) return;
+  ++EditCursor;
+  StepOverLiterals(line);
+}
+
+void KeyIns(const Line& line) {
+  ToggleInsertMode();
+  ShowCursorShape();
+  if (line.insertColumn == 0) return;
+  ui::TextAttr = ui::PanelAccentAttr;
+  ui::WriteAt(line.insertColumn, kInsertMarkRow, InsertMode ? kInsertMark : kNoInsertMark);
+}
+
+void KeyDel(const Line& line) {
+  if (line.noDelete) {
+    RefuseKey();
+    return;
+  }
+  if (EditCursor <= TextLength()) EditBuffer.erase(EditCursor - 1, 1);
+}
+
+void KeyClear(const Line& line) {
+  if (line.noDelete) {
+    RefuseKey();
+    return;
+  }
+  EditBuffer.clear();
+  EditCursor = 1;
+}
+
+void KeyBackspace(const Line& line) {
+  Byte before = static_cast<Byte>(EditCursor - 1);
+  if (EditCursor <= 1 || line.noDelete ||
+      (before <= TextLength() && EditBuffer[before - 1] == '.')) {
+    RefuseKey();
+    return;
+  }
+  if (before <= TextLength()) EditBuffer.erase(before - 1, 1);
+  EditCursor = before;
+}
+
+// Acts on an extended key; true when it ends editing.
+bool ExtendedKey(const Line& line) {
+  switch (ui::KeyCode) {
+    case ui::kScanHome:
+      KeyHome();
+      return false;
+    case ui::kScanEnd:
+      KeyEnd(line);
+      return false;
+    case ui::kScanLeft:
+      KeyLeft(line);
+      return false;
+    case ui::kScanRight:
+      KeyRight(line);
+      return false;
+    case ui::kScanIns:
+      KeyIns(line);
+      return false;
+    case ui::kScanDel:
+      KeyDel(line);
+      return false;
+    default:
+      break;
+  }
+  if (EndsEditingScan(ui::KeyCode)) return true;
+  RefuseKey();
+  return false;
+}
+
+// Acts on an ordinary key; true when it ends editing.
+bool OrdinaryKey(const Line& line) {
+  if (EndsEditingChar(ui::KeyCode)) return true;
+  switch (ui::KeyCode) {
+    case kKeyCtrlL:
+      KeyClear(line);
+      return false;
+    case ui::kKeyBackspace:
+      KeyBackspace(line);
+      return false;
+    default:
+      TypeKey(line);
+      return false;
+  }
+}
+
+}  // namespace
+
+bool ActOnKey(const Line& line) { return ui::KeyExtended ? ExtendedKey(line) : OrdinaryKey(line); }
+
+}  // namespace forms::detail

@@ -1,0 +1,56 @@
+// EditPicture: edits one line in place, position by position against a
+// picture.
+#include <string>
+
+#include "forms/editor_internal.h"
+#include "pc/console.h"
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/window_palette.h"
+
+namespace forms {
+namespace detail {
+
+void ShowCursorShape() {
+  if (InsertMode) {
+    ui::InsertCursor();
+  } else {
+    ui::NormalCursor();
+  }
+}
+
+}  // namespace detail
+
+namespace {
+
+void Draw(const detail::Line& line) {
+  ui::WriteAt(line.x, line.y, ui::PadRight(EditBuffer, line.Width(), ' '));
+}
+
+}  // namespace
+
+std::string EditPicture(std::string_view initial, std::string_view picture, Byte x, Byte y,
+                        Byte insertColumn, bool noDelete) {
+  detail::Line line{picture.substr(0, detail::kMaxEditText), x, y, insertColumn, noDelete};
+  const std::string start(initial.substr(0, line.Width()));
+  EditBuffer = start;
+  EditCursor = 1;
+  editorState.SavedAttr = ui::TextAttr;
+  editorState.Editing = true;
+  detail::ShowCursorShape();
+  while (editorState.Editing) {
+    ui::TextAttr = ui::PanelAttr;
+    Draw(line);
+    pc::con::PlaceCursor(x + EditCursor - 1, y);
+    ui::GetKey();
+    if (detail::ActOnKey(line)) editorState.Editing = false;
+  }
+  if (EditBuffer != start) ui::SettingsChanged = true;
+  ui::TextAttr = editorState.SavedAttr;
+  Draw(line);
+  pc::con::PlaceCursor(x, y);
+  return EditBuffer;
+}
+
+}  // namespace forms
