@@ -1,11 +1,15 @@
 // The main program: start-up, the main-menu loop and shutdown.
 #include "app/program.h"
 
+#include <string>
+#include <string_view>
+
 #include "app/about.h"
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard.h"
 #include "forms/editor.h"
+#include "help/help.h"
 #include "pc/program.h"
 #include "sys/printer.h"
 #include "ui/menu.h"
@@ -48,12 +52,19 @@ void ResetProgram() {
 }
 pc::ResetRegistration reg{&ResetProgram};
 
-// Screens still to come: the help file's name, the configuration form and
-// the help viewer. Until they land these do nothing, so choices 2 and 99
-// come straight back to the menu.
-void NameHelpFile() {}
+constexpr std::string_view kHelpFile = "QVANE.HXQ";
+constexpr pc::Word kMainHelpPage = 1;
+
+// Still to come: the configuration form. Until it lands choice 2 comes
+// straight back to the menu.
 void EditConfiguration() {}
-void ShowMainHelp() {}
+
+void NameHelpFile() { help::HelpFileName = std::string(kHelpFile); }
+
+void ShowMainHelp() {
+  help::HelpContext = kMainHelpPage;
+  help::ShowHelp(help::HelpFileName);
+}
 
 // The palette in force outside the scoreboard.
 void RestorePalette() {
