@@ -6,6 +6,7 @@
 
 #include "install/state.h"
 #include "pc/console.h"
+#include "pc/dos.h"
 #include "pc/program.h"
 #include "pc/state.h"
 #include "sys/ioerror.h"
@@ -79,7 +80,8 @@ void WriteCompletion() {
 
 void Install(const Tables& tables) {
   if (!PrepareTarget(pc::ProgramParam(1))) return;
-  if (Destination == SourceDir) {
+  // The same folder under another name would be emptied before the copy.
+  if (Destination == SourceDir || pc::dos::SameFolder(Destination, SourceDir)) {
     WriteUsage();
     return;
   }

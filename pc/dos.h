@@ -123,6 +123,9 @@ Word ExpandName(std::string_view dosName, std::string& full);
 // absolute path) as a DOS name: the mapped drive whose folder holds it
 // most closely, and the rest as typed. kPathNotFound when no drive holds it.
 Word HostNameToDos(std::string_view hostName, std::string& dosName);
+// Both DOS names lead to one existing folder on the host (through different
+// drives, spellings or links).
+bool SameFolder(std::string_view a, std::string_view b);
 
 // DOS wildcard match of an 8.3-style pattern ('*', '?') against a name,
 // case-insensitive ("*.*" matches every name, also names without a dot).

@@ -1,4 +1,7 @@
-// Host names typed by the user, as DOS names through the drive map.
+// Host names typed by the user, as DOS names through the drive map; one
+// folder under two names.
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "pc/dos_host.h"
@@ -70,6 +73,14 @@ Word HostNameToDos(std::string_view hostName, std::string& dosName) {
     dosName += bestParts[i];
   }
   return kOk;
+}
+
+bool SameFolder(std::string_view a, std::string_view b) {
+  std::string hostA, hostB;
+  if (ResolvePath(a, hostA) != kOk || ResolvePath(b, hostB) != kOk) return false;
+  struct stat sa {}, sb {};
+  if (!StatPath(hostA, sa) || !StatPath(hostB, sb)) return false;
+  return S_ISDIR(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace pc::dos

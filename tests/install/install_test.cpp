@@ -111,7 +111,10 @@ TEST_F(InstallTest, UsageForNoParameterTwoParametersAndTheSourceFolder) {
       {{"A:\\"}, {}},
       {{"a:"}, {}},
       {{"A:\\."}, {}},
+      {{"C:\\disk"}, {}},  // the diskette's folder through another drive
+      {{"C:\\LINK"}, {}},  // and through a link to it
   };
+  fs::create_directory_symlink(Path(kDisk), Path("LINK"));
   for (const Case& c : cases) {
     auto run = Install(c.params);
     ASSERT_EQ(run.exitCode, 0) << run;
@@ -121,9 +124,10 @@ TEST_F(InstallTest, UsageForNoParameterTwoParametersAndTheSourceFolder) {
     std::vector<std::string> expected = c.before;
     expected.insert(expected.end(), kUsage.begin(), kUsage.end());
     EXPECT_EQ(From(lines, 3), expected) << run;
-    EXPECT_EQ(Names(""), (std::vector<std::string>{"DISK"})) << run;
+    EXPECT_EQ(Names(""), (std::vector<std::string>{"DISK", "LINK"})) << run;
   }
   EXPECT_EQ(Names(kDisk).size(), DistributionList.size()) << "the diskette is untouched";
+  for (const auto& row : DistributionList) EXPECT_EQ(ReadFile(Disk(row.Name)), Contents(row.Name));
 }
 
 TEST_F(InstallTest, TwoParametersRingTheBell) {
