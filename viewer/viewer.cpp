@@ -29,6 +29,7 @@ constexpr Byte kMonoFrame = 0x0F;
 constexpr Byte kTextLeft = 2;
 constexpr Byte kTextWidth = ui::kScreenColumns - 2;
 constexpr std::size_t kSideStep = 1;
+constexpr std::size_t kPositionWidth = 24;  // room for the line position
 constexpr Word kByteRecords = 1;
 constexpr int kUsageExit = 1;
 constexpr char kUpArrow = 24, kDownArrow = 25;
@@ -84,7 +85,7 @@ void DrawPosition(Byte frame) {
   std::string where = " Line " + ui::IntToStr(static_cast<std::int32_t>(Lines.empty() ? 0 : Top + 1)) +
                       "-" + ui::IntToStr(static_cast<std::int32_t>(last)) + " of " +
                       ui::IntToStr(static_cast<std::int32_t>(Lines.size())) + " ";
-  std::string edge(24, static_cast<char>(205));  // the double frame's edge
+  std::string edge(kPositionWidth, static_cast<char>(ui::FrameChars.Edge));
   ui::PokeText(static_cast<Byte>(ui::kScreenColumns - 1 - edge.size()), ui::ScreenLines, edge);
   ui::PokeText(static_cast<Byte>(ui::kScreenColumns - 1 - where.size()), ui::ScreenLines, where);
 }

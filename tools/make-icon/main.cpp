@@ -24,14 +24,25 @@ constexpr std::uint16_t kBitsPerPixel = 32;
 constexpr std::uint32_t kAlphaShift = 24;
 constexpr std::uint8_t kByteMask = 0xFF;
 constexpr int kMaskRowBits = 32;  // mask rows are padded to 32 bits
+constexpr int kBitsPerByte = 8;
+constexpr std::uint8_t kFirstPixelBit = 0x80;  // leftmost pixel of a mask byte
+constexpr int kRedShift = 16, kGreenShift = 8;
+constexpr std::uint32_t kBytesPerPixel = 4;
 
+// Little-endian words.
 void Put16(Bytes& b, std::uint16_t v) {
   b.push_back(static_cast<std::uint8_t>(v & kByteMask));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
+  b.push_back(static_cast<std::uint8_t>(v >> kBitsPerByte));
 }
 
 void Put32(Bytes& b, std::uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) b.push_back(static_cast<std::uint8_t>((v >> shift) & kByteMask));
+  for (int shift = 0; shift < 32; shift += kBitsPerByte) {
+    b.push_back(static_cast<std::uint8_t>((v >> shift) & kByteMask));
+  }
+}
+
+std::uint8_t Channel(std::uint32_t argb, int shift) {
+  return static_cast<std::uint8_t>((argb >> shift) & kByteMask);
 }
 
 // One image: an info header, the pixels bottom row first as B G R A, then
@@ -39,7 +50,7 @@ void Put32(Bytes& b, std::uint32_t v) {
 Bytes IconImage(int size) {
   std::vector<std::uint32_t> pixels = host::IconPixels(size);
   const auto n = static_cast<std::uint32_t>(size);
-  const std::uint32_t maskRow = (n + kMaskRowBits - 1) / kMaskRowBits * (kMaskRowBits / 8);
+  const std::uint32_t maskRow = (n + kMaskRowBits - 1) / kMaskRowBits * (kMaskRowBits / kBitsPerByte);
   Bytes b;
   Put32(b, kInfoHeaderSize);
   Put32(b, n);
@@ -47,22 +58,22 @@ Bytes IconImage(int size) {
   Put16(b, 1);      // planes
   Put16(b, kBitsPerPixel);
   Put32(b, 0);  // no compression
-  Put32(b, n * n * 4 + maskRow * n);
+  Put32(b, n * n * kBytesPerPixel + maskRow * n);
   for (int i = 0; i < 4; ++i) Put32(b, 0);  // resolution and palette: unused
   for (int y = size - 1; y >= 0; --y) {
     for (int x = 0; x < size; ++x) {
       std::uint32_t argb = pixels[static_cast<std::size_t>(y * size + x)];
-      b.push_back(static_cast<std::uint8_t>(argb & kByteMask));
-      b.push_back(static_cast<std::uint8_t>((argb >> 8) & kByteMask));
-      b.push_back(static_cast<std::uint8_t>((argb >> 16) & kByteMask));
-      b.push_back(static_cast<std::uint8_t>(argb >> kAlphaShift));
+      for (int shift : {0, kGreenShift, kRedShift, static_cast<int>(kAlphaShift)}) {
+        b.push_back(Channel(argb, shift));
+      }
     }
   }
   for (int y = size - 1; y >= 0; --y) {
     Bytes row(maskRow, 0);
     for (int x = 0; x < size; ++x) {
       if ((pixels[static_cast<std::size_t>(y * size + x)] >> kAlphaShift) == 0) {
-        row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        row[static_cast<std::size_t>(x / kBitsPerByte)] |=
+            static_cast<std::uint8_t>(kFirstPixelBit >> (x % kBitsPerByte));
       }
     }
     b.insert(b.end(), row.begin(), row.end());
@@ -108,10 +119,9 @@ bool WritePng(const std::string& path) {
   image.format = PNG_FORMAT_RGBA;
   Bytes rgba;
   for (std::uint32_t argb : pixels) {
-    rgba.push_back(static_cast<std::uint8_t>((argb >> 16) & kByteMask));
-    rgba.push_back(static_cast<std::uint8_t>((argb >> 8) & kByteMask));
-    rgba.push_back(static_cast<std::uint8_t>(argb & kByteMask));
-    rgba.push_back(static_cast<std::uint8_t>(argb >> kAlphaShift));
+    for (int shift : {kRedShift, kGreenShift, 0, static_cast<int>(kAlphaShift)}) {
+      rgba.push_back(Channel(argb, shift));
+    }
   }
   return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
 }

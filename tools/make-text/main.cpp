@@ -16,20 +16,34 @@ namespace {
 constexpr std::size_t kColumns = 80;
 constexpr char32_t kBad = 0xFFFFFFFF;
 constexpr char kTab = '\t';
+constexpr char32_t kFirstPrintable = ' ';
+
+// UTF-8: a lead byte's high bits give the number of continuation bytes,
+// each of which carries 6 bits under the marker 10.
+constexpr std::uint8_t kAsciiEnd = 0x80;
+constexpr std::uint8_t kContinuationMask = 0xC0, kContinuationMarker = 0x80;
+constexpr std::uint8_t kPayloadBits = 6, kPayloadMask = 0x3F;
+struct Lead {
+  std::uint8_t mask, marker;
+  int extra;
+};
+constexpr Lead kLeads[] = {{0xE0, 0xC0, 1}, {0xF0, 0xE0, 2}, {0xF8, 0xF0, 3}};
 
 // The code point at s[i] (advancing i); kBad for a broken sequence.
 char32_t NextCodePoint(const std::string& s, std::size_t& i) {
   auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
   std::uint8_t b = byte(i++);
-  if (b < 0x80) return b;
-  int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-  if (extra < 0) return kBad;
-  char32_t cp = b & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return kBad;
-    cp = (cp << 6) | (byte(i++) & 0x3F);
+  if (b < kAsciiEnd) return b;
+  for (const Lead& lead : kLeads) {
+    if ((b & lead.mask) != lead.marker) continue;
+    char32_t cp = b & (kPayloadMask >> lead.extra);
+    for (int k = 0; k < lead.extra; ++k) {
+      if (i >= s.size() || (byte(i) & kContinuationMask) != kContinuationMarker) return kBad;
+      cp = (cp << kPayloadBits) | (byte(i++) & kPayloadMask);
+    }
+    return cp;
   }
-  return cp;
+  return kBad;
 }
 
 bool ConvertLine(const std::string& line, std::string& out, std::string& error) {
@@ -41,7 +55,7 @@ bool ConvertLine(const std::string& line, std::string& out, std::string& error) 
       error = "a tab (use blanks)";
       return false;
     }
-    if (cp == kBad || cp < 0x20 || !host::UnicodeToCp437(cp, ch)) {
+    if (cp == kBad || cp < kFirstPrintable || !host::UnicodeToCp437(cp, ch)) {
       error = "a character with no code page 437 glyph";
       return false;
     }
