@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/about.h"
+#include "app/configuration.h"
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard.h"
@@ -55,10 +56,6 @@ pc::ResetRegistration reg{&ResetProgram};
 constexpr std::string_view kHelpFile = "QVANE.HXQ";
 constexpr pc::Word kMainHelpPage = 1;
 
-// Still to come: the configuration form. Until it lands choice 2 comes
-// straight back to the menu.
-void EditConfiguration() {}
-
 void NameHelpFile() { help::HelpFileName = std::string(kHelpFile); }
 
 void ShowMainHelp() {
@@ -73,11 +70,6 @@ void RestorePalette() {
   } else {
     SetMonoPalette();
   }
-}
-
-void DrawMainScreen() {
-  ui::DrawTitleBar(kProgramName, kVersion);
-  ui::SetMenu(MainMenu, MenuAttr, ui::kFrameDoubleSingle);
 }
 
 void RunScoreboardChoice() {
@@ -102,6 +94,11 @@ void ChangeColorsChoice() {
 }
 
 }  // namespace
+
+void DrawMainScreen() {
+  ui::DrawTitleBar(kProgramName, kVersion);
+  ui::SetMenu(MainMenu, MenuAttr, ui::kFrameDoubleSingle);
+}
 
 void ApplyOptions() {
   LoadOptions();
