@@ -5,6 +5,7 @@
 #include "app/clock.h"
 #include "app/clockset.h"
 #include "app/digits.h"
+#include "app/onair.h"
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
 #include "ui/keyboard.h"
@@ -51,6 +52,7 @@ void Step(const ClockPlace& place, bool up) {
     d = d == 0 ? place.largest : static_cast<std::int16_t>(d - 1);
   }
   DrawPlace(place, kSetClockAttr);
+  PublishBoard();
 }
 
 // Moves the highlight by delta places, staying within the four.
@@ -89,6 +91,7 @@ void SetClock() {
   ui::TextAttr = StatusAttr;
   ui::WriteAt(kStatusTailColumn, ui::ScreenLines, std::string(kStatusTailBlanks, ' '));
   ui::WriteAt(kStatusRightColumn, ui::ScreenLines, kStatusRight);
+  BoardEvent("clock set");
 }
 
 }  // namespace app
