@@ -150,6 +150,16 @@ std::string PageTextWhen(Browser& b, const std::string& session, const std::stri
   return {};
 }
 
+// The page's text after it showed the board the server holds now.
+std::string PageTextNow(Browser& b, const std::string& session) {
+  std::string expr =
+      "fetch('/board.json').then((r) => r.json()).then((board) => { show(board); "
+      "return document.getElementById('bug').innerText; })";
+  std::string params =
+      "{\"expression\":\"" + expr + "\",\"awaitPromise\":true,\"returnByValue\":true}";
+  return Field(b.Call("Runtime.evaluate", params, session), "value");
+}
+
 class OverlayBrowserTest : public qvtest::ScratchTest {};
 
 TEST_F(OverlayBrowserTest, ThePageShowsTheBoardAndFollowsAPoint) {
@@ -162,7 +172,6 @@ TEST_F(OverlayBrowserTest, ThePageShowsTheBoardAndFollowsAPoint) {
   std::string error;
   ASSERT_TRUE(host::onair::Start(o, session, error)) << error;
   const std::string url = "http://127.0.0.1:" + std::to_string(session.OverlayPort()) + "/";
-  qvtest::Drive(&app::RunQvane, "wait 7\nkey s\nsettle\n");  // the scoreboard, 0 to 0
 
   Browser b;
   ASSERT_TRUE(b.Start(chromium, Path("profile")));
@@ -174,6 +183,14 @@ TEST_F(OverlayBrowserTest, ThePageShowsTheBoardAndFollowsAPoint) {
   ASSERT_FALSE(page.empty());
   b.Call("Emulation.setDeviceMetricsOverride",
          "{\"width\":1280,\"height\":720,\"deviceScaleFactor\":1,\"mobile\":false}", page);
+  // Opened before the program showed a board: the page keeps its own
+  // placeholder, dimmed.
+  ASSERT_FALSE(PageTextWhen(b, page, "document.readyState === 'complete'").empty());
+  std::string idle = PageTextNow(b, page);
+  EXPECT_NE(idle.find("PERIOD 1"), std::string::npos) << idle;
+  EXPECT_NE(idle.find("HOME"), std::string::npos) << idle;
+
+  qvtest::Drive(&app::RunQvane, "wait 7\nkey s\nsettle\n");  // the scoreboard, 0 to 0
   std::string before = PageTextWhen(b, page, "document.getElementById('bug').className === ''");
   EXPECT_NE(before.find("LIONS"), std::string::npos) << before;
   EXPECT_NE(before.find("TIGERS"), std::string::npos) << before;
