@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/common/cp437.h"
@@ -28,14 +29,29 @@ std::string WallTime() {
   return buf;
 }
 
+// A line cut short by a crash or a power cut is ended, so the next line
+// starts on a line of its own.
+// Only a regular file that can be read is looked at.
+bool EndTornLine(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return true;
+  char last = '\n';
+  if (::pread(fd, &last, 1, st.st_size - 1) != 1) return true;
+  return last == '\n' || ::write(fd, "\n", 1) == 1;
+}
+
 }  // namespace
 
 bool OpenGameLog(GameLog& log, const std::string& file, std::string& error) {
-  log.fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kFileMode);
+  log.fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, kFileMode);
+  if (log.fd < 0 && errno == EACCES) {
+    log.fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kFileMode);
+  }
   if (log.fd < 0) {
     error = "cannot open the log '" + file + "': " + std::strerror(errno);
     return false;
   }
+  if (!EndTornLine(log.fd)) log.trouble = "log: " + file + ": cannot end its last line";
   log.name = file;
   return true;
 }
@@ -44,6 +60,7 @@ void WriteGameLog(GameLog& log, std::string_view text) {
   if (log.fd < 0) return;
   std::string line = WallTime() + "  " + Cp437ToUtf8(text) + "\n";
   // One write of the whole line, so lines never interleave; then to the disk.
+  off_t before = ::lseek(log.fd, 0, SEEK_END);
   ssize_t n = ::write(log.fd, line.data(), line.size());
   while (n < 0 && errno == EINTR) n = ::write(log.fd, line.data(), line.size());
   std::string problem;
@@ -51,6 +68,8 @@ void WriteGameLog(GameLog& log, std::string_view text) {
     problem = std::strerror(errno);
   } else if (n != static_cast<ssize_t>(line.size())) {
     problem = "short write (disk full?)";
+    // The part written goes again, so the next line is not glued to it.
+    if (before >= 0 && ::ftruncate(log.fd, before) != 0) problem += ", a part of a line is left";
   } else if (::fdatasync(log.fd) != 0) {
     problem = std::strerror(errno);
   }

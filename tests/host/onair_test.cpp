@@ -140,6 +140,22 @@ TEST_F(OnAirTest, TheLogHasALineForEveryEvent) {
   EXPECT_EQ(events, expected);
 }
 
+// A power cut left half a line: the next game's lines start on lines of
+// their own.
+TEST_F(OnAirTest, ALineCutShortByACrashStaysApartFromTheNextGame) {
+  const std::string torn = "2026-03-01 19:02:11.250  12:4";
+  WriteFile("game.log", "2026-03-01 19:02:10.000  12:40  clock started\n" + torn);
+  StartServices(false, true, false);
+  Play(kOpenBoard);
+  std::istringstream in(ReadFile("game.log"));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 3u) << ReadFile("game.log");
+  EXPECT_EQ(lines[1], torn);
+  EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"([-0-9]{10} [0-9:.]{12}  00:00\.0  scoreboard opened)")))
+      << lines[2];
+}
+
 // A plain HTTP client reading the event stream.
 struct Client {
   int fd = -1;
