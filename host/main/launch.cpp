@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -153,8 +154,8 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
     return headless::kBadUsage;
   }
   int code = RunFrontEnd(name, o, entry, lineProgram);
-  std::string trouble = onAir.Trouble();
-  if (!trouble.empty()) std::cerr << name << ": " << trouble << '\n';
+  std::istringstream trouble(onAir.Trouble());
+  for (std::string line; std::getline(trouble, line);) std::cerr << name << ": " << line << '\n';
   return code;
 }
 

@@ -4,10 +4,13 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 #include <sys/wait.h>
 
+#include "app/options.h"
 #include "tests/support/driver.h"
 
 namespace {
@@ -77,6 +80,25 @@ TEST_F(LaunchTest, OnlyTheScoreboardTakesTheBroadcastOptions) {
     EXPECT_NE(bad.err.find(scoreboard ? "bad overlay" : "unknown option"), std::string::npos)
         << p.name << ": " << bad.err;
   }
+}
+
+// Broadcast trouble met while the program ran: a line each, each named.
+TEST_F(LaunchTest, EveryBroadcastTroubleIsALineOfItsOwn) {
+  app::OptionBytes options{};
+  options[app::kSensitivityOffset] = 3;
+  options[app::kPaletteOffset] = 1;
+  WriteFile("TOVIK.OPT", std::string(options.begin(), options.end()));
+  WriteFile("game.script", "wait 7\nkey s\nsettle\n");
+  std::filesystem::create_directories(Path("feed/home.txt.new"));  // no file can take its place
+  Answer a = Run(QV_QVANE_BINARY, "--script=" + Path("game.script") + " --feed=" + Path("feed") +
+                                      " --log=/dev/full");
+  EXPECT_EQ(a.status, 0) << a.err;
+  std::istringstream lines(a.err);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_EQ(line.rfind(std::string(QV_QVANE_BINARY) + ": ", 0), 0u) << line;
+  }
+  EXPECT_EQ(count, 2) << a.err;
 }
 
 TEST_F(LaunchTest, VersionNamesTheProgram) {
