@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "host/onair/onair.h"
@@ -65,5 +66,49 @@ void BM_EventToViewer(benchmark::State& state) {
   ::close(fd);
 }
 BENCHMARK(BM_EventToViewer)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The program's end with a viewer whose socket is full and never drained
+// and an idle connection kept open, as browsers keep them: the server stops
+// without waiting long on either.
+void BM_StopWithViewersAttached(benchmark::State& state) {
+  const std::string bulk(8192, 'x');
+  std::string request = "GET /events HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<host::onair::Session>();
+    host::onair::OnAirOptions o;
+    o.overlayPort = 0;
+    std::string error;
+    if (!host::onair::Start(o, *session, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    int fd = Connect(session->OverlayPort());
+    int tiny = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &tiny, sizeof tiny);
+    if (fd < 0 || ::write(fd, request.data(), request.size()) < 0) {
+      state.SkipWithError("no event stream");
+      break;
+    }
+    int idle = Connect(session->OverlayPort());
+    std::string get = "GET /board.json HTTP/1.1\r\nHost: x\r\n\r\n";
+    pollfd answered{idle, POLLIN, 0};
+    if (idle < 0 || ::write(idle, get.data(), get.size()) < 0 || ::poll(&answered, 1, 1000) != 1) {
+      state.SkipWithError("no board");
+      break;
+    }
+    for (int i = 0; i < 2000; ++i) {
+      pc::board::Publish(true, {{"bulk", bulk, pc::board::Kind::kText, false},
+                                {"n", std::to_string(i), pc::board::Kind::kNumber, false}});
+    }
+    state.ResumeTiming();
+    session.reset();
+    state.PauseTiming();
+    ::close(fd);
+    ::close(idle);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StopWithViewersAttached)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -15,7 +15,10 @@ namespace {
 // Viewers are few; each event stream holds a worker while it is open.
 constexpr std::size_t kWorkers = 32;
 constexpr std::size_t kMaxRequestBody = 1024;
-constexpr auto kViewerTimeout = std::chrono::seconds(5);
+// A viewer that takes no bytes, sends no more or keeps an idle connection
+// open for this long is let go; it also bounds how long the program's end
+// waits on such a viewer (a browser keeps idle connections open).
+constexpr auto kViewerTimeout = std::chrono::seconds(1);
 constexpr auto kKeepAlivePing = std::chrono::seconds(15);
 constexpr int kNotFound = 404;
 constexpr auto kStartPoll = std::chrono::milliseconds(1);
@@ -81,6 +84,7 @@ void Routes(Overlay& o) {
   s.set_payload_max_length(kMaxRequestBody);
   s.set_read_timeout(kViewerTimeout);
   s.set_write_timeout(kViewerTimeout);
+  s.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(kViewerTimeout).count());
   s.Get("/", [&o](const httplib::Request&, httplib::Response& res) {
     res.set_content(pc::board::Page(), "text/html; charset=utf-8");
   });
