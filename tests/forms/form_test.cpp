@@ -8,6 +8,7 @@
 #include "forms/form.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/support/driver.h"
+#include "ui/window_palette.h"
 
 namespace {
 
@@ -218,6 +219,23 @@ TEST(FormNavigation, ReadOnlyFieldHandsItsKeyToTheForm) {
   EXPECT_EQ(run.screens[2].row, 9) << run;
   // The mark stays on the next page's bar.
   EXPECT_EQ(At(run.screens[3], 1, 57, 6), "Insert") << run;
+}
+
+// Ins inside a field editor moves the top bar's mark at once, in a text
+// field and in a number field alike, and nowhere else on the bar.
+TEST(FormNavigation, InsInAFieldEditorMovesTheTopBarMark) {
+  Form form = SampleForm();
+  qvtest::Run run = EditSample(form,
+                       "settle\nkey Ins\nsettle\nscreen\nattrs\n"   // station name (text)
+                       "key Down Ins\nsettle\nscreen\n"             // line count (number)
+                       "key Ins\nsettle\nscreen\nkey Esc\nsettle\n");
+  ASSERT_EQ(run.screens.size(), 3u) << run;
+  const std::string bar = "    Station Settings" + std::string(36, ' ');
+  EXPECT_EQ(At(run.screens[0], 1, 1, 62), bar + "Insert") << run;
+  EXPECT_EQ(run.attrs[0].At(1, 57), ui::PanelAccentAttr) << run;
+  EXPECT_EQ(At(run.screens[1], 1, 1, 62), bar + "      ") << run;
+  EXPECT_EQ(run.screens[1].row, 6) << run;
+  EXPECT_EQ(At(run.screens[2], 1, 1, 62), bar + "Insert") << run;
 }
 
 TEST(FormNavigation, EscStoresTheFieldBeingEdited) {
