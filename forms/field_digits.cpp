@@ -148,7 +148,8 @@ void DigitChars(Field& f) {
 void ToneChars(Field& f) {
   const int x = kRightEnd + 1 - f.size;
   if (Loading()) LoadNulDigits(f);
-  if (Drawing()) DrawAt(x, ui::PadLeft(FieldText, static_cast<Byte>(f.size), ' '));
+  // Left-aligned in a field that ends in column 77, as the editor shows it.
+  if (Drawing()) DrawAt(x, ui::PadRight(FieldText, static_cast<Byte>(f.size), ' '));
   if (Editing()) EditDigits(UpTo(f.size, "0-9,A-D"), 'D', f.size, false, x);
   if (Storing()) StoreNulDigits(f);
 }
