@@ -6,11 +6,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "host/onair/gamelog.h"
 #include "host/onair/onair.h"
 #include "pc/board.h"
 
@@ -110,5 +113,30 @@ void BM_StopWithViewersAttached(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StopWithViewersAttached)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A game event in the log as the program's thread pays for it: the line is
+// written there, the wait for the disk is the log's own thread.
+void BM_LogEvent(benchmark::State& state) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "qv-log-bench-XXXXXX").string();
+  char* folder = ::mkdtemp(pattern.data());
+  if (folder == nullptr) {
+    state.SkipWithError("no folder for the log");
+    return;
+  }
+  const std::string file = std::string(folder) + "/game.log";
+  {
+    host::onair::GameLog log;
+    std::string error;
+    if (!host::onair::OpenGameLog(log, file, error)) {
+      state.SkipWithError(error.c_str());
+    } else {
+      for (auto _ : state) host::onair::WriteGameLog(log, "00:00  point home +1, 1-0");
+    }
+    host::onair::CloseGameLog(log);
+  }
+  ::unlink(file.c_str());
+  ::rmdir(folder);
+}
+BENCHMARK(BM_LogEvent)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

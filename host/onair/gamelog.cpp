@@ -40,6 +40,25 @@ bool EndTornLine(int fd) {
   return last == '\n' || ::write(fd, "\n", 1) == 1;
 }
 
+void NoteTrouble(GameLog& log, const std::string& problem) {
+  if (log.trouble.empty()) log.trouble = "log: " + log.name + ": " + problem;
+}
+
+// Flushes what was written until the log closes. A special file that cannot
+// be flushed (a pipe, a terminal) is no trouble.
+void SyncLines(GameLog& log) {
+  std::unique_lock lock(log.mutex);
+  for (;;) {
+    log.wake.wait(lock, [&] { return log.unsynced || log.closing; });
+    if (!log.unsynced) return;
+    log.unsynced = false;
+    lock.unlock();
+    int failed = ::fdatasync(log.fd) == 0 ? 0 : errno;
+    lock.lock();
+    if (failed != 0 && failed != EINVAL) NoteTrouble(log, std::strerror(failed));
+  }
+}
+
 }  // namespace
 
 bool OpenGameLog(GameLog& log, const std::string& file, std::string& error) {
@@ -51,15 +70,17 @@ bool OpenGameLog(GameLog& log, const std::string& file, std::string& error) {
     error = "cannot open the log '" + file + "': " + std::strerror(errno);
     return false;
   }
-  if (!EndTornLine(log.fd)) log.trouble = "log: " + file + ": cannot end its last line";
   log.name = file;
+  if (!EndTornLine(log.fd)) NoteTrouble(log, "cannot end its last line");
+  log.syncer = std::thread([&log] { SyncLines(log); });
   return true;
 }
 
 void WriteGameLog(GameLog& log, std::string_view text) {
   if (log.fd < 0) return;
   std::string line = WallTime() + "  " + Cp437ToUtf8(text) + "\n";
-  // One write of the whole line, so lines never interleave; then to the disk.
+  // One write of the whole line, so lines never interleave; then to the
+  // disk on the log's own thread.
   off_t before = ::lseek(log.fd, 0, SEEK_END);
   ssize_t n = ::write(log.fd, line.data(), line.size());
   while (n < 0 && errno == EINTR) n = ::write(log.fd, line.data(), line.size());
@@ -70,13 +91,32 @@ void WriteGameLog(GameLog& log, std::string_view text) {
     problem = "short write (disk full?)";
     // The part written goes again, so the next line is not glued to it.
     if (before >= 0 && ::ftruncate(log.fd, before) != 0) problem += ", a part of a line is left";
-  } else if (::fdatasync(log.fd) != 0) {
-    problem = std::strerror(errno);
   }
-  if (!problem.empty() && log.trouble.empty()) log.trouble = "log: " + log.name + ": " + problem;
+  {
+    std::lock_guard lock(log.mutex);
+    if (problem.empty()) {
+      log.unsynced = true;
+    } else {
+      NoteTrouble(log, problem);
+    }
+  }
+  log.wake.notify_one();
+}
+
+std::string GameLogTrouble(GameLog& log) {
+  std::lock_guard lock(log.mutex);
+  return log.trouble;
 }
 
 void CloseGameLog(GameLog& log) {
+  if (log.syncer.joinable()) {
+    {
+      std::lock_guard lock(log.mutex);
+      log.closing = true;
+    }
+    log.wake.notify_one();
+    log.syncer.join();
+  }
   if (log.fd >= 0) ::close(log.fd);
   log.fd = -1;
 }

@@ -83,7 +83,8 @@ int Session::OverlayPort() const { return services ? onair::OverlayPort(services
 std::string Session::Trouble() const {
   if (!services) return {};
   std::string t = services->feed.trouble;
-  if (!services->log.trouble.empty()) t += (t.empty() ? "" : "\n") + services->log.trouble;
+  std::string log = GameLogTrouble(services->log);
+  if (!log.empty()) t += (t.empty() ? "" : "\n") + log;
   return t;
 }
 
