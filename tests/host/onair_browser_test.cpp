@@ -202,7 +202,9 @@ TEST_F(OverlayBrowserTest, ThePageShowsTheBoardAndFollowsAPoint) {
   std::string after = PageTextWhen(b, page, "document.getElementById('home').textContent === '1'");
   EXPECT_FALSE(after.empty()) << "the page did not follow the point";
 
-  // The picture, for a look at it (kept in the build folder).
+  // The picture, for a look at it (kept in the build folder), once the
+  // page has faded in from the dimmed placeholder.
+  PageTextWhen(b, page, "getComputedStyle(document.getElementById('bug')).opacity === '1'");
   std::string shot = b.Call("Page.captureScreenshot", "{\"format\":\"png\"}", page);
   std::string data = Field(shot, "data");
   EXPECT_FALSE(data.empty());
