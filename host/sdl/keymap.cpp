@@ -19,7 +19,6 @@ constexpr SDL_Keycode kFirstNonAscii = 0x80;
 constexpr Byte kScanShiftF12 = 0x88;
 constexpr Byte kScanCtrlF12 = 0x8A;
 constexpr Byte kScanAltF12 = 0x8C;
-constexpr int kFunctionKeys = 10;
 
 // Alt with the top row: Alt-1 .. Alt-0, Alt--, Alt-=.
 constexpr std::string_view kAltTopRow = "1234567890-=";
