@@ -2,6 +2,7 @@
 #include "app/program.h"
 
 #include "app/about.h"
+#include "app/configuration.h"
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard.h"
@@ -48,11 +49,9 @@ void ResetProgram() {
 }
 pc::ResetRegistration reg{&ResetProgram};
 
-// Screens still to come: the help file's name, the configuration form and
-// the help viewer. Until they land these do nothing, so choices 2 and 99
-// come straight back to the menu.
+// Screens still to come: the help file's name and the help viewer. Until
+// they land these do nothing, so choice 99 comes straight back to the menu.
 void NameHelpFile() {}
-void EditConfiguration() {}
 void ShowMainHelp() {}
 
 // The palette in force outside the scoreboard.
@@ -62,11 +61,6 @@ void RestorePalette() {
   } else {
     SetMonoPalette();
   }
-}
-
-void DrawMainScreen() {
-  ui::DrawTitleBar(kProgramName, kVersion);
-  ui::SetMenu(MainMenu, MenuAttr, ui::kFrameDoubleSingle);
 }
 
 void RunScoreboardChoice() {
@@ -91,6 +85,11 @@ void ChangeColorsChoice() {
 }
 
 }  // namespace
+
+void DrawMainScreen() {
+  ui::DrawTitleBar(kProgramName, kVersion);
+  ui::SetMenu(MainMenu, MenuAttr, ui::kFrameDoubleSingle);
+}
 
 void ApplyOptions() {
   LoadOptions();

@@ -39,6 +39,8 @@ void RunQvane();
 // Reads the options and sets palette, message-box colour and line count;
 // ends the program with exit code 2 when there is no option file.
 void ApplyOptions();
+// The title bar over the backdrop and the main menu, as at start-up.
+void DrawMainScreen();
 // Runs one main-menu function and returns.
 void DispatchChoice(Byte& choice);
 

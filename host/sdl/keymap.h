@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "host/common/keys.h"
 #include "pc/keyboard.h"
 
 namespace host::sdl {
@@ -13,6 +14,8 @@ namespace host::sdl {
 // queue alone (modifiers, locks) or combinations it drops. F11 is the
 // window's own key and gives none.
 std::optional<pc::KeyStroke> KeyStrokeFor(SDL_Keycode key, pc::Byte shift);
+// The PC key of a key that is no character of the main block.
+std::optional<PcKey> PcKeyOf(SDL_Keycode key);
 
 // Held Shift, Ctrl and Alt keys, tracked from the key events themselves.
 struct Modifiers {

@@ -69,6 +69,7 @@ struct SdlHost final : pc::Host {
   Modifiers held;
   SDL_Keymod toggles = KMOD_NONE;
   bool insert = false;
+  AltCode altCode;  // Alt with keypad digits
   Clock::time_point start = Clock::now();
   std::int64_t startMicros = MicrosOfDayNow();
 
@@ -190,6 +191,7 @@ struct SdlHost final : pc::Host {
       case SDL_WINDOWEVENT_CLOSE: Close(); break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
         held = Modifiers{};
+        altCode = {};
         ApplyShift();
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -209,6 +211,7 @@ struct SdlHost final : pc::Host {
     toggles = static_cast<SDL_Keymod>(k.keysym.mod);
     if (TrackModifier(held, k.keysym.sym, down) || !down) {
       ApplyShift();
+      if (!held.leftAlt && !held.rightAlt) QueueKey(EndAltCode(altCode));
       return;
     }
     if (k.keysym.sym == SDLK_F11) {
@@ -216,9 +219,17 @@ struct SdlHost final : pc::Host {
       redraw = true;
       return;
     }
+    if (auto key = PcKeyOf(k.keysym.sym);
+        key && TakeAltDigit(altCode, *key, ModsOfShiftState(ShiftByte()))) {
+      return;
+    }
     auto stroke = KeyStrokeFor(k.keysym.sym, ShiftByte());
     if (stroke && stroke->ascii == 0 && stroke->scan == kScanIns && !k.repeat) insert = !insert;
     ApplyShift();
+    QueueKey(stroke);
+  }
+
+  void QueueKey(std::optional<pc::KeyStroke> stroke) {
     if (stroke && pc::PushKey(*stroke)) inputArrived = true;
   }
 

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <optional>
 
 #include "host/common/keys.h"
-#include "host/term/pckeys.h"
 
 namespace host::term {
 
@@ -38,36 +36,44 @@ constexpr char kDel = 0x7F;
 constexpr char kLineFeed = 0x0A;
 constexpr char kReturn = 0x0D;
 constexpr char kTabChar = 0x09;
-constexpr char kBackspaceChar = 0x08;
 constexpr std::size_t kMaxSequence = 64;  // longer "sequences" are noise
 
-Mods ModsOf(int param) {
+constexpr char kControlToChar = '@';  // a control byte is Ctrl with this + it
+constexpr PcMods kAlt{.alt = true};
+constexpr PcMods kCtrl{.ctrl = true};
+
+// The modifiers of a parameter "1 + bits" (CapsLock and NumLock included).
+PcMods ModsOf(int param) {
   int bits = param > 0 ? param - 1 : 0;
-  return {(bits & kitty::kModShift) != 0, (bits & kitty::kModAlt) != 0,
-          (bits & kitty::kModCtrl) != 0};
+  return {.shift = (bits & kitty::kModShift) != 0,
+          .ctrl = (bits & kitty::kModCtrl) != 0,
+          .alt = (bits & kitty::kModAlt) != 0,
+          .capsLock = (bits & kitty::kModCapsLock) != 0,
+          .numLock = (bits & kitty::kModNumLock) != 0};
 }
 
 void Key(std::vector<InputEvent>& out, std::optional<KeyStroke> k) {
   if (k) out.push_back({EventKind::kKey, *k, 0, 0});
 }
 
+void Key(std::vector<InputEvent>& out, PcKey key, PcMods m = {}) {
+  Key(out, PcKeyStroke(key, m));
+}
+
 // A control byte or printable ASCII character typed without a sequence.
 void PlainByte(const InputParser& p, char c, std::vector<InputEvent>& out) {
-  Mods none;
   switch (c) {
-    case kReturn: return Key(out, EnterKey(none));
+    case kReturn: return Key(out, PcKey::kEnter);
     case kLineFeed:
-      return Key(out, p.lineFeedIsEnter ? EnterKey(none) : *CtrlLetter('J'));
-    case kTabChar: return Key(out, TabKey(none));
-    case kDel: return Key(out, BackspaceKey(none));
-    case kBackspaceChar: return Key(out, CtrlLetter('H'));
+      if (p.lineFeedIsEnter) return Key(out, PcKey::kEnter);
+      break;
+    case kTabChar: return Key(out, PcKey::kTab);
+    case kDel: return Key(out, PcKey::kBackspace);
     default: break;
   }
   auto u = static_cast<unsigned char>(c);
-  if (u == 0) return Key(out, KeyStroke{0, kScanCtrl2});
-  if (u <= 'Z' - '@') return Key(out, CtrlLetter(static_cast<char>(u + '@')));
-  if (u < 0x20) return Key(out, CharKey(static_cast<char32_t>(u + '@'), {false, false, true}));
-  Key(out, CharKey(u, none));
+  if (u < ' ') return Key(out, CharStroke(static_cast<char32_t>(u + kControlToChar), kCtrl));
+  Key(out, CharStroke(u, {}));
 }
 
 // ---- Sequences ------------------------------------------------------------
@@ -145,39 +151,61 @@ constexpr int kKittyKeypadMultiply = 57411;
 constexpr int kKittyKeypadSubtract = 57412;
 constexpr int kKittyKeypadAdd = 57413;
 constexpr int kKittyKeypadEnter = 57414;
-constexpr int kKittyKeypadLeft = 57417;  // Right Up Down PgUp PgDn Home End Ins Del
-constexpr int kKittyKeypadDelete = 57426;
+constexpr int kKittyKeypadLeft = 57417;  // Right Up Down PgUp PgDn Home End Ins Del Begin
+constexpr int kKittyKeypadBegin = 57427;  // keypad 5 as a cursor key
 
-// PC keypad scan codes of the digits 0-9.
-constexpr std::array<Byte, 10> kKeypadDigitScans = {kScanIns,   kScanEnd,  kScanDown, kScanPgDn,
-                                                    kScanLeft,  kScanKeypad5, kScanRight,
-                                                    kScanHome,  kScanUp,   kScanPgUp};
-constexpr std::array<Nav, 10> kKeypadNav = {Nav::kLeft, Nav::kRight, Nav::kUp,   Nav::kDown,
-                                            Nav::kPgUp, Nav::kPgDn,  Nav::kHome, Nav::kEnd,
-                                            Nav::kIns,  Nav::kDel};
+// The keypad keys by kitty code: 0-9, then the same keys as cursor keys
+// (the terminal has applied Num Lock already).
+constexpr std::array<PcKey, 10> kKeypadDigits = {PcKey::kPad0, PcKey::kPad1, PcKey::kPad2,
+                                                 PcKey::kPad3, PcKey::kPad4, PcKey::kPad5,
+                                                 PcKey::kPad6, PcKey::kPad7, PcKey::kPad8,
+                                                 PcKey::kPad9};
+constexpr std::array<PcKey, 11> kKeypadCursor = {PcKey::kPad4, PcKey::kPad6, PcKey::kPad8,
+                                                 PcKey::kPad2, PcKey::kPad9, PcKey::kPad3,
+                                                 PcKey::kPad7, PcKey::kPad1, PcKey::kPad0,
+                                                 PcKey::kPadDot, PcKey::kPad5};
 
-std::optional<KeyStroke> KeypadKey(int code, Mods m) {
-  if (code >= kKittyKeypad0 && code < kKittyKeypad0 + 10) {
-    int d = code - kKittyKeypad0;
-    return KeyStroke{static_cast<Byte>('0' + d), kKeypadDigitScans[static_cast<std::size_t>(d)]};
+// The keypad key of a kitty code, with Num Lock set as the code says.
+PcKey KeypadKey(int code, PcMods& m) {
+  if (code >= kKittyKeypad0 && code < kKittyKeypad0 + static_cast<int>(kKeypadDigits.size())) {
+    m.numLock = !m.shift;
+    return kKeypadDigits[static_cast<std::size_t>(code - kKittyKeypad0)];
+  }
+  if (code >= kKittyKeypadLeft && code <= kKittyKeypadBegin) {
+    m.numLock = m.shift;
+    return kKeypadCursor[static_cast<std::size_t>(code - kKittyKeypadLeft)];
   }
   switch (code) {
-    case kKittyKeypadDecimal: return KeyStroke{'.', kScanDel};
-    case kKittyKeypadDivide: return KeyStroke{'/', kScanKeypadSlash};
-    case kKittyKeypadMultiply: return KeyStroke{'*', kScanKeypadStar};
-    case kKittyKeypadSubtract: return KeyStroke{'-', kScanKeypadMinus};
-    case kKittyKeypadAdd: return KeyStroke{'+', kScanKeypadPlus};
-    case kKittyKeypadEnter: return EnterKey(m);
-    default: break;
+    case kKittyKeypadDecimal: m.numLock = !m.shift; return PcKey::kPadDot;
+    case kKittyKeypadDivide: return PcKey::kPadSlash;
+    case kKittyKeypadMultiply: return PcKey::kPadStar;
+    case kKittyKeypadSubtract: return PcKey::kPadMinus;
+    case kKittyKeypadAdd: return PcKey::kPadPlus;
+    case kKittyKeypadEnter: return PcKey::kPadEnter;
+    default: return PcKey::kNone;
   }
-  if (code >= kKittyKeypadLeft && code <= kKittyKeypadDelete) {
-    return NavKey(kKeypadNav[static_cast<std::size_t>(code - kKittyKeypadLeft)], m);
-  }
-  return std::nullopt;
 }
 
-// A modifier key's own press or release.
-bool ModifierKey(int code, int event, std::vector<InputEvent>& out) {
+// A key reported by its unshifted character, with the shifted one where
+// the terminal gives it: a US key follows the model (Shift and Caps Lock
+// as the PC has them); another layout's shifted character is taken as it is.
+std::optional<KeyStroke> CharacterKey(const Params& p, char32_t base, PcMods m) {
+  bool ascii = base >= ' ' && base <= '~';
+  auto typed = ascii ? KeyOfChar(static_cast<char>(base)) : std::nullopt;
+  bool hasShifted = p.count[0] > 1;
+  auto shifted = static_cast<char32_t>(Field(p, 0, 1, 0));
+  if (typed && !typed->shift) {
+    auto usShifted = PcKeyStroke(typed->key, {.shift = true});
+    if (!m.shift || !hasShifted || (usShifted && usShifted->ascii == shifted)) {
+      return PcKeyStroke(typed->key, m);
+    }
+  }
+  return CharStroke(m.shift && hasShifted ? shifted : base, m);
+}
+
+// A modifier key's own press or release. Letting go of Alt types the
+// character whose code was entered on the keypad.
+bool ModifierKey(InputParser& parser, int code, int event, std::vector<InputEvent>& out) {
   Byte bit = 0;
   switch (code) {
     case kitty::kLeftShift: bit = pc::kShiftLeft; break;
@@ -189,80 +217,78 @@ bool ModifierKey(int code, int event, std::vector<InputEvent>& out) {
     default: return false;
   }
   out.push_back({EventKind::kShift, {}, bit, event == kitty::kRelease ? Byte{0} : bit});
+  if (bit == pc::kShiftAlt && event == kitty::kRelease) Key(out, EndAltCode(parser.altCode));
   return true;
 }
 
 // CSI code[:shifted] ; mods[:event] u
-void KittyKey(const Params& p, std::vector<InputEvent>& out) {
+void KittyKey(InputParser& parser, const Params& p, std::vector<InputEvent>& out) {
   int code = Field(p, 0, 0, 0);
   int mods = Field(p, 1, 0, 1);
   int event = Field(p, 1, 1, kitty::kPress);
-  if (ModifierKey(code, event, out)) return;
+  if (ModifierKey(parser, code, event, out)) return;
   if (code == kKittyCapsLock || code == kKittyNumLock) return;  // state comes in mods
   ModifierState(mods, true, out);
   if (event == kitty::kRelease) return;
-  Mods m = ModsOf(mods);
+  PcMods m = ModsOf(mods);
   switch (code) {
-    case kAsciiEnter: return Key(out, EnterKey(m));
-    case kAsciiTab: return Key(out, TabKey(m));
+    case kAsciiEnter: return Key(out, PcKey::kEnter, m);
+    case kAsciiTab: return Key(out, PcKey::kTab, m);
     case kAsciiDel:
-    case kAsciiBackspace: return Key(out, BackspaceKey(m));
-    case kAsciiEsc: return Key(out, EscKey(m));
+    case kAsciiBackspace: return Key(out, PcKey::kBackspace, m);
+    case kAsciiEsc: return Key(out, PcKey::kEsc, m);
     default: break;
   }
-  if (auto k = KeypadKey(code, m)) return Key(out, k);
-  if (code >= kPrivateUseFirst && code <= kPrivateUseLast) return;  // other special keys
-  char32_t cp = static_cast<char32_t>(code);
-  if (m.shift) cp = p.count[0] > 1 ? static_cast<char32_t>(p.v[0][1]) : ShiftedChar(cp);
-  bool caps = mods > 0 && ((mods - 1) & kitty::kModCapsLock) != 0;
-  if (caps && cp < 0x80 && std::isalpha(static_cast<int>(cp))) {
-    cp = static_cast<char32_t>(m.shift ? std::tolower(static_cast<int>(cp))
-                                       : std::toupper(static_cast<int>(cp)));
+  if (PcKey pad = KeypadKey(code, m); pad != PcKey::kNone) {
+    if (TakeAltDigit(parser.altCode, pad, m)) return;
+    return Key(out, pad, m);
   }
-  Key(out, CharKey(cp, m));
+  if (code >= kPrivateUseFirst && code <= kPrivateUseLast) return;  // other special keys
+  Key(out, CharacterKey(p, static_cast<char32_t>(code), m));
 }
 
 // The key of CSI n ~.
-std::optional<KeyStroke> TildeKey(int n, Mods m) {
+PcKey TildeKey(int n) {
   switch (n) {
     case 1:
-    case 7: return NavKey(Nav::kHome, m);
-    case 2: return NavKey(Nav::kIns, m);
-    case 3: return NavKey(Nav::kDel, m);
+    case 7: return PcKey::kHome;
+    case 2: return PcKey::kIns;
+    case 3: return PcKey::kDel;
     case 4:
-    case 8: return NavKey(Nav::kEnd, m);
-    case 5: return NavKey(Nav::kPgUp, m);
-    case 6: return NavKey(Nav::kPgDn, m);
+    case 8: return PcKey::kEnd;
+    case 5: return PcKey::kPgUp;
+    case 6: return PcKey::kPgDn;
     default: break;
   }
   // F1-F5 are 11-15, F6-F10 17-21, F11 and F12 23 and 24.
   constexpr std::array<int, kFunctionKeys> kCodes = {11, 12, 13, 14, 15, 17,
                                                      18, 19, 20, 21, 23, 24};
   for (std::size_t i = 0; i < kCodes.size(); ++i) {
-    if (kCodes[i] == n) return FnKey(static_cast<int>(i) + 1, m);
+    if (kCodes[i] == n) return FunctionKey(static_cast<int>(i) + 1);
   }
-  return std::nullopt;
+  return PcKey::kNone;
 }
 
 // The key of a final letter (CSI or SS3): cursor keys, Home, End, F1-F4.
-std::optional<KeyStroke> LetterKey(char final, Mods m) {
+PcKey LetterKey(char final) {
   switch (final) {
-    case 'A': return NavKey(Nav::kUp, m);
-    case 'B': return NavKey(Nav::kDown, m);
-    case 'C': return NavKey(Nav::kRight, m);
-    case 'D': return NavKey(Nav::kLeft, m);
-    case 'H': return NavKey(Nav::kHome, m);
-    case 'F': return NavKey(Nav::kEnd, m);
-    case 'P': return FnKey(1, m);
-    case 'Q': return FnKey(2, m);
-    case 'R': return FnKey(3, m);
-    case 'S': return FnKey(4, m);
-    case 'M': return EnterKey(m);  // keypad Enter in application mode
-    default: return std::nullopt;
+    case 'A': return PcKey::kUp;
+    case 'B': return PcKey::kDown;
+    case 'C': return PcKey::kRight;
+    case 'D': return PcKey::kLeft;
+    case 'H': return PcKey::kHome;
+    case 'F': return PcKey::kEnd;
+    case 'P': return FunctionKey(1);
+    case 'Q': return FunctionKey(2);
+    case 'R': return FunctionKey(3);
+    case 'S': return FunctionKey(4);
+    case 'M': return PcKey::kPadEnter;  // keypad Enter in application mode
+    default: return PcKey::kNone;
   }
 }
 
-void ControlSequence(std::string_view params, char final, std::vector<InputEvent>& out) {
+void ControlSequence(InputParser& parser, std::string_view params, char final,
+                     std::vector<InputEvent>& out) {
   Params p = ParseParams(params);
   if (p.privateMark) {
     if (final == 'u') out.push_back({EventKind::kKittyReply, {}, 0, 0});
@@ -273,16 +299,16 @@ void ControlSequence(std::string_view params, char final, std::vector<InputEvent
     if (final == 'O') out.push_back({EventKind::kFocusLost, {}, 0, 0});
     return;
   }
-  if (final == 'u') return KittyKey(p, out);
+  if (final == 'u') return KittyKey(parser, p, out);
   int mods = Field(p, 1, 0, 1);
   bool kittyEvent = p.count[1] > 1;
   int event = Field(p, 1, 1, kitty::kPress);
   if (kittyEvent) ModifierState(mods, true, out);
   if (event == kitty::kRelease) return;
-  Mods m = ModsOf(mods);
-  if (final == '~') return Key(out, TildeKey(Field(p, 0, 0, 0), m));
-  if (final == 'Z') return Key(out, TabKey({true, false, false}));
-  Key(out, LetterKey(final, m));
+  PcMods m = ModsOf(mods);
+  if (final == '~') return Key(out, TildeKey(Field(p, 0, 0, 0)), m);
+  if (final == 'Z') return Key(out, PcKey::kTab, {.shift = true});
+  Key(out, LetterKey(final), m);
 }
 
 bool IsParamByte(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
@@ -291,14 +317,14 @@ bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
 // Tries to take one escape sequence from the front of s (s[0] is ESC).
 // Returns the bytes used, or 0 when more bytes are needed.
-std::size_t EscapeSequence(std::string_view s, std::vector<InputEvent>& out) {
+std::size_t EscapeSequence(InputParser& parser, std::string_view s, std::vector<InputEvent>& out) {
   if (s.size() < 2) return 0;
   char second = s[1];
   if (second == '[') {
     if (s.size() >= 3 && s[2] == '[') {  // Linux console F1-F5: ESC [ [ A-E
       if (s.size() < 4) return 0;
       char c = s[3];
-      if (c >= 'A' && c <= 'E') Key(out, FnKey(c - 'A' + 1, {}));
+      if (c >= 'A' && c <= 'E') Key(out, FunctionKey(c - 'A' + 1));
       return 4;
     }
     std::size_t i = 2;
@@ -306,33 +332,33 @@ std::size_t EscapeSequence(std::string_view s, std::vector<InputEvent>& out) {
     while (i < s.size() && IsIntermediate(static_cast<unsigned char>(s[i]))) ++i;
     if (i == s.size()) return 0;
     if (!IsFinal(static_cast<unsigned char>(s[i]))) return i;  // malformed: dropped
-    ControlSequence(s.substr(2, i - 2), s[i], out);
+    ControlSequence(parser, s.substr(2, i - 2), s[i], out);
     return i + 1;
   }
   if (second == 'O') {
     if (s.size() < 3) return 0;
-    Key(out, LetterKey(s[2], {}));
+    Key(out, LetterKey(s[2]));
     return 3;
   }
   if (second == kEsc) {  // ESC ESC: the first is the Esc key
-    Key(out, EscKey({}));
+    Key(out, PcKey::kEsc);
     return 1;
   }
   auto u = static_cast<unsigned char>(second);
   if (u >= 0x20 && u < 0x7F) {
-    Key(out, CharKey(u, {false, true, false}));
+    Key(out, CharStroke(u, kAlt));
     return 2;
   }
   if (second == kDel) {
-    Key(out, BackspaceKey({false, true, false}));
+    Key(out, PcKey::kBackspace, kAlt);
     return 2;
   }
   if (second == kReturn) {
-    Key(out, EnterKey({false, true, false}));
+    Key(out, PcKey::kEnter, kAlt);
     return 2;
   }
   // ESC with another byte: Esc, then that byte on its own.
-  Key(out, EscKey({}));
+  Key(out, PcKey::kEsc);
   return 1;
 }
 
@@ -355,9 +381,9 @@ char32_t DecodeUtf8(std::string_view s) {
 }
 
 // Takes one input unit from the front of s; 0 when it is incomplete.
-std::size_t TakeOne(const InputParser& parser, std::string_view s, std::vector<InputEvent>& out) {
+std::size_t TakeOne(InputParser& parser, std::string_view s, std::vector<InputEvent>& out) {
   auto lead = static_cast<unsigned char>(s[0]);
-  if (s[0] == kEsc) return EscapeSequence(s, out);
+  if (s[0] == kEsc) return EscapeSequence(parser, s, out);
   if (lead < 0x80) {
     PlainByte(parser, s[0], out);
     return 1;
@@ -368,7 +394,7 @@ std::size_t TakeOne(const InputParser& parser, std::string_view s, std::vector<I
   for (std::size_t i = 1; i < n; ++i) {
     if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return i;  // broken: dropped
   }
-  Key(out, CharKey(DecodeUtf8(s.substr(0, n)), {}));
+  Key(out, CharStroke(DecodeUtf8(s.substr(0, n)), {}));
   return n;
 }
 
@@ -394,11 +420,9 @@ void FlushInput(InputParser& parser, std::vector<InputEvent>& out) {
   rest.swap(parser.pending);
   if (rest.empty()) return;
   if (rest[0] == kEsc) {
-    if (rest.size() == 1) return Key(out, EscKey({}));
+    if (rest.size() == 1) return Key(out, PcKey::kEsc);
     // ESC [ or ESC O that went no further: Alt with that key.
-    if (rest.size() == 2) {
-      return Key(out, CharKey(static_cast<unsigned char>(rest[1]), {false, true, false}));
-    }
+    if (rest.size() == 2) return Key(out, CharStroke(static_cast<unsigned char>(rest[1]), kAlt));
   }
   // An unfinished sequence or UTF-8 character: dropped.
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/keys.h"
 #include "pc/keyboard.h"
 
 namespace host::term {
@@ -34,6 +35,7 @@ inline constexpr int kAllKeysAsEscapes = 8;
 struct InputParser {
   std::string pending;      // an escape sequence not yet complete
   bool lineFeedIsEnter = false;  // line programs: a piped "\n" ends a line
+  AltCode altCode;               // Alt with keypad digits (kitty key events)
 };
 
 // Parses bytes, appending complete events. An unfinished escape sequence

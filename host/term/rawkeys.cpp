@@ -3,10 +3,8 @@
 #include <linux/input-event-codes.h>
 
 #include <array>
-#include <cctype>
 
 #include "host/common/keys.h"
-#include "host/term/pckeys.h"
 
 namespace host::term {
 namespace {
@@ -20,110 +18,27 @@ constexpr unsigned char kReleaseBit = 0x80;
 constexpr unsigned char kCodeBits = 0x7F;
 constexpr int kLongCodeBytes = 2;  // after the leading 0
 constexpr int kLongHighShift = 7;
-constexpr int kCharacterCodes = 256;  // Alt with keypad digits counts modulo this
-constexpr int kDecimal = 10;
 
-// The main block: characters of consecutive key codes, unshifted.
-struct CharRow {
-  std::string_view plain;
-  unsigned firstCode;
-};
-constexpr std::array<CharRow, 5> kCharRows = {{
-    {"1234567890-=", KEY_1},
-    {"qwertyuiop[]", KEY_Q},
-    {"asdfghjkl;'`", KEY_A},
-    {"\\zxcvbnm,./", KEY_BACKSLASH},
-    {" ", KEY_SPACE},
-}};
-
-struct NavCode {
+// Key codes 1-88 are the PC's own make codes; the keys that come after an
+// E0 prefix on the PC have codes of their own.
+constexpr unsigned kLastPcCode = KEY_F12;
+struct ExtendedCode {
   unsigned code;
-  Nav nav;
+  PcKey key;
 };
-constexpr std::array<NavCode, 10> kGreyNav = {{
-    {KEY_HOME, Nav::kHome},   {KEY_UP, Nav::kUp},         {KEY_PAGEUP, Nav::kPgUp},
-    {KEY_LEFT, Nav::kLeft},   {KEY_RIGHT, Nav::kRight},   {KEY_END, Nav::kEnd},
-    {KEY_DOWN, Nav::kDown},   {KEY_PAGEDOWN, Nav::kPgDn}, {KEY_INSERT, Nav::kIns},
-    {KEY_DELETE, Nav::kDel},
+constexpr std::array<ExtendedCode, 12> kExtended = {{
+    {KEY_KPENTER, PcKey::kPadEnter}, {KEY_KPSLASH, PcKey::kPadSlash}, {KEY_HOME, PcKey::kHome},
+    {KEY_UP, PcKey::kUp},            {KEY_PAGEUP, PcKey::kPgUp},      {KEY_LEFT, PcKey::kLeft},
+    {KEY_RIGHT, PcKey::kRight},      {KEY_END, PcKey::kEnd},          {KEY_DOWN, PcKey::kDown},
+    {KEY_PAGEDOWN, PcKey::kPgDn},    {KEY_INSERT, PcKey::kIns},       {KEY_DELETE, PcKey::kDel},
 }};
 
-// The keypad's digit keys: their character with Num Lock, their cursor key
-// without. Key codes 1-88 are the PC's own scan codes, so a digit's
-// keystroke is its character and its code.
-struct KeypadCode {
-  unsigned code;
-  char digit;
-  std::optional<Nav> nav;
-};
-constexpr std::array<KeypadCode, 11> kKeypad = {{
-    {KEY_KP7, '7', Nav::kHome}, {KEY_KP8, '8', Nav::kUp},      {KEY_KP9, '9', Nav::kPgUp},
-    {KEY_KP4, '4', Nav::kLeft}, {KEY_KP5, '5', std::nullopt},  {KEY_KP6, '6', Nav::kRight},
-    {KEY_KP1, '1', Nav::kEnd},  {KEY_KP2, '2', Nav::kDown},    {KEY_KP3, '3', Nav::kPgDn},
-    {KEY_KP0, '0', Nav::kIns},  {KEY_KPDOT, '.', Nav::kDel},
-}};
-
-// Keypad keys that type the same with or without Num Lock.
-struct FixedCode {
-  unsigned code;
-  char ch;
-};
-constexpr std::array<FixedCode, 4> kKeypadFixed = {{
-    {KEY_KPMINUS, '-'}, {KEY_KPPLUS, '+'}, {KEY_KPASTERISK, '*'}, {KEY_KPSLASH, '/'},
-}};
-
-constexpr std::array<unsigned, kFunctionKeys> kFunctionCodes = {
-    KEY_F1, KEY_F2, KEY_F3, KEY_F4,  KEY_F5,  KEY_F6,
-    KEY_F7, KEY_F8, KEY_F9, KEY_F10, KEY_F11, KEY_F12};
-
-int FunctionNumber(unsigned code) {
-  for (std::size_t i = 0; i < kFunctionCodes.size(); ++i) {
-    if (kFunctionCodes[i] == code) return static_cast<int>(i) + 1;
+PcKey PcKeyOfCode(unsigned code) {
+  if (code <= kLastPcCode) return static_cast<PcKey>(code);
+  for (const ExtendedCode& e : kExtended) {
+    if (e.code == code) return e.key;
   }
-  return 0;
-}
-
-const KeypadCode* KeypadOf(unsigned code) {
-  for (const auto& k : kKeypad) {
-    if (k.code == code) return &k;
-  }
-  return nullptr;
-}
-
-std::optional<char> CharOf(unsigned code) {
-  for (const auto& row : kCharRows) {
-    if (code >= row.firstCode && code < row.firstCode + row.plain.size()) {
-      return row.plain[code - row.firstCode];
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<KeyStroke> KeypadKey(unsigned code, Mods m, bool numLock) {
-  for (const auto& f : kKeypadFixed) {
-    if (f.code != code) continue;
-    // Key codes 1-88 are the PC's scan codes; keypad / is the one that is not.
-    Byte scan = code == KEY_KPSLASH ? kScanKeypadSlash : static_cast<Byte>(code);
-    return KeyStroke{static_cast<Byte>(f.ch), scan};
-  }
-  const KeypadCode* k = KeypadOf(code);
-  if (!k || m.alt) return std::nullopt;  // Alt with digits types a character code
-  if (!m.ctrl && m.shift != numLock) {
-    return KeyStroke{static_cast<Byte>(k->digit), static_cast<Byte>(code)};
-  }
-  if (!k->nav) return std::nullopt;
-  return NavKey(*k->nav, m);
-}
-
-std::optional<KeyStroke> MainBlockKey(unsigned code, Mods m, bool capsLock) {
-  auto plain = CharOf(code);
-  if (!plain) return std::nullopt;
-  char32_t ch = static_cast<unsigned char>(*plain);
-  // Ctrl and Alt take the key as it is unshifted.
-  if (!m.alt && !m.ctrl) {
-    bool letter = std::isalpha(static_cast<unsigned char>(*plain)) != 0;
-    if (letter ? m.shift != capsLock : m.shift) ch = ShiftedChar(ch);
-  }
-  return CharKey(ch, m);
+  return PcKey::kNone;
 }
 
 bool IsShiftKey(unsigned code) { return code == KEY_LEFTSHIFT || code == KEY_RIGHTSHIFT; }
@@ -152,15 +67,14 @@ void PushKey(KeyStroke k, std::vector<InputEvent>& out) {
 void ModifierEvent(RawKeyboard& kb, unsigned code, bool pressed, std::vector<InputEvent>& out) {
   bool altHeld = kb.down[KEY_LEFTALT] || kb.down[KEY_RIGHTALT];
   if (!pressed && IsAltKey(code) && !altHeld) {
-    if (kb.altNumber > 0) PushKey({static_cast<Byte>(kb.altNumber), 0}, out);
-    kb.altNumber = -1;
+    if (auto k = EndAltCode(kb.altCode)) PushKey(*k, out);
   }
   PushShift(kb, out);
 }
 
 // A key pressed with Ctrl and Alt held that the front end takes for itself.
 bool ConsoleCommand(RawKeyboard& kb, unsigned code, std::vector<InputEvent>& out) {
-  if (int n = FunctionNumber(code)) {
+  if (int n = FunctionNumber(PcKeyOfCode(code))) {
     kb.switchConsole = n;
     ReleaseAllKeys(kb, out);  // the releases go to the other console
     return true;
@@ -184,22 +98,7 @@ pc::Byte KeyCodeShiftBits(const RawKeyboard& kb) {
 }
 
 std::optional<KeyStroke> KeyOfCode(unsigned code, pc::Byte shiftState) {
-  Mods m{(shiftState & (pc::kShiftLeft | pc::kShiftRight)) != 0,
-         (shiftState & pc::kShiftAlt) != 0, (shiftState & pc::kShiftCtrl) != 0};
-  if (int n = FunctionNumber(code)) return FnKey(n, m);
-  switch (code) {
-    case KEY_ENTER:
-    case KEY_KPENTER: return EnterKey(m);
-    case KEY_ESC: return EscKey(m);
-    case KEY_TAB: return TabKey(m);
-    case KEY_BACKSPACE: return BackspaceKey(m);
-    default: break;
-  }
-  for (const auto& g : kGreyNav) {
-    if (g.code == code) return NavKey(g.nav, m);
-  }
-  if (auto k = KeypadKey(code, m, (shiftState & pc::kShiftNumLock) != 0)) return k;
-  return MainBlockKey(code, m, (shiftState & pc::kShiftCapsLock) != 0);
+  return PcKeyStroke(PcKeyOfCode(code), ModsOfShiftState(shiftState));
 }
 
 void KeyCodeEvent(RawKeyboard& kb, unsigned code, bool pressed, std::vector<InputEvent>& out) {
@@ -220,20 +119,13 @@ void KeyCodeEvent(RawKeyboard& kb, unsigned code, bool pressed, std::vector<Inpu
   Byte state = KeyCodeShiftBits(kb);
   bool ctrl = state & pc::kShiftCtrl, alt = state & pc::kShiftAlt;
   if (ctrl && alt && ConsoleCommand(kb, code, out)) return;
-  if (alt && !ctrl) {
-    const KeypadCode* k = KeypadOf(code);
-    if (k && k->digit != '.') {
-      int sofar = kb.altNumber < 0 ? 0 : kb.altNumber;
-      kb.altNumber = (sofar * kDecimal + (k->digit - '0')) % kCharacterCodes;
-      return;
-    }
-  }
+  if (TakeAltDigit(kb.altCode, PcKeyOfCode(code), ModsOfShiftState(state))) return;
   if (auto k = KeyOfCode(code, state)) PushKey(*k, out);  // a repeat types again
 }
 
 void ReleaseAllKeys(RawKeyboard& kb, std::vector<InputEvent>& out) {
   kb.down.reset();
-  kb.altNumber = -1;
+  kb.altCode = {};
   PushShift(kb, out);
 }
 

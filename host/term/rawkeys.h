@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/keys.h"
 #include "host/term/input.h"
 
 namespace host::term {
@@ -26,7 +27,7 @@ struct RawKeyboard {
   int longBytesLeft = 0;
   bool longRelease = false;
   unsigned longCode = 0;
-  int altNumber = -1;     // Alt with keypad digits: the character so far (-1: none)
+  AltCode altCode;        // Alt with keypad digits
   int switchConsole = 0;  // Ctrl-Alt-Fn asked for console n; the caller acts and clears it
   bool quit = false;      // Ctrl-Alt-Backspace asked to end the program
 };

@@ -39,7 +39,7 @@ constexpr std::int64_t kEscapeTimeout = 60 * kMicrosPerMilli;
 constexpr std::int64_t kConsolePoll = 20 * kMicrosPerMilli;
 constexpr std::int64_t kQueryTimeout = 500 * kMicrosPerMilli;
 constexpr std::int64_t kBellSpacing = 250 * kMicrosPerMilli;
-constexpr std::int64_t kNoticeMicros = 6 * kMicrosPerSecond;
+constexpr std::int64_t kNoticeMicros = 3 * kMicrosPerSecond;  // or until a key
 constexpr std::int64_t kBlinkSearchStep = kMicrosPerMilli;
 constexpr std::int64_t kBlinkSearchLimit = kMicrosPerSecond;
 constexpr int kDefaultRows = 25;
@@ -52,8 +52,8 @@ constexpr char kBell = 7;
 
 constexpr std::string_view kShiftNotice =
     "This terminal does not report held Shift keys: Shift scoring is not available.";
-constexpr std::uint32_t kNoticeForeground = 0x000000;
-constexpr std::uint32_t kNoticeBackground = 0xAAAAAA;
+constexpr std::string_view kLineEnd = "\r\n";  // output is raw: no newline translation
+constexpr std::string_view kTitleSeparator = ": ";
 
 enum class ShiftSource : unsigned char {
   kNone,
@@ -91,6 +91,7 @@ struct TermHost final : pc::Host {
   std::int64_t escapeDeadline = kNever;
   bool inputEnded = false;
   bool gotInput = false;  // a key or a shift change since WaitUntil began
+  bool swallowKeys = false;  // keys only end the wait for the notice
   bool kittyReplied = false, deviceReplied = false;
 
   ShiftSource shiftSource = ShiftSource::kNone;
@@ -107,9 +108,7 @@ struct TermHost final : pc::Host {
   bool blinking = false;
   std::int64_t nextBlink = kNever;
   render::ScreenState shownScreen;  // what the last frame was made of
-  bool shownBlinkOff = false, shownNotice = false;
-  bool notice = false;
-  std::int64_t noticeUntil = 0;
+  bool shownBlinkOff = false;
   std::string out;
 
   unsigned speakerHz = 0;
@@ -245,6 +244,10 @@ struct TermHost final : pc::Host {
     for (const auto& e : events) {
       switch (e.kind) {
         case EventKind::kKey:
+          if (swallowKeys) {
+            gotInput = true;
+            break;
+          }
           // The BIOS toggles the Insert state with the Ins key itself.
           if (e.key.ascii == 0 && e.key.scan == kScanIns) {
             pc::SetShiftState(pc::ShiftState() ^ pc::kShiftInsert);
@@ -276,13 +279,17 @@ struct TermHost final : pc::Host {
     gotInput = true;
   }
 
-  // Timed work: the escape timeout, the console's shift state, frames.
-  void Housekeeping(std::int64_t now) {
+  void EscapeTimeout(std::int64_t now) {
     if (InputPending(parser) && now >= escapeDeadline) {
       FlushInput(parser, events);
       escapeDeadline = kNever;
       Apply();
     }
+  }
+
+  // Timed work: the escape timeout, the console's shift state, frames.
+  void Housekeeping(std::int64_t now) {
+    EscapeTimeout(now);
     if (shiftSource == ShiftSource::kConsole && now >= nextConsolePoll) {
       ConsoleShift s;
       if (ReadConsoleShift(kStdin, consoleSides, s)) SetShift(s.mask, s.bits);
@@ -311,7 +318,6 @@ struct TermHost final : pc::Host {
     if (!line) {
       if (presentPending) t = std::min(t, lastPresent + kFrameMicros);
       if (blinking) t = std::min(t, nextBlink);
-      if (notice && noticeUntil > now) t = std::min(t, noticeUntil);
     }
     return std::max(t, now);
   }
@@ -321,18 +327,15 @@ struct TermHost final : pc::Host {
   void Present(std::int64_t now) {
     render::ScreenState screen = render::CaptureScreen();
     bool blinkOff = render::PhasesAt(adapter, now).textOff;
-    bool noticeOn = notice && (termRows > screen.rows || now < noticeUntil);
     lastPresent = now;
     presentPending = false;
-    if (painter.valid && SameAsShown(screen, blinkOff, noticeOn)) {
+    if (painter.valid && SameAsShown(screen, blinkOff)) {
       if (blinking && now >= nextBlink) nextBlink = NextBlinkChange(now, blinkOff);
       return;
     }
     shownScreen = screen;
     shownBlinkOff = blinkOff;
-    shownNotice = noticeOn;
     Frame f = MakeFrame(screen, blinkOff, termRows, termColumns);
-    AddNotice(f, now);
     out.clear();
     Paint(painter, f, colour, out);
     if (!out.empty()) {
@@ -344,13 +347,12 @@ struct TermHost final : pc::Host {
   }
 
   // Whether the screen is as last painted (the common case when idle).
-  bool SameAsShown(const render::ScreenState& s, bool blinkOff, bool noticeOn) const {
+  bool SameAsShown(const render::ScreenState& s, bool blinkOff) const {
     const auto& c = s.cursor;
     const auto& o = shownScreen.cursor;
     return s.rows == shownScreen.rows && s.cells == shownScreen.cells &&
            s.cursorShown == shownScreen.cursorShown && c.row == o.row && c.column == o.column &&
-           c.startLine == o.startLine && c.endLine == o.endLine && blinkOff == shownBlinkOff &&
-           noticeOn == shownNotice;
+           c.startLine == o.startLine && c.endLine == o.endLine && blinkOff == shownBlinkOff;
   }
 
   std::int64_t NextBlinkChange(std::int64_t now, bool blinkOff) const {
@@ -359,24 +361,6 @@ struct TermHost final : pc::Host {
       if (render::PhasesAt(adapter, t).textOff != blinkOff) return t;
     }
     return now + kBlinkSearchLimit;
-  }
-
-  // The notice: on the row below the screen where the terminal has one,
-  // else over the bottom row for a few seconds.
-  void AddNotice(Frame& f, std::int64_t now) {
-    if (!notice || f.columns == 0) return;
-    bool below = termRows > f.rows;
-    if (!below && now >= noticeUntil) return;
-    if (below) {
-      f.cells.resize(f.cells.size() + static_cast<std::size_t>(f.columns));
-      ++f.rows;
-    }
-    auto row = static_cast<std::size_t>(f.rows - 1) * static_cast<std::size_t>(f.columns);
-    for (int c = 0; c < f.columns; ++c) {
-      auto i = static_cast<std::size_t>(c);
-      char32_t ch = i < kShiftNotice.size() ? static_cast<char32_t>(kShiftNotice[i]) : U' ';
-      f.cells[row + i] = {ch, kNoticeForeground, kNoticeBackground, false};
-    }
   }
 
   // ---- start ----
@@ -392,10 +376,26 @@ struct TermHost final : pc::Host {
       if (deviceReplied || inputEnded || now >= until) break;
       ReadInput(until - now);
     }
-    if (kittyReplied) {
-      PushKittyFlags(kKittyFlags);
-      shiftSource = ShiftSource::kKitty;
+    if (kittyReplied) shiftSource = ShiftSource::kKitty;
+  }
+
+  // Says that held Shift keys do not come through, as a line of its own
+  // before the full screen, and goes on after a key (which goes no
+  // further) or a few seconds.
+  void ShowShiftNotice() {
+    WriteOut(std::string(kShiftNotice) + std::string(kLineEnd));
+    swallowKeys = true;
+    gotInput = false;
+    std::int64_t until = NowMicros() + kNoticeMicros;
+    for (;;) {
+      CheckStop();
+      std::int64_t now = NowMicros();
+      EscapeTimeout(now);
+      if (gotInput || inputEnded || now >= until) break;
+      ReadInput(std::max<std::int64_t>(0, std::min(until, escapeDeadline) - now));
     }
+    swallowKeys = false;
+    gotInput = false;
   }
 
   // A console whose key map tells the Shift keys apart is asked for its
@@ -412,18 +412,15 @@ struct TermHost final : pc::Host {
     SetShift(kKeyCodeShiftMask, keyboard.locks);
   }
 
-  void SetUpShiftKeys() {
+  // Finds how held Shift keys can be told apart; false when they cannot.
+  bool SetUpShiftKeys() {
     if (IsLinuxConsole(kStdin)) {
       SetUpConsoleKeys();
     } else {
       QueryKeyboardProtocol();
     }
-    bool sides = shiftSource == ShiftSource::kKitty || shiftSource == ShiftSource::kKeyCodes ||
-                 (shiftSource == ShiftSource::kConsole && consoleSides);
-    if (!sides) {
-      notice = true;
-      noticeUntil = NowMicros() + kNoticeMicros;
-    }
+    return shiftSource == ShiftSource::kKitty || shiftSource == ShiftSource::kKeyCodes ||
+           (shiftSource == ShiftSource::kConsole && consoleSides);
   }
 
   bool Start(const FrontEndOptions& options) {
@@ -437,7 +434,12 @@ struct TermHost final : pc::Host {
     if (!inputTty) return false;
     colour = ColourModeOfEnvironment();
     if (!TerminalSize(termRows, termColumns)) termRows = kDefaultRows;
-    SetUpShiftKeys();
+    bool sides = SetUpShiftKeys();
+    if (!sides) ShowShiftNotice();
+    // The window title keeps the notice while the program runs.
+    StartFullScreen(sides ? std::string() :
+                            options.title + std::string(kTitleSeparator) + std::string(kShiftNotice));
+    if (shiftSource == ShiftSource::kKitty) PushKittyFlags(kKittyFlags);
     return true;
   }
 };

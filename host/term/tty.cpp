@@ -29,12 +29,16 @@ constexpr std::string_view kLeaveFull =
 constexpr std::string_view kLeaveKitty =
     "\x1b[<u"       // pop our keyboard flags
     "\x1b[?1004l";  // no focus reports
+constexpr std::string_view kPushTitle = "\x1b[22;0t";  // the terminal keeps its title
+constexpr std::string_view kPopTitle = "\x1b[23;0t";
+constexpr std::string_view kSetTitle = "\x1b]2;";
+constexpr std::string_view kEndTitle = "\x07";
 
 constexpr std::array<int, 4> kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t kHandled = kStopSignals.size() + kCrashSignals.size() + 2;
 
-using ModeText = std::array<char, 128>;  // terminal codes a handler writes
+using ModeText = std::array<char, 512>;  // terminal codes a handler writes
 
 // Everything the handlers touch is plain static data: restoring uses only
 // write(), tcsetattr() and the keyboard-mode ioctl, all async-signal-safe.
@@ -164,6 +168,36 @@ void SetLeave(std::string_view a, std::string_view b) {
   SetText(session.leave, session.leaveSize, a, b);
 }
 
+// The full screen's codes: the window title (when given) and the kitty
+// flags (when pushed) are part of it, set again after a stop.
+struct FullScreenParts {
+  std::string title;
+  std::string kittyPush;
+};
+FullScreenParts fullScreen;
+
+void SetFullScreenTexts() {
+  std::string enter(kEnterFull), leave;
+  if (!fullScreen.title.empty()) {
+    enter += std::string(kPushTitle) + std::string(kSetTitle) + fullScreen.title +
+             std::string(kEndTitle);
+    leave += kPopTitle;
+  }
+  if (!fullScreen.kittyPush.empty()) {
+    enter += fullScreen.kittyPush;
+    leave = std::string(kLeaveKitty) + leave;
+  }
+  SetEnter(enter, {});
+  SetLeave(leave, kLeaveFull);
+}
+
+// A title holds printable text only.
+std::string CleanTitle(std::string_view title) {
+  std::string clean;
+  for (char c : title) clean += static_cast<unsigned char>(c) < ' ' || c == '\x7f' ? ' ' : c;
+  return clean;
+}
+
 termios RawOf(const termios& t, TtyMode mode) {
   termios r = t;
   r.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
@@ -184,9 +218,9 @@ bool EnterTerminal(TtyMode mode) {
   if (session.entered || !::isatty(kStdin)) return false;
   if (::tcgetattr(kStdin, &session.saved) != 0) return false;
   session.raw = RawOf(session.saved, mode);
-  bool full = mode == TtyMode::kFullScreen;
-  SetEnter(full ? kEnterFull : std::string_view{}, {});
-  SetLeave(full ? kLeaveFull : std::string_view{}, {});
+  SetEnter({}, {});  // the full screen comes with StartFullScreen
+  SetLeave({}, {});
+  fullScreen = {};
   stopRequest = 0;
   resized = 0;
   continued = 0;
@@ -203,16 +237,22 @@ bool EnterTerminal(TtyMode mode) {
     return false;
   }
   session.entered = 1;
-  WriteOut(std::string_view(session.enter.data(), session.enterSize));
   return true;
+}
+
+void StartFullScreen(std::string_view title) {
+  if (!session.entered) return;
+  fullScreen.title = CleanTitle(title);
+  SetFullScreenTexts();
+  WriteOut(std::string_view(session.enter.data(), session.enterSize));
 }
 
 void PushKittyFlags(int flags) {
   if (!session.entered) return;
   std::string push = "\x1b[>" + std::to_string(flags) + "u\x1b[?1004h";
   WriteOut(push);
-  SetEnter(kEnterFull, push);  // the flags belong to the alternate screen
-  SetLeave(kLeaveKitty, kLeaveFull);
+  fullScreen.kittyPush = push;  // the flags belong to the alternate screen
+  SetFullScreenTexts();
 }
 
 bool EnterKeyCodeMode() {

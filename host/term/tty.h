@@ -14,10 +14,14 @@ enum class TtyMode : unsigned char {
 };
 
 // Sets the terminal up and installs the signal handlers. False (nothing
-// changed) when standard input is not a terminal.
+// changed) when standard input is not a terminal. The full screen mode
+// takes input raw but leaves the screen alone until StartFullScreen.
 bool EnterTerminal(TtyMode mode);
-// Switches the kitty keyboard flags on (and focus reports); undone on leave
-// and while stopped.
+// Switches to the alternate screen, with the window title given (none:
+// the terminal's own); undone on leave and while stopped.
+void StartFullScreen(std::string_view title);
+// Switches the kitty keyboard flags on (and focus reports) on the full
+// screen; undone on leave and while stopped.
 void PushKittyFlags(int flags);
 // On a Linux console: switches the keyboard to key codes (each key's press
 // and release), saving its mode. The saved mode comes back with the

@@ -87,7 +87,7 @@ TEST(SdlKeys, KeysThatQueueNothing) {
   const std::pair<SDL_Keycode, Byte> none[] = {
       {SDLK_F11, kNone},   {SDLK_F11, kLShift}, {SDLK_LSHIFT, kLShift}, {SDLK_RCTRL, kCtrl},
       {SDLK_LALT, kAlt},   {SDLK_CAPSLOCK, kNone}, {SDLK_NUMLOCKCLEAR, kNone},
-      {SDLK_KP_5, kNone},  {SDLK_PERIOD, kAlt}, {SDLK_SEMICOLON, kCtrl}, {SDLK_PRINTSCREEN, kNone},
+      {SDLK_KP_5, kAlt},   {SDLK_KP_7, kAlt},   {SDLK_SEMICOLON, kCtrl}, {SDLK_PRINTSCREEN, kNone},
   };
   for (auto [key, shift] : none) {
     EXPECT_FALSE(KeyStrokeFor(key, shift)) << SDL_GetKeyName(key) << " shift " << int(shift);

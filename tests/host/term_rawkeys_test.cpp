@@ -85,7 +85,7 @@ TEST(TermRawKeys, KeyCodesGiveBiosKeys) {
       {KEY_KPDOT, kNum, P{'.', 0x53}},
       {KEY_KPDOT, 0, P{0, 0x53}},
       {KEY_KP5, kNum, P{'5', 0x4C}},
-      {KEY_KP5, 0, std::nullopt},
+      {KEY_KP5, 0, P{0, 0x4C}},
       {KEY_KP4, kNum | kCtrl, P{0, 0x73}},
       {KEY_KPMINUS, 0, P{'-', 0x4A}},
       {KEY_KPPLUS, kNum, P{'+', 0x4E}},

@@ -149,21 +149,53 @@ TEST(TermSession, KittyFlagsComeBackAfterAStop) {
   close(master);
 }
 
-TEST(TermSession, OtherTerminalsGetTheNoticeAndKeys) {
+constexpr const char* kNotice =
+    "This terminal does not report held Shift keys: Shift scoring is not available.";
+constexpr const char* kFullScreen = "\x1b[?1049h";
+
+// Where the terminal gives no held Shift keys the notice comes as a line
+// of its own before the full screen, and stays in the window title only:
+// it covers none of the program's cells.
+TEST(TermSession, OtherTerminalsGetTheNoticeBeforeTheScreenAndInTheTitle) {
   int master = -1;
   pid_t pid = StartOnPty(master, &ShiftProgram);
   ASSERT_GT(pid, 0);
   std::string out;
   ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
   Send(master, "\x1b[?62;22c");  // device attributes only
-  EXPECT_TRUE(ReadUntil(master, out, "does not report held Shift keys"));
+  ASSERT_TRUE(ReadUntil(master, out, std::string(kNotice) + "\r\n"));
+  EXPECT_EQ(out.find(kFullScreen), std::string::npos) << "the screen waits for a key";
+  Send(master, "a");  // goes on, and no further
+  std::string title = std::string("\x1b[22;0t\x1b]2;QVANE: ") + kNotice + "\x07";
+  ASSERT_TRUE(ReadUntil(master, out, std::string(kFullScreen)));
+  ASSERT_TRUE(ReadUntil(master, out, title));
+  std::size_t screen = out.find(kFullScreen);
+  EXPECT_EQ(out.find(kNotice, out.find(title) + title.size()), std::string::npos)
+      << "the notice is drawn on the screen";
+  EXPECT_LT(out.find(kNotice), screen) << "a line before the screen";
   Send(master, "\x1b[57441;2u");  // not asked for: no hold
   Send(master, "\x1bq");          // Alt-Q: character 0
   ReadUntil(master, out, kRestored);
   EXPECT_EQ(out.find("\x1b[>"), std::string::npos);
-  EXPECT_EQ(out.find("L"), std::string::npos);
-  EXPECT_NE(out.find(kRestored), std::string::npos);
-  EXPECT_EQ(ExitStatus(pid), 0);
+  EXPECT_EQ(out.find("L", screen), std::string::npos);
+  EXPECT_NE(out.find(std::string("\x1b[23;0t") + kRestored), std::string::npos)
+      << "the title comes back";
+  EXPECT_EQ(ExitStatus(pid), 0) << "the key that ended the notice went on to the program";
+  close(master);
+}
+
+TEST(TermSession, TheNoticeGoesOnByItselfAfterAFewSeconds) {
+  int master = -1;
+  pid_t pid = StartOnPty(master, &ShiftProgram);
+  ASSERT_GT(pid, 0);
+  std::string out;
+  ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
+  Send(master, "\x1b[?62;22c");
+  ASSERT_TRUE(ReadUntil(master, out, kNotice));
+  ASSERT_TRUE(ReadUntil(master, out, kFullScreen)) << "no full screen without a key";
+  EXPECT_TRUE(ReadUntil(master, out, "-"));
+  Send(master, "x");
+  EXPECT_EQ(ExitStatus(pid), 'x');
   close(master);
 }
 

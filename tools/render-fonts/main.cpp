@@ -1,5 +1,6 @@
-// Build-time tool: rasterises the code page 437 glyphs of TrueType bitmap-font
-// outlines at their native pixel size and writes them as a C++ source.
+// Build-time tool: renders the code page 437 glyphs of TrueType bitmap-font
+// outlines in monochrome at their native pixel size (FreeType) and writes
+// them as a C++ source.
 //
 //   render-fonts OUTPUT.cpp HEADER NAMESPACE NAME=FONT.ttf:WIDTH:HEIGHT ...
 //
@@ -7,16 +8,17 @@
 // rows from the top, bit 7 the leftmost pixel. A font nine pixels wide keeps
 // its eight leftmost columns; its ninth must follow the line-drawing rule
 // (characters 0xC0-0xDF repeat column eight, all others blank).
-#include <cmath>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/common/cp437.h"
-#include "tools/render-fonts/raster.h"
-#include "tools/render-fonts/ttf.h"
 
 namespace fonttool {
 namespace {
@@ -25,12 +27,25 @@ constexpr int kGlyphs = 256;
 constexpr int kByteColumns = 8;
 constexpr int kNinthColumnWidth = 9;
 constexpr std::uint8_t kFirstLineChar = 0xC0, kLastLineChar = 0xDF;
-constexpr double kGridTolerance = 1e-6;
+constexpr std::uint8_t kLeftmostBit = 0x80;
+constexpr int kBitsPerByte = 8;
 
 struct FontEntry {
   std::string name, path;
   int width = 0, height = 0;
 };
+
+struct LibraryCloser {
+  void operator()(FT_Library l) const { FT_Done_FreeType(l); }
+};
+struct FaceCloser {
+  void operator()(FT_Face f) const { FT_Done_Face(f); }
+};
+using Library = std::unique_ptr<FT_LibraryRec_, LibraryCloser>;
+using Face = std::unique_ptr<FT_FaceRec_, FaceCloser>;
+
+// A glyph's pixels in its cell, row by row.
+using CellPixels = std::vector<bool>;
 
 bool ParseEntry(const std::string& arg, FontEntry& entry) {
   std::size_t eq = arg.find('='), c2 = arg.rfind(':');
@@ -45,20 +60,56 @@ bool ParseEntry(const std::string& arg, FontEntry& entry) {
          entry.height > 0;
 }
 
-bool MakeGrid(const TtfFont& font, const FontEntry& entry, CellGrid& grid, std::string& error) {
-  int advance = AdvanceWidth(font, GlyphIndex(font, U'A'));
-  grid = {entry.width, entry.height, static_cast<double>(advance) / entry.width, 0};
-  grid.top = font.ascender;
-  double height = static_cast<double>(font.ascender - font.descender) / grid.unit;
-  if (advance <= 0 || std::fabs(height - entry.height) > kGridTolerance) {
-    error = entry.path + ": cell is not " + std::to_string(entry.width) + "x" +
-            std::to_string(entry.height) + " pixels";
+std::string CellError(const FontEntry& entry) {
+  return entry.path + ": cell is not " + std::to_string(entry.width) + "x" +
+         std::to_string(entry.height) + " pixels";
+}
+
+// Sets the face to the size at which one pixel of the cell is one pixel:
+// the advance of 'A' spans the cell's width, ascender to descender its height.
+bool SetNativeSize(FT_Face face, const FontEntry& entry, std::string& error) {
+  if (FT_Load_Char(face, 'A', FT_LOAD_NO_SCALE) != 0) {
+    error = entry.path + ": no glyph for 'A'";
+    return false;
+  }
+  long advance = face->glyph->advance.x;
+  long em = face->units_per_EM;
+  long span = face->ascender - face->descender;
+  if (advance <= 0 || em * entry.width % advance != 0 ||
+      span * entry.width != entry.height * advance) {
+    error = CellError(entry);
+    return false;
+  }
+  auto pixels = static_cast<FT_UInt>(em * entry.width / advance);
+  if (FT_Set_Pixel_Sizes(face, 0, pixels) != 0) {
+    error = CellError(entry);
     return false;
   }
   return true;
 }
 
-bool NinthColumnFollowsRule(int ch, const std::vector<bool>& px, const FontEntry& entry) {
+// The monochrome bitmap of the glyph just rendered, placed in the cell
+// whose top is the ascender (pixels outside the cell are dropped).
+CellPixels PlaceInCell(FT_Face face, const FontEntry& entry) {
+  CellPixels px(static_cast<std::size_t>(entry.width * entry.height), false);
+  const FT_GlyphSlot slot = face->glyph;
+  const FT_Bitmap& bm = slot->bitmap;
+  int top = static_cast<int>(face->ascender * face->size->metrics.y_ppem / face->units_per_EM);
+  for (unsigned r = 0; r < bm.rows; ++r) {
+    int row = top - slot->bitmap_top + static_cast<int>(r);
+    if (row < 0 || row >= entry.height) continue;
+    const unsigned char* line = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
+    for (unsigned c = 0; c < bm.width; ++c) {
+      int col = slot->bitmap_left + static_cast<int>(c);
+      if (col < 0 || col >= entry.width) continue;
+      bool on = (line[c / kBitsPerByte] & (kLeftmostBit >> (c % kBitsPerByte))) != 0;
+      px[static_cast<std::size_t>(row * entry.width + col)] = on;
+    }
+  }
+  return px;
+}
+
+bool NinthColumnFollowsRule(int ch, const CellPixels& px, const FontEntry& entry) {
   bool repeats = ch >= kFirstLineChar && ch <= kLastLineChar;
   for (int row = 0; row < entry.height; ++row) {
     bool eighth = px[static_cast<std::size_t>(row * entry.width + kByteColumns - 1)];
@@ -68,20 +119,20 @@ bool NinthColumnFollowsRule(int ch, const std::vector<bool>& px, const FontEntry
   return true;
 }
 
-bool GlyphRows(const TtfFont& font, const FontEntry& entry, const CellGrid& grid, int ch,
-               std::vector<std::uint8_t>& rows, std::string& error) {
+bool GlyphRows(FT_Face face, const FontEntry& entry, int ch, std::vector<std::uint8_t>& rows,
+               std::string& error) {
   char32_t cp = host::Cp437ToUnicode(static_cast<std::uint8_t>(ch));
-  int glyph = GlyphIndex(font, cp);
-  Outline outline;
+  FT_UInt glyph = FT_Get_Char_Index(face, cp);
   if (glyph == 0 && cp != U' ') {
     error = entry.path + ": no glyph for code page 437 character " + std::to_string(ch);
     return false;
   }
-  if (!GlyphOutline(font, glyph, outline, error)) {
-    error = entry.path + ": character " + std::to_string(ch) + ": " + error;
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_NO_HINTING) != 0 ||
+      face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
+    error = entry.path + ": character " + std::to_string(ch) + " cannot be rendered";
     return false;
   }
-  std::vector<bool> px = Rasterize(outline, grid);
+  CellPixels px = PlaceInCell(face, entry);
   if (entry.width == kNinthColumnWidth && !NinthColumnFollowsRule(ch, px, entry)) {
     error = entry.path + ": ninth column of character " + std::to_string(ch) +
             " does not follow the line-drawing rule";
@@ -89,31 +140,39 @@ bool GlyphRows(const TtfFont& font, const FontEntry& entry, const CellGrid& grid
   }
   for (int row = 0; row < entry.height; ++row) {
     std::uint8_t bits = 0;
-    for (int col = 0; col < kByteColumns; ++col)
-      if (px[static_cast<std::size_t>(row * entry.width + col)]) bits |= 0x80 >> col;
+    for (int col = 0; col < kByteColumns; ++col) {
+      if (px[static_cast<std::size_t>(row * entry.width + col)]) bits |= kLeftmostBit >> col;
+    }
     rows.push_back(bits);
   }
   return true;
 }
 
-bool EmitFont(const FontEntry& entry, std::ostream& out, std::string& error) {
-  TtfFont font;
-  CellGrid grid;
-  if (!LoadTtf(entry.path, font, error) || !MakeGrid(font, entry, grid, error)) return false;
-  std::vector<std::uint8_t> rows;
-  for (int ch = 0; ch < kGlyphs; ++ch)
-    if (!GlyphRows(font, entry, grid, ch, rows, error)) return false;
+void WriteTable(const FontEntry& entry, const std::vector<std::uint8_t>& rows, std::ostream& out) {
+  auto height = static_cast<std::size_t>(entry.height);
   out << "const std::array<std::uint8_t, " << kGlyphs << " * " << entry.height << "> "
       << entry.name << " = {\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X,", rows[i]);
-    out << (i % static_cast<std::size_t>(entry.height) == 0 ? "    " : " ") << hex
-        << (i % static_cast<std::size_t>(entry.height) == static_cast<std::size_t>(entry.height - 1)
-                ? "\n"
-                : "");
+    out << (i % height == 0 ? "    " : " ") << hex << (i % height == height - 1 ? "\n" : "");
   }
   out << "};\n\n";
+}
+
+bool EmitFont(FT_Library library, const FontEntry& entry, std::ostream& out, std::string& error) {
+  FT_Face raw = nullptr;
+  if (FT_New_Face(library, entry.path.c_str(), 0, &raw) != 0) {
+    error = entry.path + ": not a readable font file";
+    return false;
+  }
+  Face face(raw);
+  if (!SetNativeSize(face.get(), entry, error)) return false;
+  std::vector<std::uint8_t> rows;
+  for (int ch = 0; ch < kGlyphs; ++ch) {
+    if (!GlyphRows(face.get(), entry, ch, rows, error)) return false;
+  }
+  WriteTable(entry, rows, out);
   return true;
 }
 
@@ -122,6 +181,12 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "usage: render-fonts OUTPUT.cpp HEADER NAMESPACE NAME=FONT.ttf:W:H ...\n");
     return 2;
   }
+  FT_Library raw = nullptr;
+  if (FT_Init_FreeType(&raw) != 0) {
+    std::fprintf(stderr, "render-fonts: FreeType did not start\n");
+    return 1;
+  }
+  Library library(raw);
   std::ostringstream out;
   out << "// Generated by render-fonts at build time. Do not edit.\n#include \"" << argv[2]
       << "\"\n\nnamespace " << argv[3] << " {\n\n";
@@ -132,7 +197,7 @@ int Run(int argc, char** argv) {
       std::fprintf(stderr, "render-fonts: bad font argument '%s'\n", argv[i]);
       return 2;
     }
-    if (!EmitFont(entry, out, error)) {
+    if (!EmitFont(library.get(), entry, out, error)) {
       std::fprintf(stderr, "render-fonts: %s\n", error.c_str());
       return 1;
     }

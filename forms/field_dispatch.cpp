@@ -1,0 +1,201 @@
+// EditField: the table of type codes and the guards every record passes
+// before its handler runs.
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string>
+
+#include "forms/field_types.h"
+#include "forms/form.h"
+#include "pc/console.h"
+#include "ui/keyboard.h"
+#include "ui/message.h"
+#include "ui/strings.h"
+
+namespace forms {
+namespace {
+
+using field::Field;
+using field::Handler;
+
+// Where a value starts on its row.
+enum class Anchor : Byte {
+  kField,   // at FieldColumn
+  kDollar,  // one column left of FieldColumn, for its "$"
+  kEnd77,   // right-aligned to end in column 77
+};
+
+constexpr Word kAnySize = std::numeric_limits<Word>::max();
+constexpr Word kTextMax = field::kMaxFieldText;
+constexpr Word kByteMax = std::numeric_limits<Byte>::max();
+constexpr Word kBitMax = 7;
+constexpr Word kRoutingBitMax = 6;  // two bits
+constexpr Word kAreaLength = 3;
+constexpr Word kDirectoryMax = 40;
+constexpr Word kPackedBytesMax = 16;  // 32 digits
+constexpr Word kMacroCodesMax = 20;   // 60 characters
+constexpr int kRightEnd = 77;
+// Hours show two digits; a one-digit maximum gives a one-digit picture that
+// cannot edit them.
+constexpr Word kHoursMinSize = 10;
+
+int DigitsOf(Word size) { return static_cast<int>(ui::IntToStr(size).size()); }
+
+// One type code: its handler, the Size a record may have, the bytes it owns
+// (fixed + perSize x Size) and the columns its value takes.
+struct FieldKind {
+  std::int16_t code;
+  Handler handle;
+  Word minSize, maxSize;
+  Word fixed, perSize;
+  int (*width)(Word size);
+  Anchor anchor = Anchor::kField;
+};
+
+int BySize(Word s) { return s; }
+int Twice(Word s) { return 2 * s; }
+int NumberWidth(Word s) { return DigitsOf(s); }
+int HoursWidth(Word s) { return std::max(DigitsOf(s), 2) + 3; }
+int Width3(Word) { return 3; }
+int Width5(Word) { return 5; }
+int AmountWidth(Word) { return 6; }  // "$" and up to 12.75
+int Width7(Word) { return 7; }
+int Width8(Word) { return 8; }
+int Width11(Word) { return 11; }
+int Width14(Word) { return 14; }
+int MacroWidth(Word s) { return s == 0 ? 0 : 3 * s - 1; }
+int ExchangeWidth(Word s) { return std::max<int>(s, 3); }
+int NoWidth(Word) { return 0; }
+
+constexpr std::array kKinds{
+    // Whole numbers.
+    FieldKind{1, field::WholeByte, 0, kByteMax, 1, 0, NumberWidth},
+    FieldKind{34, field::WholeFrom1, 0, kByteMax, 1, 0, NumberWidth},
+    FieldKind{35, field::WholeWord, 0, kAnySize, 2, 0, NumberWidth},
+    FieldKind{6, field::Twentieths, 0, kAnySize, 2, 0, Width3},
+    FieldKind{9, field::Hours, kHoursMinSize, kByteMax, 1, 0, HoursWidth},
+    // Amounts.
+    FieldKind{5, field::Amount, 0, kAnySize, 1, 0, AmountWidth, Anchor::kDollar},
+    FieldKind{15, field::AmountTo255, 0, kAnySize, 1, 0, AmountWidth, Anchor::kDollar},
+    FieldKind{37, field::Money, 0, kAnySize, 3, 0, Width7},
+    // Digit strings.
+    FieldKind{2, field::Digits, 0, kTextMax, 1, 1, BySize},
+    FieldKind{3, field::DialDigits, 0, kTextMax, 1, 1, BySize},
+    FieldKind{4, field::FixedDigits, 0, kTextMax, 1, 1, BySize},
+    FieldKind{29, field::CheckedDigits, 0, kTextMax, 2, 1, BySize},
+    FieldKind{30, field::CheckedFixedDigits, 0, kTextMax, 2, 1, BySize},
+    FieldKind{12, field::DigitValues, 0, kTextMax, 0, 1, BySize},
+    FieldKind{26, field::BlankDigits, 0, kTextMax, 0, 1, BySize},
+    FieldKind{31, field::DigitChars, 0, kTextMax, 1, 1, BySize},
+    FieldKind{51, field::ToneChars, 0, kTextMax, 1, 1, BySize, Anchor::kEnd77},
+    FieldKind{41, field::PackedDigits, 0, kPackedBytesMax, 0, 1, Twice},
+    FieldKind{47, field::CountedChars, 0, kTextMax, 2, 1, BySize},
+    FieldKind{10, field::MacroCodes, 0, kMacroCodesMax, 0, 1, MacroWidth, Anchor::kEnd77},
+    // Telephone codes and choices.
+    FieldKind{7, field::AreaIndex, 0, kAnySize, 1, 0, Width3},
+    FieldKind{33, field::AreaString, 0, kAreaLength, kAreaLength + 1, 0, Width3},
+    FieldKind{50, field::Exchange, 0, kTextMax, 1, 1, ExchangeWidth},
+    FieldKind{36, field::DialPattern, 0, kAnySize, 1, 0, Width11},
+    FieldKind{48, field::Routing, 0, kRoutingBitMax, 1, 0, Width8},
+    // Yes/no switch.
+    FieldKind{8, field::YesNo, 0, kBitMax, 1, 0, Width3},
+    // Texts.
+    FieldKind{22, field::Text, 0, kTextMax, 1, 1, BySize},
+    FieldKind{21, field::Directory, 0, kDirectoryMax, 1, 1, BySize},
+    FieldKind{23, field::FixedText, 0, kTextMax, 0, 1, BySize},
+    FieldKind{27, field::LetterText, 0, kTextMax, 0, 1, BySize},
+    FieldKind{28, field::PaddedText, 0, kTextMax, 0, 1, BySize},
+    FieldKind{32, field::FileName, 0, kAnySize, 8, 0, Width8},
+    FieldKind{52, field::NulText, 0, kTextMax, 1, 1, BySize},
+    // Times and dates.
+    FieldKind{13, field::HalfHour, 0, kAnySize, 4, 0, Width5},
+    FieldKind{24, field::DateTime, 0, kAnySize, 5, 0, Width14},
+    FieldKind{39, field::PackedTime, 2, 3, 0, 1, MacroWidth},
+    FieldKind{44, field::Time, 0, kAnySize, 3, 0, Width8},
+    FieldKind{45, field::MonthDay, 0, kAnySize, 2, 0, Width5},
+    FieldKind{46, field::PackedHourMinute, 0, kAnySize, 2, 0, Width5},
+    // Text row.
+    FieldKind{38, field::TextRow, 0, kAnySize, 0, 0, NoWidth},
+};
+
+const FieldKind* FindKind(std::int16_t code) {
+  for (const FieldKind& k : kKinds) {
+    if (k.code == code) return &k;
+  }
+  return nullptr;
+}
+
+int StartColumn(const FieldKind& kind, int width) {
+  switch (kind.anchor) {
+    case Anchor::kDollar:
+      return FieldColumn - 1;
+    case Anchor::kEnd77:
+      return kRightEnd + 1 - width;
+    case Anchor::kField:
+      break;
+  }
+  return FieldColumn;
+}
+
+// The value lies wholly inside the current window.
+bool FitsWindow(const FieldKind& kind, Word size) {
+  const pc::con::Rect vp = pc::con::Viewport();
+  const int width = kind.width(size);
+  const int x = StartColumn(kind, width);
+  return x >= 1 && x + width - 1 <= vp.x2 - vp.x1 + 1 && FieldRow >= 1 &&
+         FieldRow <= vp.y2 - vp.y1 + 1;
+}
+
+// An unsound record in edit mode: a hint and one key for the form loop.
+void RefuseEdit() {
+  ShowFieldHint("Invalid Field Definition");
+  pc::con::PlaceCursor(FieldColumn, FieldRow);
+  ui::GetKey();
+}
+
+void SetSteps(FieldMode mode) {
+  const bool edit = mode == FieldMode::kEdit;
+  field::fieldState.Load = true;
+  field::fieldState.Draw = true;
+  field::fieldState.Edit = edit;
+  field::fieldState.Store = edit;
+}
+
+}  // namespace
+
+void EditField(std::span<Byte> values, std::span<const FieldDef> fields, Word index,
+               FieldMode mode) {
+  field::FieldState& state = field::fieldState;
+  state.CurrentIndex = index;
+  SetSteps(mode);
+  if (index < 1 || index > fields.size()) {
+    state.Current = {};
+    state.FieldText.clear();
+    if (mode == FieldMode::kEdit) RefuseEdit();
+    return;
+  }
+  const FieldDef& def = fields[index - 1];
+  state.Current = def;
+  const FieldKind* kind = FindKind(def.FieldType);
+  if (kind == nullptr) {
+    ui::MessageBox("Unknown Token " + ui::IntToStr(def.FieldType));
+    return;
+  }
+  const Word size = std::clamp(def.Size, kind->minSize, kind->maxSize);
+  const std::size_t extent = kind->fixed + std::size_t{kind->perSize} * size;
+  const bool inside = std::size_t{def.ValueOffset} + extent <= values.size();
+  const bool sound = inside && size == def.Size && FitsWindow(*kind, size);
+  if (!sound) {
+    state.Edit = false;
+    state.Store = false;
+  }
+  if (inside) {
+    Field f{values.subspan(def.ValueOffset, extent), size, sound};
+    kind->handle(f);
+  } else {
+    state.FieldText.clear();
+  }
+  if (mode == FieldMode::kEdit && !sound) RefuseEdit();
+}
+
+}  // namespace forms

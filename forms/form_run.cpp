@@ -1,0 +1,149 @@
+// The form loop: edit the current field, then act on the key that ended
+// the edit; and EditForm, which runs the loop in a window of its own.
+#include "forms/editor.h"
+#include "forms/form.h"
+#include "forms/form_rows.h"
+#include "ui/keyboard.h"
+#include "ui/message.h"
+#include "ui/screen.h"
+#include "ui/sound.h"
+#include "ui/strings.h"
+#include "ui/window.h"
+#include "ui/window_palette.h"
+
+namespace forms {
+namespace {
+
+using rows::Current;
+using rows::OnPage;
+using rows::RowOf;
+using rows::SamePage;
+
+constexpr Byte kHintColumn = 40;
+constexpr Byte kHintEndColumn = 68;
+constexpr Byte kBarTextColumn = 5;
+constexpr std::uint16_t kRefusedTone = 1000;
+
+// The row below which the records of this screen lie.
+long RowLimit(std::span<const FieldDef> fields) {
+  return RowOf(fields, TopRecord) + ScreenRows;
+}
+
+bool LastOffset() { return FieldOffset >= ScreenRows - 1; }
+
+void NextField(std::span<const FieldDef> fields, bool withinScreen) {
+  long c = Current();
+  bool next = SamePage(fields, c, c + 1) && !LastOffset() &&
+              (!withinScreen || RowOf(fields, c) < RowLimit(fields));
+  FieldOffset = next ? FieldOffset + 1 : 0;
+}
+
+void PreviousField(std::span<const FieldDef> fields) {
+  if (FieldOffset > 0) {
+    --FieldOffset;
+    return;
+  }
+  while (!LastOffset() && OnPage(fields, Current() + 1, CurrentPage) &&
+         RowOf(fields, Current() + 1) < RowLimit(fields)) {
+    ++FieldOffset;
+  }
+}
+
+void ToggleInsert() {
+  ToggleInsertMode();
+  rows::DrawInsertMark();
+  ui::TextAttr = ui::MainAttr;
+}
+
+// Field help is not built yet: F1 is refused like any key without use.
+void FieldHelp() {
+  Byte attr = ui::TextAttr;
+  ui::Beep(kRefusedTone);
+  ui::TextAttr = attr;
+}
+
+// Acts on the key that ended the edit; true when the form goes on. Sets
+// redraw when another screen or page is due.
+bool ActOnKey(std::span<const FieldDef> fields, bool& redraw) {
+  if (!ui::KeyExtended) {
+    if (ui::KeyCode == ui::kKeyEsc) return false;
+    if (ui::KeyCode == ui::kKeyEnter) NextField(fields, false);
+    return true;
+  }
+  switch (ui::KeyCode) {
+    case ui::kScanDown:
+      NextField(fields, true);
+      break;
+    case ui::kScanUp:
+      PreviousField(fields);
+      break;
+    case ui::kScanPgUp:
+      redraw = rows::PageUp(fields);
+      break;
+    case ui::kScanPgDn:
+      redraw = rows::PageDown(fields);
+      break;
+    case ui::kScanF1:
+      FieldHelp();
+      break;
+    case ui::kScanIns:
+      ToggleInsert();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+// Text rows, and rows without a place on the screen, are never current.
+void SkipUneditable(std::span<const FieldDef> fields) {
+  while (rows::Record(fields, Current()).FieldType == rows::kTextRowType ||
+         (OnPage(fields, Current(), CurrentPage) && !rows::Placeable(fields, Current()))) {
+    ++FieldOffset;
+  }
+}
+
+}  // namespace
+
+void RunForm(std::span<Byte> values, std::span<const FieldDef> fields) {
+  rows::FitScreenRows();
+  FormWindow = ui::CurrentWindow;
+  bool redraw = true;
+  TopOffset = 0;
+  for (bool running = true; running;) {
+    FindPageStart(fields);
+    TopRecord = static_cast<Word>(TopRecord + TopOffset);
+    if (redraw) DrawFormScreen(values, fields);
+    redraw = false;
+    SkipUneditable(fields);
+    if (!OnPage(fields, Current(), CurrentPage)) {
+      ui::MessageBox("Only Text Found on Page");
+      return;
+    }
+    FieldColumn = ValueColumn;
+    FieldRow = rows::ScreenRowOf(fields, Current());
+    ui::NormalCursor();
+    EditField(values, fields, static_cast<Word>(Current()), FieldMode::kEdit);
+    running = ActOnKey(fields, redraw);
+  }
+}
+
+void EditForm(std::span<Byte> values, std::span<const FieldDef> fields) {
+  if (ValueColumn < 1 || ValueColumn > ui::kScreenColumns) {
+    ui::MessageBox("Value column " + ui::IntToStr(ValueColumn) + " is off the screen");
+    return;
+  }
+  ui::TextAttr = ui::MainAttr;
+  ScreenRows = rows::RowsForLines();
+  ui::OpenWindow(1, 1, ui::kScreenColumns, ui::ScreenLines, ui::kFrameNone);
+  HintColumn = kHintColumn;
+  HintEndColumn = kHintEndColumn;
+  ui::TextAttr = ui::PanelAttr;
+  ui::ClearArea(1, ui::ScreenLines, ui::kScreenColumns, ui::ScreenLines);
+  ui::WriteAt(kBarTextColumn, ui::ScreenLines, "Esc=Exit  F1=Help");
+  ui::TextAttr = ui::MainAttr;
+  RunForm(values, fields);
+  ui::CloseWindow();
+}
+
+}  // namespace forms
