@@ -2,12 +2,8 @@
 // that idles polling the keyboard and watching the clock.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "host/headless/headless.h"
 #include "pc/clock.h"
@@ -26,18 +22,14 @@ void IdlePoller() {
 
 void BM_HeadlessIdleEmulatedSeconds(benchmark::State& state) {
   constexpr int kSeconds = 36000;
-  auto path = std::filesystem::temp_directory_path() /
-              ("qv-bench-idle-" + std::to_string(::getpid()) + ".script");
-  std::ofstream(path) << "wait " << kSeconds << "\n";
   host::headless::HeadlessOptions opts;
-  opts.script = path.string();
+  opts.scriptText = "wait " + std::to_string(kSeconds) + "\n";
   for (auto _ : state) {
     std::ostringstream out, err;
     host::headless::RunHeadless(&IdlePoller, {}, {}, opts, out, err);
   }
   state.counters["emulated_s_per_wall_s"] =
       benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
-  std::filesystem::remove(path);
 }
 BENCHMARK(BM_HeadlessIdleEmulatedSeconds)->Unit(benchmark::kMillisecond);
 

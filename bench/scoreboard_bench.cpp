@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -28,14 +29,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder holding an option file (sound and tenths on, counting up) and
-// the script; the current directory while the program runs.
+// A folder holding an option file (sound and tenths on, counting up), the
+// current directory while the program runs under the script.
 struct BenchFolder {
   fs::path dir = fs::temp_directory_path() /
                  ("qv-bench-scoreboard-" + std::to_string(::getpid()));
   fs::path old = fs::current_path();
+  std::string script;
 
-  explicit BenchFolder(const std::string& script) {
+  explicit BenchFolder(std::string text) : script(std::move(text)) {
     fs::create_directories(dir);
     std::array<char, app::kOptionRecordSize> rec{};
     rec[app::kOptionBitsOffset] =
@@ -43,7 +45,6 @@ struct BenchFolder {
     rec[app::kSensitivityOffset] = 3;
     rec[app::kPaletteOffset] = 1;
     std::ofstream(dir / "Tovik.OPT", std::ios::binary).write(rec.data(), rec.size());
-    std::ofstream(dir / "bench.script") << script;
     fs::current_path(dir);
   }
   ~BenchFolder() {
@@ -55,7 +56,7 @@ struct BenchFolder {
 
   int Run(pc::ProgramEntry entry) {
     host::headless::HeadlessOptions opts;
-    opts.script = (dir / "bench.script").string();
+    opts.scriptText = script;
     std::ostringstream out, err;
     return host::headless::RunHeadless(entry, {}, {}, opts, out, err);
   }

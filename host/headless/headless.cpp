@@ -34,6 +34,8 @@ struct Driver final : pc::Host {
   unsigned speakerHz = 0;
   // Keys the script queued that the full BIOS buffer could not take yet.
   std::deque<pc::KeyStroke> typed;
+  // A held or toggled key changed the shift state during the current wait.
+  bool shiftChanged = false;
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
 
@@ -57,10 +59,13 @@ struct Driver final : pc::Host {
     speaker.push_back({at, hz});
   }
 
+  // Keys and shift-state changes are input events: they end a wait that
+  // input may end.
   void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
+    shiftChanged = false;
     for (;;) {
       Deliver();
-      if (wakeOnInput && pc::QueuedKeys() > 0) return;
+      if (wakeOnInput && (pc::QueuedKeys() > 0 || shiftChanged)) return;
       if (run == Run::kSettle && wakeOnInput) {
         Advance();  // the program waits for input: settled
         continue;
@@ -88,6 +93,13 @@ struct Driver final : pc::Host {
     if (run == Run::kNone && !ended) throw pc::StopSignal{};
   }
 
+  void SetShift(int state) {
+    auto now = static_cast<pc::Byte>(state);
+    if (now == pc::ShiftState()) return;
+    pc::SetShiftState(now);
+    shiftChanged = true;
+  }
+
   void Execute(const ScriptLine& line) {
     switch (line.command) {
       case Command::kKeys:
@@ -96,11 +108,9 @@ struct Driver final : pc::Host {
           Deliver();
         }
         break;
-      case Command::kHold: pc::SetShiftState(pc::ShiftState() | line.bits); break;
-      case Command::kRelease:
-        pc::SetShiftState(static_cast<pc::Byte>(pc::ShiftState() & ~line.bits));
-        break;
-      case Command::kToggle: pc::SetShiftState(pc::ShiftState() ^ line.bits); break;
+      case Command::kHold: SetShift(pc::ShiftState() | line.bits); break;
+      case Command::kRelease: SetShift(pc::ShiftState() & ~line.bits); break;
+      case Command::kToggle: SetShift(pc::ShiftState() ^ line.bits); break;
       case Command::kWait:
         if (!ended) {
           run = Run::kWait;

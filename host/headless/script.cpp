@@ -1,5 +1,6 @@
 #include "host/headless/script.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <sstream>
@@ -26,14 +27,38 @@ constexpr std::array<Modifier, 4> kToggled = {{
     {"capslock", pc::kShiftCapsLock},
     {"insert", pc::kShiftInsert},
 }};
+// White space between words and around a line, as the words are split.
+constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 constexpr std::int64_t kMicrosPerSecond = 1000000;
 constexpr double kMaxWaitSeconds = 1e7;
 
 std::vector<std::string> Words(std::string_view text) {
-  std::istringstream in{std::string(text)};
   std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
+  std::size_t at = 0;
+  while ((at = text.find_first_not_of(kWhiteSpace, at)) != std::string_view::npos) {
+    auto end = std::min(text.find_first_of(kWhiteSpace, at), text.size());
+    words.emplace_back(text.substr(at, end - at));
+    at = end;
+  }
   return words;
+}
+
+// The line as a message shows it: bytes other than printable ASCII as \xNN.
+std::string Shown(std::string_view raw) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  constexpr unsigned kNibble = 4, kLowNibble = 0x0F;
+  std::string s;
+  for (char c : raw) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= ' ' && b <= '~') {
+      s += c;
+    } else {
+      s += "\\x";
+      s += kHex[b >> kNibble];
+      s += kHex[b & kLowNibble];
+    }
+  }
+  return s;
 }
 
 template <std::size_t N>
@@ -74,6 +99,10 @@ bool ParseSeconds(const std::string& word, std::int64_t& micros) {
 
 bool ParseLine(std::string_view text, ScriptLine& line, std::string& bad) {
   auto words = Words(text);
+  if (words.empty()) {
+    bad = "no command";
+    return false;
+  }
   const std::string& cmd = words[0];
   auto noArgs = [&](Command c) {
     line.command = c;
@@ -138,13 +167,14 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& lines, std::s
   for (std::string raw; std::getline(in, raw);) {
     ++number;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    auto first = raw.find_first_not_of(" \t");
+    // A line of white space of any kind is blank.
+    auto first = raw.find_first_not_of(kWhiteSpace);
     if (first == std::string::npos || raw[first] == '#') continue;
     ScriptLine line;
     line.number = number;
     std::string bad;
     if (!ParseLine(std::string_view(raw).substr(first), line, bad)) {
-      error = "line " + std::to_string(number) + ": " + bad + ": " + raw;
+      error = "line " + std::to_string(number) + ": " + Shown(bad) + ": " + Shown(raw);
       return false;
     }
     lines.push_back(std::move(line));

@@ -26,6 +26,7 @@ constexpr AdapterName kAdapters[] = {
 };
 
 struct Options {
+  bool help = false, version = false;
   std::string host;
   FrontEndOptions frontEnd;
   headless::HeadlessOptions headless;
@@ -38,6 +39,8 @@ bool ParseOption(std::string_view arg, Options& o, std::string& error) {
     if (arg.substr(0, key.size()) == key) return arg.substr(key.size());
     return std::nullopt;
   };
+  if (arg == "--help") return o.help = true;
+  if (arg == "--version") return o.version = true;
   if (auto v = value("--host=")) {
     o.host = *v;
     if (o.host == "headless" || o.host == "sdl" || o.host == "term") return true;
@@ -82,7 +85,8 @@ bool HaveDisplay() {
 
 }  // namespace
 
-int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram) {
+int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
+           const ProgramInfo& info) {
   Options o;
   o.frontEnd.lineProgram = lineProgram;
   std::string name = argc > 0 ? argv[0] : "program";
@@ -94,8 +98,16 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram) {
     }
     std::string error;
     if (!ParseOption(arg, o, error)) {
-      std::cerr << name << ": " << error << '\n';
+      std::cerr << name << ": " << error << " (see " << name << " --help)\n";
       return headless::kBadUsage;
+    }
+    if (o.help) {
+      WriteUsage(std::cout, info);
+      return 0;
+    }
+    if (o.version) {
+      WriteVersion(std::cout, info);
+      return 0;
     }
   }
   if (o.host.empty() && o.haveScript) o.host = "headless";

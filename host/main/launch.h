@@ -1,10 +1,14 @@
 // Picks the front end from the command line and runs a program on it.
 #pragma once
+#include "host/main/usage.h"
 #include "pc/program.h"
 
 namespace host {
 
-// argv[0] is the program's name. lineProgram: the installer.
-int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram);
+// argv[0] is the command as started. lineProgram: the installer. --help and
+// --version answer from info on standard output; a bad option gives one
+// line on standard error and status 64.
+int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
+           const ProgramInfo& info);
 
 }  // namespace host

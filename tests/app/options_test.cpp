@@ -1,7 +1,6 @@
 #include "app/options.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -14,11 +13,11 @@
 namespace {
 
 using pc::Byte;
-using shelltest::Drive;
+using qvtest::Drive;
 using shelltest::PatternRecord;
 using shelltest::Shows;
 
-// What the entries saw, for the checks (entries cannot capture).
+// What the entries saw, for the checks.
 struct Seen {
   app::OptionBytes record{};
   bool loaded = false;
@@ -27,9 +26,8 @@ struct Seen {
   bool countUp = false;
   std::string visitor, home;
 };
-Seen seen;
 
-void Capture() {
+void Capture(Seen& seen) {
   seen.record = app::OptionRecord;
   seen.loaded = app::OptionsLoaded;
   seen.bits = app::OptionBits;
@@ -44,10 +42,7 @@ void Capture() {
 
 class OptionsTest : public shelltest::ScratchFolder {
  protected:
-  void SetUp() override {
-    ScratchFolder::SetUp();
-    seen = {};
-  }
+  Seen seen;
 };
 
 constexpr Byte Bit(Byte n) { return static_cast<Byte>(1u << n); }
@@ -71,10 +66,10 @@ TEST_F(OptionsTest, OptionBitsSetTheFlags) {
     record[app::kPaletteOffset] = 4;
     record[app::kSensitivityOffset] = 9;
     WriteRecord(record);
-    Drive(+[] {
+    Drive([&] {
       shelltest::StartModules();
       app::LoadOptions();
-      Capture();
+      Capture(seen);
     }, "settle\n");
     EXPECT_TRUE(seen.loaded);
     EXPECT_EQ(seen.bits, c.bits);
@@ -90,10 +85,10 @@ TEST_F(OptionsTest, OptionBitsSetTheFlags) {
 TEST_F(OptionsTest, ShortFileFillsTheRecordAsFarAsItGoes) {
   const app::OptionBytes pattern = PatternRecord();
   WriteHostFile("tovik.opt", std::string(pattern.begin(), pattern.begin() + 15));
-  auto run = Drive(+[] {
+  auto run = Drive([&] {
     shelltest::StartModules();
     app::LoadOptions();
-    Capture();
+    Capture(seen);
   }, "settle\nscreen\n");
   EXPECT_TRUE(seen.loaded);
   for (std::size_t i = 0; i < app::kOptionRecordSize; ++i) {
@@ -115,10 +110,10 @@ TEST_F(OptionsTest, ApplyOptionsCorrectsRangesInMemoryOnly) {
     record[app::kSensitivityOffset] = c.sensitivity;
     record[app::kOptionBitsOffset] = Bit(app::kOptCountDown);
     WriteRecord(record);
-    auto run = Drive(+[] {
+    auto run = Drive([&] {
       shelltest::StartModules();
       app::ApplyOptions();
-      Capture();
+      Capture(seen);
     }, "settle\n");
     EXPECT_EQ(seen.palette, c.palette_after) << int(c.palette);
     EXPECT_EQ(seen.sensitivity, c.sensitivity_after) << int(c.sensitivity);
@@ -129,7 +124,7 @@ TEST_F(OptionsTest, ApplyOptionsCorrectsRangesInMemoryOnly) {
 }
 
 TEST_F(OptionsTest, MissingFileIsReportedAndEndsWithCodeTwo) {
-  auto run = Drive(+[] {
+  auto run = Drive([&] {
     shelltest::StartModules();
     app::ApplyOptions();
     ui::WriteAt(1, 1, "went on");
@@ -148,7 +143,7 @@ TEST_F(OptionsTest, TeamNamesAreTrimmedAndCutToTwelve) {
   record[app::kHomeNameOffset] = static_cast<Byte>(home.size());
   std::copy(home.begin(), home.end(), record.begin() + app::kHomeNameOffset + 1);
   WriteRecord(record);
-  Drive(+[] {
+  Drive([&] {
     shelltest::StartModules();
     seen.visitor = app::VisitorTeamName();
     seen.home = app::HomeTeamName();
@@ -159,19 +154,19 @@ TEST_F(OptionsTest, TeamNamesAreTrimmedAndCutToTwelve) {
 
 // Loads the pattern record, changes the two settings SaveOptions writes
 // back and saves.
-void LoadChangeAndSave() {
+void LoadChangeAndSave(Seen& seen) {
   shelltest::StartModules();
   app::LoadOptions();
   app::PaletteNumber = 7;
   app::OptionBits = static_cast<Byte>(app::OptionBits ^ Bit(app::kOptSound));
   app::SaveOptions();
-  Capture();
+  Capture(seen);
 }
 
 TEST_F(OptionsTest, SaveWritesTwoBytesAndKeepsEveryOther) {
   const app::OptionBytes pattern = PatternRecord();
   WriteRecord(pattern);
-  auto run = Drive(&LoadChangeAndSave, "wait 0.3\nscreen\nsettle\n");
+  auto run = Drive([&] { LoadChangeAndSave(seen); }, "wait 0.3\nscreen\nsettle\n");
   EXPECT_TRUE(Shows(run, 0, "Saving Configuration..."));
   app::OptionBytes expected = pattern;
   expected[app::kPaletteOffset] = 7;
@@ -188,7 +183,7 @@ TEST_F(OptionsTest, FailedSaveKeepsTheOldFileAndSaysSo) {
   WriteRecord(pattern);
   // The temporary file cannot be created where a folder of its name is.
   std::filesystem::create_directory(Host("Tovik.$$$"));
-  auto run = Drive(&LoadChangeAndSave, "settle\nscreen\nkey Space\nsettle\n");
+  auto run = Drive([&] { LoadChangeAndSave(seen); }, "settle\nscreen\nkey Space\nsettle\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(Shows(run, 0, "Options not saved; the option file is unchanged"));
   EXPECT_EQ(ReadHostFile("TOVIK.OPT"), std::string(pattern.begin(), pattern.end()));
@@ -197,7 +192,7 @@ TEST_F(OptionsTest, FailedSaveKeepsTheOldFileAndSaysSo) {
 TEST_F(OptionsTest, UnreadableFileIsReportedAndNeverOverwritten) {
   // A folder of the file's name exists but cannot be opened as the file.
   std::filesystem::create_directory(Host("TOVIK.OPT"));
-  auto run = Drive(&LoadChangeAndSave,
+  auto run = Drive([&] { LoadChangeAndSave(seen); },
                    "settle\nkey A\nsettle\nscreen\nkey Space\nsettle\nscreen\nkey Space\nsettle\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(Shows(run, 0, "Error opening option file"));
@@ -208,14 +203,15 @@ TEST_F(OptionsTest, UnreadableFileIsReportedAndNeverOverwritten) {
 }
 
 TEST_F(OptionsTest, FileThatCouldNotBeReadIsNotReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "every file is readable as root";
   const app::OptionBytes pattern = PatternRecord();
   WriteRecord(pattern);
   std::filesystem::permissions(Host("TOVIK.OPT"), std::filesystem::perms::owner_write);
-  auto run = Drive(&LoadChangeAndSave,
-                   "settle\nkey A\nsettle\nkey Space\nsettle\nscreen\nkey Space\nsettle\n");
+  // Every file is readable as root: the program runs as a user.
+  auto run = qvtest::DriveWithoutRoot(
+      folder, [&] { LoadChangeAndSave(seen); },
+      "settle\nkey A\nsettle\nkey Space\nsettle\nscreen\nkey Space\nsettle\n");
   std::filesystem::permissions(Host("TOVIK.OPT"), std::filesystem::perms::owner_all);
-  EXPECT_TRUE(Shows(run, 0, "Options not saved"));
+  EXPECT_TRUE(Shows(run, 0, "Options not saved")) << run;
   EXPECT_EQ(ReadHostFile("TOVIK.OPT"), std::string(pattern.begin(), pattern.end()));
 }
 

@@ -68,10 +68,8 @@ TEST(PaletteTest, EveryPaletteIsItsOwnAndOutOfRangeNumbersChangeNothing) {
 struct MenuSeen {
   Byte selection = 0xEE, window = 0xEE, main = 0;
 };
-MenuSeen menuSeen;
-
 // The palette menu over a window that stands for the main menu.
-void PaletteMenuOverWindow() {
+void PaletteMenuOverWindow(MenuSeen& menuSeen) {
   shelltest::StartModules();
   app::SetPalette(1);
   ui::OpenWindow(3, 3, 32, 12, ui::kFrameDoubleSingle);
@@ -91,9 +89,9 @@ TEST(PaletteTest, MenuChoiceAppliesAndClosesTheWindowsBelow) {
       {"key PgDn\nkey Down\nkey Enter", 11, 0, 0x07},
   };
   for (const Case& c : cases) {
-    menuSeen = {};
-    auto run = shelltest::Drive(&PaletteMenuOverWindow,
-                                std::string("settle\nscreen\n") + c.keys + "\nsettle\n");
+    MenuSeen menuSeen;
+    auto run = qvtest::Drive([&] { PaletteMenuOverWindow(menuSeen); },
+                             std::string("settle\nscreen\n") + c.keys + "\nsettle\n");
     EXPECT_TRUE(shelltest::Shows(run, 0, "COLOR PALETTES")) << c.keys;
     EXPECT_TRUE(shelltest::Shows(run, 0, "Midnight Blue")) << c.keys;
     EXPECT_EQ(menuSeen.selection, c.selection) << c.keys;

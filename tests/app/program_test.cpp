@@ -16,9 +16,7 @@ using pc::Byte;
 struct Seen {
   Byte main = 0, menu = 0, messageBox = 0, lines = 0;
 };
-Seen seen;
-
-void StartAndApply() {
+void StartAndApply(Seen& seen) {
   shelltest::StartModules();
   app::ApplyOptions();
   seen = {app::MainAttr, app::MenuAttr, ui::MessageBoxAttr, ui::ScreenLines};
@@ -51,8 +49,10 @@ TEST_F(ApplyOptionsTest, ChoosesTheSetMessageColourAndLineCount) {
     record[app::kPaletteOffset] = 2;
     record[app::kSensitivityOffset] = 3;
     WriteRecord(record);
-    seen = {};
-    shelltest::Drive(&StartAndApply, "settle\n", c.adapter);
+    Seen seen;
+    qvtest::DriveOptions options;
+    options.adapter = c.adapter;
+    qvtest::Drive([&] { StartAndApply(seen); }, "settle\n", options);
     const int adapter = static_cast<int>(c.adapter);
     EXPECT_EQ(seen.main, c.main) << adapter << " bits " << int(c.bits);
     EXPECT_EQ(seen.menu, c.menu) << adapter << " bits " << int(c.bits);

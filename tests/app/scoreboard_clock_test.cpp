@@ -46,7 +46,7 @@ TEST(ScoreboardClockTest, CountDownWithTenthsTakesExactlyTenSteps) {
   Result r = RunBoard("wait 1\n" + SetClockKeys(0, 0, 0, 1) + "key +\nsettle\nlook\n" +
                           EachTick(30) + "sounds\n",
                       setup);
-  ASSERT_EQ(r.shots.size(), 31u) << r.err;
+  ASSERT_EQ(r.shots.size(), 31u) << r;
   std::vector<std::string> want = {" 0:01.0 run"};
   for (int t = 9; t >= 1; --t) want.push_back(" 0:00." + std::to_string(t) + " run");
   want.push_back("00:00.0 stop");  // the leading zero shows again
@@ -62,7 +62,7 @@ TEST(ScoreboardClockTest, CountDownWithoutTenthsStopsOneStepAfterZero) {
   Result r = RunBoard("wait 1\n" + SetClockKeys(0, 0, 0, 1) + "key +\nsettle\nlook\n" +
                           EachTick(30) + "sounds\n",
                       setup);
-  ASSERT_EQ(r.shots.size(), 31u) << r.err;
+  ASSERT_EQ(r.shots.size(), 31u) << r;
   std::vector<Seen> seen = States(r.shots);
   ASSERT_EQ(Clocks(seen), (std::vector<std::string>{" 0:01 run", " 0:00 run", "00:00 stop"}));
   // A full second at 00:01 (ten steps of 1.8 ticks), then one step at 00:00.
@@ -77,7 +77,7 @@ TEST(ScoreboardClockTest, CountDownWithoutTenthsStopsOneStepAfterZero) {
 TEST(ScoreboardClockTest, CountUpStopsAt99599) {
   Result r = RunBoard("wait 1\n" + SetClockKeys(9, 9, 5, 9) + "look\nkey +\nsettle\n" +
                       EachTick(25) + "wait 3\nlook\nsounds\n");
-  ASSERT_EQ(r.shots.size(), 27u) << r.err;
+  ASSERT_EQ(r.shots.size(), 27u) << r;
   EXPECT_EQ(ClockText(r.shots[0]), "99:59.0");
   std::vector<std::string> want;
   for (int t = 1; t <= 8; ++t) want.push_back("99:59." + std::to_string(t) + " run");
@@ -96,7 +96,7 @@ TEST(ScoreboardClockTest, CountUpAt99599WithoutTenthsStopsAtOnce) {
   setup.optionBits = kBitSound;
   Result r = RunBoard("wait 1\n" + SetClockKeys(9, 9, 5, 9) + "sounds\nkey +\nwait 0.2\nlook\nsounds\n",
                       setup);
-  ASSERT_EQ(r.shots.size(), 1u) << r.err;
+  ASSERT_EQ(r.shots.size(), 1u) << r;
   EXPECT_EQ(ClockText(r.shots[0]), "99:59");
   EXPECT_FALSE(Running(r.shots[0]));
   ASSERT_EQ(r.sounds.size(), 2u);
@@ -107,7 +107,7 @@ TEST(ScoreboardClockTest, FullCountUpKeepsTimeAndStopsAtTheTop) {
   // Ten minutes in, the minute tens appear; after 100 minutes the clock
   // stands at 99:59.9 and never passes it.
   Result r = RunBoard("wait 1\nkey +\nwait 599.5\nlook\nwait 1\nlook\nwait 5400\nlook\n");
-  ASSERT_EQ(r.shots.size(), 3u) << r.err;
+  ASSERT_EQ(r.shots.size(), 3u) << r;
   EXPECT_EQ(ClockText(r.shots[0]).substr(0, 5), " 9:59");
   EXPECT_TRUE(Running(r.shots[0]));
   EXPECT_EQ(ClockText(r.shots[1]).substr(0, 5), "10:00");
@@ -119,7 +119,7 @@ TEST(ScoreboardClockTest, LeadingMinuteZeroHiddenUntilReset) {
   // Stopped with "-" away from zero the zero stays hidden; Ctrl-C shows it.
   Result r = RunBoard("wait 1\nkey +\nsettle\nlook\nwait 2.5\nkey -\nwait 0.2\nlook\nsounds\n"
                       "key Ctrl-C\nsettle\nlook\n");
-  ASSERT_EQ(r.shots.size(), 3u) << r.err;
+  ASSERT_EQ(r.shots.size(), 3u) << r;
   EXPECT_EQ(ClockText(r.shots[0]), " 0:00.0");
   EXPECT_TRUE(Running(r.shots[0]));
   EXPECT_EQ(ClockText(r.shots[1]).substr(0, 5), " 0:02");
@@ -134,7 +134,7 @@ TEST(ScoreboardClockTest, LeadingMinuteZeroHiddenUntilReset) {
 TEST(ScoreboardClockTest, DigitsSurviveStopAndStart) {
   Result r = RunBoard("wait 1\nkey +\nwait 1.5\nkey -\nwait 0.2\nlook\nkey +\nwait 1\nkey -\n"
                       "wait 0.2\nlook\n");
-  ASSERT_EQ(r.shots.size(), 2u) << r.err;
+  ASSERT_EQ(r.shots.size(), 2u) << r;
   EXPECT_EQ(ClockText(r.shots[0]).substr(0, 6), " 0:01.");
   EXPECT_EQ(ClockText(r.shots[1]).substr(0, 6), " 0:02.");
 }
@@ -143,11 +143,11 @@ TEST(ScoreboardClockTest, OnlyStopPeriodAndShiftActWhileRunning) {
   Result r = RunBoard("wait 1\nsounds\nkey +\nwait 0.3\nkey B\nwait 0.3\nkey p\nwait 0.3\n"
                       "key Ctrl-R\nwait 0.3\nkey Ctrl-H\nwait 0.3\nhold lshift\nwait 0.5\n"
                       "release lshift\nwait 0.3\nlook\nsounds\n");
-  ASSERT_EQ(r.shots.size(), 1u) << r.err;
+  ASSERT_EQ(r.shots.size(), 1u) << r;
   const Shot& s = r.shots[0];
   EXPECT_TRUE(Running(s));
   EXPECT_EQ(PeriodMarks(s), (std::vector<int>{24, 34}));
-  EXPECT_EQ(HomeText(s), " 03");  // 9 ticks at sensitivity 3
+  EXPECT_EQ(HomeText(s), " 04");  // at the press, then 3 of 9 ticks
   EXPECT_EQ(ClockText(s).substr(0, 5), " 0:02");
   ASSERT_EQ(r.sounds.size(), 2u);
   EXPECT_TRUE(r.sounds[1].empty());
@@ -157,7 +157,7 @@ TEST(ScoreboardClockTest, BuzzerStartedAtSecond50EndsAtSecond10) {
   BoardSetup setup;
   setup.start = {12, 0, 49, 0};
   Result r = RunBoard("wait 1\nkey B\nwait 30\nsounds\nkey P\nsettle\nlook\n", setup);
-  ASSERT_EQ(r.sounds.size(), 1u) << r.err;
+  ASSERT_EQ(r.sounds.size(), 1u) << r;
   EXPECT_TRUE(AllBuzzerSweeps(r.sounds[0]));
   // Started just after 12:00:50.00, over at 12:01:10.00 (one sweep is 8 ms).
   EXPECT_GT(TotalMs(r.sounds[0]), 19900);
@@ -170,7 +170,7 @@ TEST(ScoreboardClockTest, KeyEndsTheBuzzerAndThenActs) {
   // P ends the buzzer and advances the period; B ends it and starts it again.
   Result r = RunBoard("wait 1\nkey B\nwait 0.5\nkey P\nsettle\nlook\nsounds\n"
                       "key B\nwait 0.5\nkey B\nwait 0.5\nkey x\nsettle\nsounds\n");
-  ASSERT_EQ(r.shots.size(), 1u) << r.err;
+  ASSERT_EQ(r.shots.size(), 1u) << r;
   EXPECT_EQ(PeriodMarks(r.shots[0]), (std::vector<int>{24, 34}));
   ASSERT_EQ(r.sounds.size(), 2u);
   EXPECT_TRUE(AllBuzzerSweeps(r.sounds[0]));
@@ -185,7 +185,7 @@ TEST(ScoreboardClockTest, StopBeforeTheFirstTickSoundsTheBuzzer) {
   for (const char* wait : {"1", "1.02", "1.04", "1.06", "1.08", "1.1"}) {
     Result r = RunBoard(std::string("wait ") + wait +
                         "\nsounds\nkey + -\nwait 0.3\nkey x\nsettle\nlook\nsounds\n");
-    ASSERT_EQ(r.shots.size(), 1u) << r.err;
+    ASSERT_EQ(r.shots.size(), 1u) << r;
     EXPECT_EQ(ClockText(r.shots[0]), " 0:00.0") << wait;
     EXPECT_FALSE(Running(r.shots[0])) << wait;
     ASSERT_EQ(r.sounds.size(), 2u);
@@ -196,7 +196,7 @@ TEST(ScoreboardClockTest, StopBeforeTheFirstTickSoundsTheBuzzer) {
 TEST(ScoreboardClockTest, StopKeyActsBeforeTheNextKey) {
   // "-" and, a settle later, F2: the clock stops, then the setting starts.
   Result r = RunBoard("wait 1\nkey +\nwait 1.5\nkey -\nsettle\nkey F2\nsettle\nlook\n");
-  ASSERT_EQ(r.shots.size(), 1u) << r.err;
+  ASSERT_EQ(r.shots.size(), 1u) << r;
   EXPECT_EQ(r.shots[0].At(1, 25, 17), "F1=Help Set Clock");
   EXPECT_EQ(ClockText(r.shots[0]).substr(0, 5), " 0:01");
 }

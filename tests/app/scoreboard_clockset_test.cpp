@@ -36,7 +36,7 @@ class ScoreboardSetClockTest : public ::testing::TestWithParam<SetCase> {};
 
 TEST_P(ScoreboardSetClockTest, ArrowsWrapWithinEachPlace) {
   Result r = RunBoard("wait 1\nkey F2\nsettle\n" + Keys(GetParam().keys) + "key Esc\nsettle\nlook\n");
-  ASSERT_EQ(r.shots.size(), 1u) << r.err;
+  ASSERT_EQ(r.shots.size(), 1u) << r;
   EXPECT_EQ(ClockText(r.shots[0]), GetParam().clock);
 }
 
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScoreboardSetClockTest, HighlightFollowsTheCurrentPlaceAndStatusLine) {
   Result r = RunBoard("wait 1\nkey F2\nsettle\nlook\nkey Left\nsettle\nkey Left\nsettle\nlook\n"
                       "key Left\nsettle\nkey Left\nsettle\nlook\nkey Esc\nsettle\nlook\n");
-  ASSERT_EQ(r.shots.size(), 4u) << r.err;
+  ASSERT_EQ(r.shots.size(), 4u) << r;
   // On-cell of each place's top-right cell: 07 for the current one.
   auto attrs = [](const Shot& s) {
     std::vector<int> v;
@@ -81,7 +81,7 @@ TEST(ScoreboardSetClockTest, HighlightFollowsTheCurrentPlaceAndStatusLine) {
 TEST(ScoreboardHelpTest, KeyHelpStaysUntilEsc) {
   Result r = RunBoard("wait 1\nlook\nkey F1\nsettle\nkey x\nsettle\nkey Enter\nsettle\nlook\n"
                       "key Esc\nsettle\nlook\n");
-  ASSERT_EQ(r.shots.size(), 3u) << r.err;
+  ASSERT_EQ(r.shots.size(), 3u) << r;
   const Shot& help = r.shots[1];
   EXPECT_EQ(help.At(30, 3, 4), "Help");
   EXPECT_EQ(help.At(30, 5, 46), Padded("F1         : This screen", 46));
@@ -99,7 +99,7 @@ TEST(ScoreboardHelpTest, KeyHelpStaysUntilEsc) {
 TEST(ScoreboardHelpTest, SetTimeHelpReturnsToClockSetting) {
   Result r = RunBoard("wait 1\nkey F2\nsettle\nkey F1\nsettle\nkey Up\nsettle\nlook\nkey Esc\n"
                       "settle\nkey Up\nsettle\nlook\nkey Esc\nsettle\nlook\n");
-  ASSERT_EQ(r.shots.size(), 3u) << r.err;
+  ASSERT_EQ(r.shots.size(), 3u) << r;
   const Shot& help = r.shots[0];
   EXPECT_EQ(help.At(36, 3, 13), "Set Time Help");
   EXPECT_EQ(help.At(36, 5, 40), Padded("F1         : This screen", 40));

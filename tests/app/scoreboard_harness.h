@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,8 +17,9 @@
 #include "app/palette.h"
 #include "app/program.h"
 #include "app/scoreboard.h"
-#include "host/headless/headless.h"
+#include "host/common/cp437.h"
 #include "pc/program.h"
+#include "tests/support/driver.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/window.h"
@@ -42,18 +44,13 @@ struct BoardSetup {
   int entries = 1;  // times the scoreboard is entered in one run
 };
 
-inline int& Entries() {
-  static int entries = 1;
-  return entries;
-}
-
 // Start-up as the program does it, then the scoreboard with its colours.
-inline void BoardEntry() {
+inline void BoardEntry(int entries) {
   ui::InitStrings();
   ui::InitScreen();
   ui::InitWindows();
   app::ApplyOptions();
-  for (int i = 0; i < Entries(); ++i) {
+  for (int i = 0; i < entries; ++i) {
     if (ui::ColorDisplay) {
       app::SetScoreboardColors();
     } else {
@@ -92,53 +89,35 @@ struct Result {
   std::string out, err;
   std::vector<Shot> shots;                // one per `look`
   std::vector<std::vector<Tone>> sounds;  // one per `sounds`
+  qvtest::Run run;                        // all of it, for messages
 };
 
-inline std::u32string DecodeUtf8(const std::string& s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < s.size(); ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    }
-    out += c;
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return out;
-}
+inline std::ostream& operator<<(std::ostream& os, const Result& r) { return os << r.run; }
 
-inline void ParseOutput(Result& r) {
-  std::istringstream in(r.out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("--- screen 80x", 0) == 0) {
-      int rows = std::stoi(line.substr(14));
-      Shot shot;
-      for (int i = 0; i < rows && std::getline(in, line); ++i) {
-        shot.text.push_back(DecodeUtf8(line));
-      }
-      r.shots.push_back(shot);
-    } else if (line.rfind("--- attrs 80x", 0) == 0) {
-      int rows = std::stoi(line.substr(13));
-      auto& attrs = r.shots.back().attrs;
-      for (int i = 0; i < rows && std::getline(in, line); ++i) {
-        std::vector<Byte> row;
-        for (std::size_t k = 0; k + 1 < line.size(); k += 2) {
-          row.push_back(static_cast<Byte>(std::stoi(line.substr(k, 2), nullptr, 16)));
-        }
-        attrs.push_back(row);
-      }
-    } else if (line == "--- sounds") {
-      r.sounds.emplace_back();
-    } else if (line.rfind("tone ", 0) == 0) {
-      std::istringstream t(line.substr(5));
-      Tone tone{};
-      t >> tone.hz >> tone.ms;
-      r.sounds.back().push_back(tone);
+// Each `look` of the script printed a screen and then its attributes.
+inline Result BoardResult(const qvtest::Run& run) {
+  Result r;
+  r.status = run.status;
+  r.out = run.out;
+  r.err = run.err;
+  r.run = run;
+  for (std::size_t i = 0; i < run.screens.size(); ++i) {
+    Shot shot;
+    for (int y = 1; y <= static_cast<int>(run.screens[i].rows.size()); ++y) {
+      std::u32string row;
+      for (char c : run.screens[i].RowBytes(y)) row += host::Cp437ToUnicode(static_cast<Byte>(c));
+      shot.text.push_back(row);
+    }
+    if (i < run.attrs.size()) shot.attrs = run.attrs[i].rows;
+    r.shots.push_back(shot);
+  }
+  for (const auto& sounds : run.sounds) {
+    auto& tones = r.sounds.emplace_back();
+    for (const qvtest::Tone& t : sounds) {
+      tones.push_back({static_cast<int>(t.hz), static_cast<int>(t.ms)});
     }
   }
+  return r;
 }
 
 inline void WriteOptionFile(const std::filesystem::path& dir, const BoardSetup& s) {
@@ -155,40 +134,20 @@ inline void WriteOptionFile(const std::filesystem::path& dir, const BoardSetup& 
   std::ofstream(dir / "Tovik.OPT", std::ios::binary).write(rec.data(), rec.size());
 }
 
-// Runs the scoreboard under the script. A script line "look" prints the
-// screen with its attributes.
+// Runs the scoreboard under the script in a scratch folder of its own. A
+// script line "look" prints the screen with its attributes.
 inline Result RunBoard(const std::string& script, const BoardSetup& setup = {}) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() /
-                 ("qv-board-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  WriteOptionFile(dir, setup);
+  qvtest::ScratchDirectory scratch("board");
+  WriteOptionFile(scratch.Folder(), setup);
   std::string text;
   std::istringstream lines(script);
   std::string line;
   while (std::getline(lines, line)) text += line == "look" ? "screen\nattrs\n" : line + "\n";
-  fs::path scriptFile = dir / "board.script";
-  std::ofstream(scriptFile) << text;
-
-  fs::path old = fs::current_path();
-  fs::current_path(dir);
-  Entries() = setup.entries;
-  host::FrontEndOptions front;
-  front.adapter = setup.adapter;
-  host::headless::HeadlessOptions headless;
-  headless.script = scriptFile.string();
-  headless.start = setup.start;
-  std::ostringstream out, err;
-  Result r;
-  r.status = host::headless::RunHeadless(&BoardEntry, {}, front, headless, out, err);
-  fs::current_path(old);
-  fs::remove_all(dir);
-  r.out = out.str();
-  r.err = err.str();
-  ParseOutput(r);
-  return r;
+  qvtest::DriveOptions options;
+  options.adapter = setup.adapter;
+  options.start = setup.start;
+  const int entries = setup.entries;
+  return BoardResult(qvtest::Drive([entries] { BoardEntry(entries); }, text, options));
 }
 
 // The digit patterns, row by row ('#' on).

@@ -7,7 +7,7 @@ using namespace scoreboard_test;
 
 TEST(ScoreboardPageTest, EntryDrawsTheWholePage) {
   Result r = RunBoard("wait 1\nlook\n");
-  ASSERT_EQ(r.shots.size(), 1u) << r.out << r.err;
+  ASSERT_EQ(r.shots.size(), 1u) << r;
   const Shot& s = r.shots[0];
   ASSERT_EQ(s.Rows(), 25);
   EXPECT_EQ(s.At(2, 5, 5), "LIONS");
@@ -51,7 +51,7 @@ TEST(ScoreboardPageTest, EveryClockDigitPattern) {
   std::string script = "wait 1\nkey F2\nsettle\nlook\n";
   for (int i = 1; i <= 10; ++i) script += "key Up\nsettle\nlook\n";
   Result r = RunBoard(script);
-  ASSERT_EQ(r.shots.size(), 11u) << r.err;
+  ASSERT_EQ(r.shots.size(), 11u) << r;
   for (int i = 0; i <= 10; ++i) {
     const Shot& s = r.shots[static_cast<std::size_t>(i)];
     EXPECT_EQ(DecodePlace(s, 57, true), '0' + i % 10) << i;
@@ -62,14 +62,15 @@ TEST(ScoreboardPageTest, EveryClockDigitPattern) {
 }
 
 TEST(ScoreboardPageTest, ScoreSizeDigitsOneTickApart) {
-  // Sensitivity 1 scores at every tick while the left shift key is held:
-  // samples one tick apart show 01 to 12, every units digit once.
+  // Sensitivity 1 scores at the press and then at every tick while the left
+  // shift key is held: samples one tick apart show 01 to 12, every units
+  // digit once.
   BoardSetup setup;
   setup.sensitivity = 1;
-  std::string script = "wait 1\nhold lshift\n";
-  for (int k = 1; k <= 12; ++k) script += "wait 0.0549254\nlook\n";
+  std::string script = "wait 1\nhold lshift\nwait 0.01\nlook\n";
+  for (int k = 2; k <= 12; ++k) script += "wait 0.0549254\nlook\n";
   Result r = RunBoard(script, setup);
-  ASSERT_EQ(r.shots.size(), 12u) << r.err;
+  ASSERT_EQ(r.shots.size(), 12u) << r;
   for (int k = 1; k <= 12; ++k) {
     std::string want = k < 10 ? " 0" + std::to_string(k) : " " + std::to_string(k);
     EXPECT_EQ(HomeText(r.shots[static_cast<std::size_t>(k - 1)]), want);
@@ -81,7 +82,7 @@ TEST(ScoreboardPageTest, DigitsDrawnAfterANoticeKeepBlackOffCells) {
   // The buzzer-sound notice leaves its blue-backed attribute behind; the
   // next point must not take it for its off cells.
   Result r = RunBoard("wait 1\nkey S\nwait 1.5\nhold lshift\nwait 0.06\nrelease lshift\nsettle\nlook\n");
-  ASSERT_EQ(r.shots.size(), 1u) << r.err;
+  ASSERT_EQ(r.shots.size(), 1u) << r;
   EXPECT_EQ(HomeText(r.shots[0]), " 01");
   for (int base : {14, 22, 30}) {
     for (int x = base + 2; x <= base + 7; ++x) {
@@ -97,7 +98,7 @@ TEST(ScoreboardPageTest, TenthsOffWritesNothingAtTheTenthsColumn) {
   BoardSetup setup;
   setup.optionBits = kBitSound;
   Result r = RunBoard("wait 1\nlook\n", setup);
-  ASSERT_EQ(r.shots.size(), 1u) << r.err;
+  ASSERT_EQ(r.shots.size(), 1u) << r;
   EXPECT_EQ(ClockText(r.shots[0]), "00:00");
   EXPECT_EQ(r.shots[0].At(76, 22, 2), "  ");
 }
@@ -106,7 +107,7 @@ TEST(ScoreboardPageTest, PeriodMarksAccumulateAndWrap) {
   std::string script = "wait 1\nlook\n";
   for (int i = 0; i < 4; ++i) script += "key P\nsettle\nlook\n";
   Result r = RunBoard(script);
-  ASSERT_EQ(r.shots.size(), 5u) << r.err;
+  ASSERT_EQ(r.shots.size(), 5u) << r;
   using V = std::vector<int>;
   EXPECT_EQ(PeriodMarks(r.shots[0]), (V{24}));
   EXPECT_EQ(PeriodMarks(r.shots[1]), (V{24, 34}));
@@ -130,7 +131,7 @@ TEST_P(ScoreboardLinesTest, StatusOnLastRowRuleOnRow24) {
   setup.optionBits = kBitSound | kBitTenths | kBitExtendedLines;
   setup.adapter = GetParam().adapter;
   Result r = RunBoard("wait 1\nkey P\nsettle\nlook\n", setup);
-  ASSERT_EQ(r.shots.size(), 1u) << r.err;
+  ASSERT_EQ(r.shots.size(), 1u) << r;
   const Shot& s = r.shots[0];
   int last = GetParam().rows;
   ASSERT_EQ(s.Rows(), last);
@@ -151,7 +152,7 @@ TEST(ScoreboardPageTest, MonochromeScoresAreBrightWhite) {
   BoardSetup setup;
   setup.adapter = pc::Adapter::kMda;
   Result r = RunBoard("wait 1\nhold rshift\nwait 0.06\nrelease rshift\nsettle\nlook\n", setup);
-  ASSERT_EQ(r.shots.size(), 1u) << r.err;
+  ASSERT_EQ(r.shots.size(), 1u) << r;
   const Shot& s = r.shots[0];
   EXPECT_EQ(HomeText(s), " 00");
   EXPECT_EQ(VisitorText(s), " 01");

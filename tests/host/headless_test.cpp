@@ -2,36 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "pc/clock.h"
 #include "pc/console.h"
+#include "pc/host.h"
 #include "pc/keyboard.h"
+#include "tests/support/driver.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result Drive(pc::ProgramEntry entry, const std::string& script,
-             host::headless::HeadlessOptions opts = {}) {
-  // One file per test and process: tests may run side by side.
-  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  auto path = std::filesystem::temp_directory_path() /
-              ("qv-headless-" + test + "-" + std::to_string(::getpid()) + ".script");
-  std::ofstream(path) << script;
-  opts.script = path.string();
-  std::ostringstream out, err;
-  int status = host::headless::RunHeadless(entry, {}, {}, opts, out, err);
-  std::filesystem::remove(path);
-  return {status, out.str(), err.str()};
-}
+using qvtest::Drive;
+using qvtest::DriveOptions;
 
 // Shows each key it reads with the DOS time of the read.
 void EchoKeys() {
@@ -59,9 +46,9 @@ void PollThenBeep() {
   pc::SpeakerOff();
 }
 
-// Waits a second, then echoes keys until a full stop.
-int queuedAfterWait = 0;
-void Typist() {
+// Waits a second, notes how many keys are queued, then echoes keys until a
+// full stop.
+void Typist(int& queuedAfterWait) {
   pc::Delay(1000);
   queuedAfterWait = pc::QueuedKeys();
   for (char c; (c = pc::con::ReadKeyChar()) != '.';) pc::con::Write(std::string(1, c));
@@ -79,36 +66,64 @@ void InsertState() {
   }
 }
 
-std::string FirstRow(const std::string& out, const std::string& header) {
-  auto at = out.find(header);
-  if (at == std::string::npos) return "";
-  auto start = out.find('\n', at) + 1;
-  return out.substr(start, out.find('\n', start) - start);
-}
-
 TEST(HeadlessTest, KeysArriveWhenScriptQueuesThem) {
   auto r = Drive(&EchoKeys, "key a\nwait 1.5\nkey b\nsettle\nscreen\nkey q\nsettle\nscreen\n");
-  EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.out.find("--- exit 3"), std::string::npos);
+  EXPECT_EQ(r.status, 3) << r;
+  EXPECT_TRUE(r.exited && r.exitCode == 3) << r;
   // The run starts at the first tick at or after noon (12:00:00.05); a is
   // read at once, b 1.5 s later at the tick reached then.
-  EXPECT_EQ(FirstRow(r.out, "--- screen 80x25").substr(0, 12), "a0.5 b1.53  ");
+  ASSERT_EQ(r.screens.size(), 2u) << r;
+  EXPECT_EQ(r.screens[0].Row(1).substr(0, 12), "a0.5 b1.53  ");
 }
 
 TEST(HeadlessTest, SoundsIdleAndStop) {
   auto r = Drive(&PollThenBeep, "wait 10\nsounds\nkey x\nwait 1\nsounds\n");
-  EXPECT_EQ(r.out, "--- sounds\n--- exit 0\n--- sounds\ntone 1000 50\ntone 440 2\n");
+  EXPECT_EQ(r.out, "--- sounds\n--- exit 0\n--- sounds\ntone 1000 50\ntone 440 2\n") << r;
   auto stopped = Drive(&PollThenBeep, "wait 3\n");
-  EXPECT_EQ(stopped.status, 0);
-  EXPECT_EQ(stopped.out, "--- stopped\n");
+  EXPECT_EQ(stopped.status, 0) << stopped;
+  EXPECT_EQ(stopped.out, "--- stopped\n") << stopped;
+}
+
+// Polls the keyboard as an idle program does and notes, for each change of
+// the shift state, the new state and how many microseconds into the run it
+// was seen.
+void WatchShiftState(std::vector<std::pair<int, std::int64_t>>& seen) {
+  const std::int64_t start = pc::CurrentHost().NowMicros();
+  pc::Byte last = 0;
+  for (;;) {
+    pc::Regs r;
+    r.ah = pc::bios::kCheckKey;
+    pc::Int16(r);
+    r.ah = pc::bios::kShiftFlags;
+    pc::Int16(r);
+    if (r.al != last) {
+      last = r.al;
+      seen.emplace_back(last, pc::CurrentHost().NowMicros() - start);
+    }
+  }
+}
+
+TEST(HeadlessTest, HeldReleasedAndToggledKeysWakeAnIdlePollAtOnce) {
+  std::vector<std::pair<int, std::int64_t>> seen;
+  auto r = Drive([&] { WatchShiftState(seen); },
+                 "wait 0.01\nhold lshift ctrl\nwait 0.002\nrelease ctrl\nwait 0.003\n"
+                 "toggle capslock\nwait 0.004\nrelease lshift\nsettle\n");
+  EXPECT_TRUE(r.stopped) << r;
+  const std::vector<std::pair<int, std::int64_t>> want = {
+      {pc::kShiftLeft | pc::kShiftCtrl, 10000},
+      {pc::kShiftLeft, 12000},
+      {pc::kShiftLeft | pc::kShiftCapsLock, 15000},
+      {pc::kShiftCapsLock, 19000},
+  };
+  EXPECT_EQ(seen, want);
 }
 
 TEST(HeadlessTest, StartTimeIsTheFirstTickAtOrAfterIt) {
-  host::headless::HeadlessOptions opts;
+  DriveOptions opts;
   opts.start = {23, 59, 59, 90};
   auto r = Drive(&EchoKeys, "key a\nwait 0.2\nkey b\nsettle\nscreen\n", opts);
-  EXPECT_EQ(FirstRow(r.out, "--- screen").substr(0, 11), "a59.94 b0.1") << "time runs on past midnight";
-  EXPECT_EQ(r.out.substr(r.out.size() - 12), "--- stopped\n");
+  EXPECT_EQ(r.Last().Row(1).substr(0, 11), "a59.94 b0.1") << "time runs on past midnight" << r;
+  EXPECT_TRUE(r.stopped) << r;
 }
 
 TEST(HeadlessTest, BadLinesStopWithStatus64NamingTheLine) {
@@ -118,9 +133,9 @@ TEST(HeadlessTest, BadLinesStopWithStatus64NamingTheLine) {
                              "key F99999999999\n", "wait 1" + std::string(400, '0') + "\n"};
   for (const std::string& line : bad) {
     auto r = Drive(&EchoKeys, std::string("# comment\nkey a\n") + line);
-    EXPECT_EQ(r.status, host::headless::kBadUsage) << line;
-    EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "") << "nothing runs before the script is known good";
+    EXPECT_EQ(r.status, host::headless::kBadUsage) << r;
+    EXPECT_NE(r.err.find("line 3"), std::string::npos) << r;
+    EXPECT_EQ(r.out, "") << "nothing runs before the script is known good" << r;
   }
   host::headless::HeadlessOptions missing;
   std::ostringstream out, err;
@@ -130,7 +145,76 @@ TEST(HeadlessTest, BadLinesStopWithStatus64NamingTheLine) {
   EXPECT_NE(err.str().find("cannot read script"), std::string::npos);
 }
 
+// A script either runs or stops with status 64 and a message naming a line
+// (one line of printable text).
+::testing::AssertionResult RunsOrNamesTheLine(const qvtest::Run& r) {
+  auto printable = [](char c) { return c >= ' ' && c <= '~'; };
+  if (r.status == host::headless::kBadUsage && r.err.rfind("headless: line ", 0) == 0 &&
+      r.err.back() == '\n' && std::all_of(r.err.begin(), r.err.end() - 1, printable)) {
+    return ::testing::AssertionSuccess();
+  }
+  if (r.err.empty() && (r.stopped || (r.exited && r.status == r.exitCode))) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "neither a run nor a bad line";
+}
+
+TEST(HeadlessTest, NastyLinesAreBlankOrBad) {
+  struct Case {
+    std::string line;
+    bool blank;
+  };
+  const Case cases[] = {
+      {"\f", true},
+      {"\r\r", true},  // a blank line ending in CR CR LF
+      {"\v", true},
+      {" \t\f\v\r ", true},
+      {"\f# a comment", true},
+      {"\fkey b\f", false},  // the key is not 'q': the program goes on
+      {std::string(1, '\0'), false},
+      {"\xFF\xFE", false},
+      {"key\x80", false},
+      {"type \x80", false},
+      {"type \t", false},
+      {"key a\rkey b", false},
+      {"\x1B[A", false},
+      {"wait 1\f1", false},
+      {"wait .", false},
+      {std::string(100000, 'x'), false},
+  };
+  for (const Case& c : cases) {
+    auto r = Drive(&EchoKeys, "key a\n" + c.line + "\nkey q\nsettle\n");
+    EXPECT_TRUE(RunsOrNamesTheLine(r)) << r;
+    if (c.blank) {
+      EXPECT_EQ(r.status, 3) << "a blank line" << r;
+    } else if (c.line != "\fkey b\f") {
+      EXPECT_EQ(r.status, host::headless::kBadUsage) << r;
+      EXPECT_EQ(r.err.rfind("headless: line 2: ", 0), 0u) << r;
+    }
+  }
+  auto spaced = Drive(&EchoKeys, "\fkey\va\fb\r\r\nsettle\f\nscreen\v\n");
+  EXPECT_EQ(spaced.Last().Row(1).substr(0, 10), "a0.5 b0.5 ") << spaced;
+}
+
+// Scripts that once broke the driver, kept for replay (and as seeds for
+// fuzzing).
+TEST(HeadlessTest, CorpusScriptsRunOrNameTheLine) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(QV_SCRIPT_CORPUS)) files.push_back(e.path());
+  ASSERT_FALSE(files.empty());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto r = Drive(&EchoKeys, text.str());
+    EXPECT_TRUE(RunsOrNamesTheLine(r)) << file.filename() << r;
+  }
+}
+
 TEST(HeadlessTest, ScreenAndAttrsFormat) {
+  // The raw format, as outside tools read it.
   auto r = Drive(&EchoKeys, "key Ctrl-A\nsettle\nscreen\nattrs\n");
   std::istringstream in(r.out);
   std::string header;
@@ -148,15 +232,16 @@ TEST(HeadlessTest, ScreenAndAttrsFormat) {
 }
 
 TEST(HeadlessTest, TypedKeysBeyondTheBufferWaitForRoom) {
-  auto r = Drive(&Typist, "type ABCDEFGHIJKLMNOPQRSTUVWXYZ.\nsettle\nscreen\n");
-  EXPECT_EQ(queuedAfterWait, pc::kKeyBufferSize) << "the BIOS buffer holds no more";
-  EXPECT_EQ(FirstRow(r.out, "--- screen").substr(0, 27), "ABCDEFGHIJKLMNOPQRSTUVWXYZ ");
-  EXPECT_NE(r.out.find("--- exit 0"), std::string::npos);
+  int queued = -1;
+  auto r = Drive([&] { Typist(queued); }, "type ABCDEFGHIJKLMNOPQRSTUVWXYZ.\nsettle\nscreen\n");
+  EXPECT_EQ(queued, pc::kKeyBufferSize) << "the BIOS buffer holds no more";
+  EXPECT_EQ(r.Last().Row(1).substr(0, 27), "ABCDEFGHIJKLMNOPQRSTUVWXYZ ") << r;
+  EXPECT_TRUE(r.exited && r.exitCode == 0) << r;
 }
 
 TEST(HeadlessTest, InsKeyTogglesTheInsertState) {
   auto r = Drive(&InsertState, "key Ins\nsettle\nkey a\nsettle\nkey Ins\nsettle\nscreen\n");
-  EXPECT_EQ(FirstRow(r.out, "--- screen").substr(0, 4), "II- ");
+  EXPECT_EQ(r.Last().Row(1).substr(0, 4), "II- ") << r;
 }
 
 TEST(HeadlessTest, StartTimeOption) {

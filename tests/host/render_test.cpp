@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "tests/support/driver.h"
 
 namespace {
 
@@ -216,11 +217,13 @@ TEST(RenderTest, CaptureTakesTheDisplayedMemoryOfTheAdapter) {
   pc::PowerOn({Adapter::kVgaColor});
 }
 
-TEST(RenderTest, PngIsWrittenAndReadsBackAlike) {
+class RenderPngTest : public qvtest::ScratchTest {};
+
+TEST_F(RenderPngTest, PngIsWrittenAndReadsBackAlike) {
   ScreenState s = Blank(Adapter::kEgaColor);
   Put(s, 0, 0, kFullBlock, 0x06);
   ScreenImage image = Draw(s);
-  auto path = std::filesystem::temp_directory_path() / "qv-render-test.png";
+  auto path = std::filesystem::path(Path("render.png"));
   std::string error;
   ASSERT_TRUE(host::render::WritePng(path.string(), image, error)) << error;
 
@@ -242,9 +245,9 @@ TEST(RenderTest, PngIsWrittenAndReadsBackAlike) {
   EXPECT_EQ(rgb[0] << 16 | rgb[1] << 8 | rgb[2], static_cast<int>(kBrown));
 }
 
-TEST(RenderTest, PngToUnwritablePathFailsWithMessage) {
+TEST_F(RenderPngTest, PngToUnwritablePathFailsWithMessage) {
   ScreenImage image = Draw(Blank(Adapter::kCga));
-  auto path = std::filesystem::temp_directory_path() / "qv-no-such-dir" / "x.png";
+  auto path = std::filesystem::path(Path("no-such-dir")) / "x.png";
   std::string error;
   EXPECT_FALSE(host::render::WritePng(path.string(), image, error));
   EXPECT_NE(error.find(path.string()), std::string::npos) << error;

@@ -90,9 +90,8 @@ TEST(ConsoleTest, ReadKeyGivesExtendedKeysAsZeroThenScan) {
   pc::PowerOn({});
   pc::PushKey({0, 0x3B});
   pc::PushKey({'a', 0x1E});
-  static std::string got;
-  got.clear();
-  pc::RunProgram([] {
+  std::string got;
+  pc::RunProgram([&] {
     while (pc::con::KeyWaiting()) got += pc::con::ReadKeyChar();
   }, {});
   EXPECT_EQ(got, std::string("\0\x3B" "a", 3));

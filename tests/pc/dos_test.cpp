@@ -16,6 +16,7 @@
 #include "pc/dos_host.h"
 #include "pc/machine.h"
 #include "pc/program.h"
+#include "tests/support/driver.h"
 
 namespace {
 
@@ -315,12 +316,12 @@ TEST_F(DosTest, HandlesRunOutAtFifteenAndResetClosesThem) {
 TEST_F(DosTest, EachProgramRunStartsWithNoFilesOpenAndTheStartDirectory) {
   pc::PowerOn({});
   Put("Sub/f", "x");
-  static dos::Handle leaked;
-  pc::RunProgram([] {
+  dos::Handle leaked = 0;
+  pc::RunProgram([&] {
     ASSERT_EQ(dos::ChDir("D:\\SUB"), dos::kOk);
     ASSERT_EQ(dos::Open("F", dos::kOpenRead, leaked), dos::kOk);
   }, {});
-  pc::RunProgram([] {
+  pc::RunProgram([&] {
     std::vector<Byte> buf(1);
     Word n = 0;
     EXPECT_EQ(dos::Read(leaked, buf, n), dos::kInvalidHandle);
@@ -334,12 +335,18 @@ TEST_F(DosTest, EachProgramRunStartsWithNoFilesOpenAndTheStartDirectory) {
 }
 
 TEST_F(DosTest, FolderPermissionsRefuseNewFiles) {
-  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
   fs::create_directory(dir / "locked");
   fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  dos::Handle h = 0;
-  EXPECT_EQ(dos::Create("D:\\LOCKED\\new.txt", h), dos::kAccessDenied);
-  EXPECT_EQ(dos::MkDir("D:\\LOCKED\\NEW"), dos::kAccessDenied);
+  // Folder permissions do not bind root: the calls run as a user.
+  std::string codes = qvtest::WithoutRoot(dir.string(), [] {
+    dos::Handle h = 0;
+    Word create = dos::Create("D:\\LOCKED\\new.txt", h);
+    Word mkdir = dos::MkDir("D:\\LOCKED\\NEW");
+    return std::to_string(create) + " " + std::to_string(mkdir);
+  });
+  const std::string denied = std::to_string(dos::kAccessDenied);
+  EXPECT_EQ(codes, denied + " " + denied);
+  EXPECT_FALSE(fs::exists(dir / "locked" / "new.txt"));
 }
 
 TEST_F(DosTest, ReadWriteSeekAndSize) {

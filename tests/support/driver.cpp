@@ -1,9 +1,19 @@
 #include "tests/support/driver.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <sstream>
+#include <tuple>
+#include <utility>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "host/common/cp437.h"
@@ -122,35 +132,152 @@ Run Drive(const pc::ProgramEntry& entry, const std::string& script,
   Run r = ParseOutput(out.str());
   r.status = status;
   r.err = err.str();
-  r.out = "script:\n" + script + "\noutput:\n" + r.out;
+  r.script = script;
+  return r;
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// The unprivileged user: nobody, by name where the system has one.
+void Unprivileged(uid_t& uid, gid_t& gid) {
+  const passwd* pw = ::getpwnam("nobody");
+  uid = pw ? pw->pw_uid : kNobody;
+  gid = pw ? pw->pw_gid : kNobody;
+}
+
+bool GiveAway(const std::string& folder, uid_t uid, gid_t gid) {
+  std::error_code ec;
+  if (::lchown(folder.c_str(), uid, gid) != 0) return false;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    if (::lchown(e.path().c_str(), uid, gid) != 0) return false;
+  }
+  return !ec;
+}
+
+bool DropRoot(const std::string& folder) {
+  if (::geteuid() != 0) return true;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  Unprivileged(uid, gid);
+  return GiveAway(folder, uid, gid) && ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 &&
+         ::setuid(uid) == 0 && ::geteuid() != 0;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n <= 0) return;
+    at += static_cast<std::size_t>(n);
+  }
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  std::array<char, 4096> buf{};
+  for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) {
+    bytes.append(buf.data(), static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+constexpr int kChildFailed = 70;
+
+}  // namespace
+
+std::string WithoutRoot(const std::string& folder, const std::function<std::string()>& body) {
+  std::array<int, 2> pipe{};
+  if (::pipe(pipe.data()) != 0) {
+    ADD_FAILURE() << "no pipe for the child";
+    return {};
+  }
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    if (!DropRoot(folder)) ::_exit(kChildFailed);
+    WriteAll(pipe[1], body());
+    ::close(pipe[1]);
+    ::_exit(0);
+  }
+  ::close(pipe[1]);
+  std::string result = child > 0 ? ReadAll(pipe[0]) : std::string();
+  ::close(pipe[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    ADD_FAILURE() << "the child without root did not finish (status " << status << ")";
+  }
+  return result;
+}
+
+Run DriveWithoutRoot(const std::string& folder, const pc::ProgramEntry& entry,
+                     const std::string& script, const DriveOptions& options) {
+  // The child sends the status, the size of the output, the output, stderr.
+  std::string sent = WithoutRoot(folder, [&] {
+    Run r = Drive(entry, script, options);
+    return std::to_string(r.status) + "\n" + std::to_string(r.out.size()) + "\n" + r.out + r.err;
+  });
+  std::istringstream in(sent);
+  int status = 0;
+  std::size_t size = 0;
+  in >> status >> size;
+  in.get();
+  std::string rest(std::istreambuf_iterator<char>(in), {});
+  size = std::min(size, rest.size());
+  Run r = ParseOutput(rest.substr(0, size));
+  r.status = status;
+  r.err = rest.substr(size);
+  r.script = script;
   return r;
 }
 
 std::ostream& operator<<(std::ostream& os, const Run& run) {
-  return os << "\n" << run.out << "stderr:\n" << run.err;
+  return os << "\nscript:\n" << run.script << "\noutput:\n" << run.out << "stderr:\n" << run.err;
 }
 
-void ScratchTest::SetUp() {
+namespace {
+
+// Makes a fresh folder named after the label and makes it current; returns
+// it and the directory that was current.
+std::pair<std::string, std::string> EnterScratch(std::string label) {
   static std::atomic<int> serial{0};
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("qv-") + info->test_suite_name() + "-" + info->name() + "-" +
-                     std::to_string(::getpid()) + "-" + std::to_string(serial++);
-  for (char& c : name) {
+  label = "qv-" + label + "-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+  for (char& c : label) {
     if (c == '/') c = '-';
   }
-  auto path = std::filesystem::temp_directory_path() / name;
+  auto path = std::filesystem::temp_directory_path() / label;
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
-  folder = path.string();
-  previous = std::filesystem::current_path().string();
+  std::string previous = std::filesystem::current_path().string();
   std::filesystem::current_path(path);
+  return {path.string(), previous};
 }
 
-void ScratchTest::TearDown() {
-  std::filesystem::current_path(previous);
+void LeaveScratch(const std::string& folder, const std::string& previous) {
   std::error_code ec;
+  std::filesystem::current_path(previous, ec);
   std::filesystem::remove_all(folder, ec);
 }
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory(const std::string& label) {
+  std::tie(folder_, previous_) = EnterScratch(label);
+}
+
+ScratchDirectory::~ScratchDirectory() { LeaveScratch(folder_, previous_); }
+
+void ScratchTest::SetUp() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::tie(folder, previous) =
+      EnterScratch(std::string(info->test_suite_name()) + "-" + info->name());
+}
+
+void ScratchTest::TearDown() { LeaveScratch(folder, previous); }
 
 std::string ScratchTest::Path(const std::string& name) const {
   return (std::filesystem::path(folder) / name).string();

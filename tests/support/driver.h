@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ struct Run {
   int exitCode = 0;             // its N
   bool stopped = false;         // "--- stopped" was printed
   std::string out, err;         // everything the driver printed
+  std::string script;           // the script it ran (for messages)
 
   // The last screen printed (a blank one when there was none).
   const Screen& Last() const;
@@ -68,8 +70,32 @@ Run Drive(const pc::ProgramEntry& entry, const std::string& script,
 // Parses the driver's output (for tests that run the program binaries).
 Run ParseOutput(const std::string& out);
 
+// Runs body in a child process and returns what it returned. Run as root,
+// the child first gives folder (and all in it) to an unprivileged user and
+// becomes that user, so that file permissions bind as they do for users.
+// A child that fails to start or to give up root fails the test.
+std::string WithoutRoot(const std::string& folder, const std::function<std::string()>& body);
+// Drive in such a child, with folder given to the user.
+Run DriveWithoutRoot(const std::string& folder, const pc::ProgramEntry& entry,
+                     const std::string& script, const DriveOptions& options = {});
+
 // For gtest: a failing assertion shows the script, the output and stderr.
 std::ostream& operator<<(std::ostream& os, const Run& run);
+
+// A scratch folder of its own (unique per process and use), the current
+// directory while the object lives, removed afterwards. For tests that are
+// not ScratchTest fixtures.
+class ScratchDirectory {
+ public:
+  explicit ScratchDirectory(const std::string& label);
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  std::string folder_, previous_;
+};
 
 // A scratch folder of the test's own (unique per process and test), made the
 // current directory for the test and removed afterwards.

@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <csignal>
-#include <filesystem>
 #include <string>
 
 #include "pc/dos.h"
@@ -34,14 +33,14 @@ class CopyFileTest : public systest::ScratchFolder {
     Boot();
     sys::ReportErrors = false;
   }
-  static void MakeSource(std::size_t size) {
+  void MakeSource(std::size_t size) {
     WriteHostFile("SRC.BIN", Pattern(size));
     pc::dos::Handle h = 0;
     ASSERT_EQ(pc::dos::Open("T:\\SRC.BIN", pc::dos::kOpenReadWrite, h), 0);
     ASSERT_EQ(pc::dos::SetFTime(h, kStamp), 0);
     ASSERT_EQ(pc::dos::Close(h), 0);
   }
-  static void ExpectCopied(std::size_t size) {
+  void ExpectCopied(std::size_t size) {
     EXPECT_EQ(ReadHostFile("DST.BIN"), Pattern(size)) << size;
     pc::dos::SearchRec rec;
     ASSERT_EQ(pc::dos::FindFirst("T:\\DST.BIN", pc::dos::kAttrAnyFile, rec), 0);
@@ -81,7 +80,6 @@ TEST_F(CopyFileTest, ReplacesALongerDestination) {
 // Open failures: each answer of A to the open's question is followed by the
 // copy's own question; R there starts the open over.
 void CopyMissing() {
-  systest::MapTestDrive();
   pc::Halt(sys::CopyFile("T:\\NONE.BIN", "T:\\DST.BIN"));
 }
 
@@ -95,38 +93,35 @@ TEST_F(CopyFileTest, FailedOpenAsksTwiceAndRetryStartsOver) {
     std::string script;
     // Waits, not settles: the question's first keyboard poll may find nothing.
     for (char a : c.answers) script += std::string("wait 1\nkey ") + a + "\n";
-    auto r = systest::Drive(&CopyMissing, script + "settle\nscreen\n");
-    ASSERT_TRUE(systest::Ended(r, 2)) << c.answers << r.out;
-    const auto& rows = r.screens.at(0);
+    auto r = Drive(&CopyMissing, script + "settle\nscreen\n");
+    ASSERT_TRUE(systest::Ended(r, 2)) << c.answers << r;
+    const auto& rows = r.screens.at(0).rows;
     for (int i = 0; i < c.questions; ++i) {
       char echo = static_cast<char>(std::toupper(c.answers[static_cast<std::size_t>(i)]));
       EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1].substr(0, 45), question + echo) << c.answers;
     }
     EXPECT_EQ(rows[static_cast<std::size_t>(c.questions) + 1].substr(0, 5), "     ") << c.answers;
   }
-  EXPECT_FALSE(std::filesystem::exists(Host("DST.BIN")));
+  EXPECT_FALSE(Exists("DST.BIN"));
 }
 
 void CopyMissingDestFolder() {
-  systest::MapTestDrive();
   pc::Halt(sys::CopyFile("T:\\SRC.BIN", "T:\\NODIR\\DST.BIN"));
 }
 
 TEST_F(CopyFileTest, FailedCreateAsksTwiceAndAbortReturnsItsCode) {
   MakeSource(3);
-  auto r = systest::Drive(&CopyMissingDestFolder, "wait 1\nkey a\nwait 1\nkey a\nsettle\nscreen\n");
-  ASSERT_TRUE(systest::Ended(r, 3)) << r.out;
-  EXPECT_EQ(r.screens.at(0)[2].substr(0, 45), "Error 3, Path not found:  (A)bort, (R)etry? A");
+  auto r = Drive(&CopyMissingDestFolder, "wait 1\nkey a\nwait 1\nkey a\nsettle\nscreen\n");
+  ASSERT_TRUE(systest::Ended(r, 3)) << r;
+  EXPECT_EQ(r.screens.at(0).rows[2].substr(0, 45), "Error 3, Path not found:  (A)bort, (R)etry? A");
   EXPECT_EQ(ReadHostFile("SRC.BIN"), Pattern(3));
 }
 
 // Host files may not grow beyond kLimit bytes during the copy: the write of
 // the second block fails. Only the soft limit changes, so it can be restored.
 constexpr rlim_t kLimit = 40000;
-rlim_t hardLimit = RLIM_INFINITY;
 
-void CopyIntoLimit() {
-  systest::MapTestDrive();
+void CopyIntoLimit(rlim_t hardLimit) {
   rlimit limit{kLimit, hardLimit};
   setrlimit(RLIMIT_FSIZE, &limit);
   sys::CopyFile("T:\\SRC.BIN", "T:\\DST.BIN");
@@ -138,15 +133,14 @@ TEST_F(CopyFileTest, FailedWriteRemovesThePartialCopyAndEndsWithTheCode) {
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   ASSERT_GT(saved.rlim_max, kLimit);
-  hardLimit = saved.rlim_max;
   auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  auto r = systest::Drive(&CopyIntoLimit, "settle\nscreen\n");
+  auto r = Drive([&] { CopyIntoLimit(saved.rlim_max); }, "settle\nscreen\n");
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
 
-  ASSERT_TRUE(systest::Ended(r, sys::kDiskWriteError)) << r.out;
-  EXPECT_EQ(r.screens.at(0)[0], "Error 101" + std::string(71, ' '));
-  EXPECT_FALSE(std::filesystem::exists(Host("DST.BIN"))) << "no partial copy is left";
+  ASSERT_TRUE(systest::Ended(r, sys::kDiskWriteError)) << r;
+  EXPECT_EQ(r.screens.at(0).rows[0], "Error 101" + std::string(71, ' '));
+  EXPECT_FALSE(Exists("DST.BIN")) << "no partial copy is left";
   EXPECT_EQ(ReadHostFile("SRC.BIN"), Pattern(3 * sys::kCopyBufferMax));
 }
 

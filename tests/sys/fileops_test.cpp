@@ -113,7 +113,7 @@ TEST_F(FileOpsTest, FailedOpensAndDeleteReturnTheLowByteOfIOError) {
   WriteHostFile("GONE.DAT", "x");
   EXPECT_EQ(sys::DeleteFile("T:\\gone.dat"), 0);
   EXPECT_EQ(sys::IOError, 0);
-  EXPECT_FALSE(std::filesystem::exists(Host("GONE.DAT")));
+  EXPECT_FALSE(Exists("GONE.DAT"));
 }
 
 }  // namespace

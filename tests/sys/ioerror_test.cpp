@@ -2,24 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "pc/console.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/video.h"
 #include "sys/fileops.h"
 #include "sys_fixture.h"
+#include "tests/support/test_host.h"
 #include "ui/window.h"
 
 namespace {
 
-using systest::Drive;
 using systest::Ended;
 
 struct TextCase {
@@ -75,7 +72,6 @@ TEST(IOErrorTextTest, QuestionNamesCodeAndText) {
 
 // A window is current: the question is boxed around the middle of row 11.
 void OpenMissingInWindow() {
-  systest::MapTestDrive();
   ui::InitWindows();
   ui::OpenWindow(1, 1, 10, 4, ui::kFrameSingle);
   sys::FileVar f;
@@ -92,7 +88,7 @@ TEST_F(AbortRetryTest, BoxIgnoresOtherKeysAndAbortReturnsTheCode) {
   auto r = Drive(&OpenMissingInWindow,
                  "key a\nwait 1\nscreen\nattrs\nkey F1 x Alt-A Enter Esc\nwait 1\nscreen\n"
                  "key a\nsettle\nscreen\n");
-  ASSERT_TRUE(Ended(r, 2)) << r.out;
+  ASSERT_TRUE(Ended(r, 2)) << r;
   ASSERT_EQ(r.screens.size(), 3u);
   const std::string question = "Error 2, File not found:  (A)bort, (R)etry? ";  // 44
   // Columns 14-66 (36 - 22 to 44 + 22), rows 10-12; the text at window column 4.
@@ -103,17 +99,16 @@ TEST_F(AbortRetryTest, BoxIgnoresOtherKeysAndAbortReturnsTheCode) {
   }() + "┐" + Blanks(14);
   const std::string middle = Blanks(13) + "│" + Blanks(2) + question + Blanks(5) + "│" + Blanks(14);
   for (int shown : {0, 1}) {
-    EXPECT_EQ(r.screens[shown][9], top) << shown;
-    EXPECT_EQ(r.screens[shown][10], middle) << shown;
+    EXPECT_EQ(r.screens[shown].rows[9], top) << shown;
+    EXPECT_EQ(r.screens[shown].rows[10], middle) << shown;
   }
   ASSERT_EQ(r.attrs.size(), 1u);
-  EXPECT_EQ(r.attrs[0][10].substr(2 * 16, 2), "70") << "black on light grey";
-  EXPECT_EQ(r.screens[2][10], Blanks(80)) << "the box is gone";
+  EXPECT_EQ(r.attrs[0].At(11, 17), 0x70) << "black on light grey";
+  EXPECT_EQ(r.screens[2].rows[10], Blanks(80)) << "the box is gone";
 }
 
 // No window: the question goes on a new line of the plain screen.
 void OpenMissingOnPlainScreen() {
-  systest::MapTestDrive();
   pc::con::Write("ready");
   sys::FileVar f;
   pc::Halt(sys::OpenForRead(f, "T:\\MISSING.DAT", 1));
@@ -121,37 +116,16 @@ void OpenMissingOnPlainScreen() {
 
 TEST_F(AbortRetryTest, PlainScreenEchoesTheAnswerAfterEachQuestion) {
   auto r = Drive(&OpenMissingOnPlainScreen, "wait 1\nkey r\nwait 1\nkey R\nwait 1\nkey A\nsettle\nscreen\n");
-  ASSERT_TRUE(Ended(r, 2)) << r.out;
+  ASSERT_TRUE(Ended(r, 2)) << r;
   ASSERT_EQ(r.screens.size(), 1u);
   const std::string question = "Error 2, File not found:  (A)bort, (R)etry? ";
-  const auto& s = r.screens[0];
+  const auto& s = r.screens[0].rows;
   EXPECT_EQ(s[0], "ready" + Blanks(75));
   EXPECT_EQ(s[1], question + "R" + Blanks(35));
   EXPECT_EQ(s[2], question + "R" + Blanks(35));
   EXPECT_EQ(s[3], question + "A" + Blanks(35));
   EXPECT_EQ(s[4], Blanks(80));
 }
-
-// Runs a program with a host that, each time the program waits for a key
-// with none queued, carries out the next step (which may change files and
-// queue keys). Without steps left the program is stopped.
-struct StepHost final : pc::Host {
-  std::int64_t now = 0;
-  std::vector<std::function<void()>> steps;
-  std::size_t next = 0;
-  std::int64_t NowMicros() override { return now; }
-  void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
-    if (wakeOnInput && pc::QueuedKeys() > 0) return;
-    if (deadline != std::numeric_limits<std::int64_t>::max()) {
-      now = std::max(now, deadline);
-      return;
-    }
-    if (next == steps.size()) throw pc::StopSignal{};
-    steps[next++]();
-  }
-  void Pump() override {}
-  void Speaker(std::int64_t, unsigned) override {}
-};
 
 std::string ScreenRow(int y) {
   auto mem = pc::VideoMemory(pc::DisplayedSegment());
@@ -161,7 +135,6 @@ std::string ScreenRow(int y) {
 }
 
 void OpenThenRead() {
-  systest::MapTestDrive();
   sys::FileVar f;
   if (sys::OpenForRead(f, "T:\\LATE.DAT", 1) != 0) pc::Halt(1);
   std::array<pc::Byte, 4> bytes{};
@@ -172,9 +145,12 @@ void OpenThenRead() {
 }
 
 TEST_F(AbortRetryTest, LowerCaseRRetriesAndTheOpenSucceedsOnceTheFileIsThere) {
-  StepHost host;
+  // Each time the program waits for a key with none queued, the next step
+  // runs (it may change files and queue keys); after the last the program
+  // is stopped.
+  qvtest::HostScope scope;
   const std::string question = "Error 2, File not found:  (A)bort, (R)etry? ";
-  host.steps = {
+  const std::vector<std::function<void()>> steps = {
       [&] {
         EXPECT_EQ(ScreenRow(1).substr(0, 44), question);
         pc::PushKey({'r', 0x13});
@@ -185,17 +161,18 @@ TEST_F(AbortRetryTest, LowerCaseRRetriesAndTheOpenSucceedsOnceTheFileIsThere) {
         pc::PushKey({'r', 0x13});
       },
   };
-  pc::SetHost(&host);
+  std::size_t next = 0;
+  scope.host.onBlock = [&] {
+    if (next < steps.size()) steps[next++]();
+  };
   pc::PowerOn({});
-  int code = pc::RunProgram(&OpenThenRead, {});
-  pc::SetHost(nullptr);
+  int code = pc::RunProgram(OnTestDrive(&OpenThenRead), {});
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(host.next, 2u);
+  EXPECT_EQ(next, 2u);
 }
 
 // With ReportErrors off nothing is asked: the code comes back at once.
 void FailSilently() {
-  systest::MapTestDrive();
   sys::ReportErrors = false;
   sys::FileVar f;
   int open = sys::OpenForRead(f, "T:\\NONE.DAT", 1);
@@ -206,10 +183,10 @@ void FailSilently() {
 
 TEST_F(AbortRetryTest, ReportErrorsOffReturnsWithoutAQuestion) {
   auto r = Drive(&FailSilently, "settle\nscreen\n");
-  EXPECT_TRUE(Ended(r, 7)) << r.out;
+  EXPECT_TRUE(Ended(r, 7)) << r;
   ASSERT_EQ(r.screens.size(), 1u);
-  EXPECT_EQ(r.screens[0][0], Blanks(80));
-  EXPECT_FALSE(std::filesystem::exists(Host("COPY.DAT")));
+  EXPECT_EQ(r.screens[0].rows[0], Blanks(80));
+  EXPECT_FALSE(Exists("COPY.DAT"));
 }
 
 }  // namespace

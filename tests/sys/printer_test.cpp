@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "pc/printer.h"
-#include "sys_fixture.h"
+#include "tests/support/driver.h"
 #include "ui/window.h"
 
 namespace {
 
 using pc::Byte;
-using systest::Drive;
-using systest::Ended;
+using qvtest::Drive;
+using Statuses = std::vector<pc::Byte>;
 
 constexpr Byte kReady = pc::kPrinterNotBusy | pc::kPrinterSelected;
 constexpr Byte kBusy = pc::kPrinterSelected;
@@ -21,25 +21,22 @@ constexpr Byte kOutOfPaper = pc::kPrinterNotBusy | pc::kPrinterOutOfPaper;
 constexpr Byte kTimeOut = pc::kPrinterNotBusy | pc::kPrinterTimeOut;
 constexpr Byte kIoError = pc::kPrinterNotBusy | pc::kPrinterIoError;
 
-// Status answers for the next run (entries cannot capture).
-std::vector<Byte>& Statuses() {
-  static std::vector<Byte> statuses;
-  return statuses;
-}
+bool Ended(const qvtest::Run& r, int code) { return r.exited && r.exitCode == code; }
 
-void Start() {
+// The printer gives these status answers, the last one for good.
+void Start(const Statuses& statuses) {
   ui::InitWindows();
   sys::InitPrinter();
-  pc::Printer().statuses = Statuses();
+  pc::Printer().statuses = statuses;
 }
 
 void CloseOnly() {
-  Start();
+  Start({});
   sys::CloseDevice(sys::PrinterFile);
 }
 
-void PrintTwoWrites() {
-  Start();
+void PrintTwoWrites(const Statuses& statuses) {
+  Start(statuses);
   sys::WriteDevice(sys::PrinterFile, "AB");
   sys::WriteDeviceLine(sys::PrinterFile, "C");
   sys::CloseDevice(sys::PrinterFile);
@@ -48,8 +45,8 @@ void PrintTwoWrites() {
 
 // After Esc the rest is dropped at once; without it the later text would
 // meet the same trouble again.
-void PrintThenMore() {
-  Start();
+void PrintThenMore(const Statuses& statuses) {
+  Start(statuses);
   sys::WriteDevice(sys::PrinterFile, "A");
   bool aborted = sys::PrinterAbort;
   sys::WriteDevice(sys::PrinterFile, "more");
@@ -64,39 +61,37 @@ std::vector<Byte> Repeat(Byte status, std::size_t n, std::vector<Byte> then) {
 }
 
 // Each error box plays the three-tone chime once.
-int Boxes(const systest::Run& r) {
-  int tones = 0;
-  for (std::size_t at = r.out.find("tone 950 "); at != std::string::npos;
-       at = r.out.find("tone 950 ", at + 1)) {
-    ++tones;
+int Boxes(const qvtest::Run& r) {
+  constexpr unsigned kChimeFirstHz = 950;
+  int chimes = 0;
+  for (const auto& sounds : r.sounds) {
+    for (const qvtest::Tone& t : sounds) chimes += t.hz == kChimeFirstHz ? 1 : 0;
   }
-  return tones;
+  return chimes;
 }
 
 TEST(PrinterTest, ClosingAnEmptyDeviceSendsLineFeedThenReturn) {
-  Statuses() = {};
   auto r = Drive(&CloseOnly, "settle\n");
-  EXPECT_TRUE(Ended(r, 0)) << r.out;
+  EXPECT_TRUE(Ended(r, 0)) << r;
   EXPECT_EQ(pc::Printer().printed, "\n\r");
 }
 
 TEST(PrinterTest, EachWriteReachesThePrinterInOrder) {
-  Statuses() = {};
-  auto r = Drive(&PrintTwoWrites, "settle\nsounds\n");
-  EXPECT_TRUE(Ended(r, 5)) << r.out;
+  auto r = Drive([] { PrintTwoWrites({}); }, "settle\nsounds\n");
+  EXPECT_TRUE(Ended(r, 5)) << r;
   EXPECT_EQ(pc::Printer().printed, "ABC\r\n\n\r");
   EXPECT_EQ(Boxes(r), 0);
 }
 
 TEST(PrinterTest, ErrorStatusShowsTheBoxAndAKeyTriesTheSameCharacterAgain) {
   for (Byte error : {kOutOfPaper, kTimeOut, kIoError}) {
-    Statuses() = {kReady, error, kReady};
-    auto r = Drive(&PrintTwoWrites, "settle\nscreen\nkey Enter\nsettle\nsounds\n");
-    EXPECT_TRUE(Ended(r, 5)) << r.out;
+    auto r = Drive([=] { PrintTwoWrites({kReady, error, kReady}); },
+                   "settle\nscreen\nkey Enter\nsettle\nsounds\n");
+    EXPECT_TRUE(Ended(r, 5)) << r;
     EXPECT_EQ(pc::Printer().printed, "ABC\r\n\n\r") << int{error};
     EXPECT_EQ(Boxes(r), 1) << int{error};
     ASSERT_EQ(r.screens.size(), 1u);
-    const auto& s = r.screens[0];
+    const auto& s = r.screens[0].rows;
     EXPECT_EQ(s[8].substr(0, 19), std::string(19, ' '));
     EXPECT_EQ(s[8].substr(19, 3), "╔");
     EXPECT_NE(s[9].find("PRINTER ERROR"), std::string::npos);
@@ -106,17 +101,16 @@ TEST(PrinterTest, ErrorStatusShowsTheBoxAndAKeyTriesTheSameCharacterAgain) {
 }
 
 TEST(PrinterTest, EscInTheBoxDropsThisAndAllLaterText) {
-  Statuses() = {kReady, kOutOfPaper};  // the last answer stays
-  auto r = Drive(&PrintThenMore, "settle\nkey Esc\nsettle\nsounds\n");
-  EXPECT_TRUE(Ended(r, 6)) << r.out;
+  // The last answer stays.
+  auto r = Drive([] { PrintThenMore({kReady, kOutOfPaper}); }, "settle\nkey Esc\nsettle\nsounds\n");
+  EXPECT_TRUE(Ended(r, 6)) << r;
   EXPECT_EQ(pc::Printer().printed, "");
   EXPECT_EQ(Boxes(r), 1);
 }
 
 TEST(PrinterTest, EscWhileThePrinterIsBusyGivesUpWithoutABox) {
-  Statuses() = {kBusy};
-  auto r = Drive(&PrintThenMore, "key Esc\nsettle\nsounds\n");
-  EXPECT_TRUE(Ended(r, 6)) << r.out;
+  auto r = Drive([] { PrintThenMore({kBusy}); }, "key Esc\nsettle\nsounds\n");
+  EXPECT_TRUE(Ended(r, 6)) << r;
   EXPECT_EQ(pc::Printer().printed, "");
   EXPECT_EQ(Boxes(r), 0);
 }
@@ -131,18 +125,18 @@ TEST(PrinterTest, BusyPrinterShowsTheBoxAfterEvery20000Polls) {
                {2 * sys::kBusyPollsBeforeBox, 2}};
   for (const auto& c : cases) {
     // The busy answers come before the first character; the rest find it ready.
-    Statuses() = Repeat(kBusy, c.busy, {kReady});
-    auto r = Drive(&PrintTwoWrites, "settle\nkey x\nsettle\nkey x\nsettle\nsounds\n");
-    EXPECT_TRUE(Ended(r, 5)) << c.busy << r.out;
+    Statuses statuses = Repeat(kBusy, c.busy, {kReady});
+    auto r = Drive([&] { PrintTwoWrites(statuses); },
+                   "settle\nkey x\nsettle\nkey x\nsettle\nsounds\n");
+    EXPECT_TRUE(Ended(r, 5)) << c.busy << r;
     EXPECT_EQ(Boxes(r), c.boxes) << c.busy;
     EXPECT_EQ(pc::Printer().printed, "ABC\r\n\n\r") << c.busy;
   }
 }
 
 TEST(PrinterTest, OpeningTheDeviceAgainClearsTheAbort) {
-  Statuses() = {kBusy};
-  auto r = Drive(+[] {
-    Start();
+  auto r = Drive([] {
+    Start({kBusy});
     sys::WriteDevice(sys::PrinterFile, "A");
     bool aborted = sys::PrinterAbort;
     pc::Printer().statuses = {};
@@ -150,7 +144,7 @@ TEST(PrinterTest, OpeningTheDeviceAgainClearsTheAbort) {
     sys::WriteDevice(sys::PrinterFile, "B");
     pc::Halt(aborted && !sys::PrinterAbort ? 8 : 1);
   }, "key Esc\nsettle\n");
-  EXPECT_TRUE(Ended(r, 8)) << r.out;
+  EXPECT_TRUE(Ended(r, 8)) << r;
   EXPECT_EQ(pc::Printer().printed, "B");
 }
 

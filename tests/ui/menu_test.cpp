@@ -10,7 +10,7 @@
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/window_palette.h"
-#include "window_test_host.h"
+#include "ui_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "ui/sound.h"
 #include "ui/window.h"
 #include "ui/window_palette.h"
-#include "window_test_host.h"
+#include "ui_fixture.h"
 
 namespace {
 

@@ -2,32 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <vector>
 
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/program.h"
+#include "tests/support/test_host.h"
 
 namespace {
-
-// Records speaker changes; its clock moves only on waits.
-struct RecordingHost final : pc::Host {
-  struct Change {
-    std::int64_t at;
-    unsigned hz;
-  };
-  std::int64_t now = 1000000;
-  std::vector<Change> changes;
-
-  std::int64_t NowMicros() override { return now; }
-  void WaitUntil(std::int64_t deadline, bool) override {
-    if (deadline == std::numeric_limits<std::int64_t>::max()) throw pc::StopSignal{};
-    if (deadline > now) now = deadline;
-  }
-  void Pump() override {}
-  void Speaker(std::int64_t at, unsigned hz) override { changes.push_back({at, hz}); }
-};
 
 struct Tone {
   unsigned hz;
@@ -37,14 +19,14 @@ struct Tone {
 
 class SoundTest : public ::testing::Test {
  protected:
-  RecordingHost host;
+  qvtest::TestHost host;
   std::int64_t start = 0;
 
   void SetUp() override {
     pc::SetHost(&host);
     pc::PowerOn({});
     pc::RunProgram(+[] {}, {});
-    host.changes.clear();
+    host.speaker.clear();
     start = host.now;
   }
   void TearDown() override { pc::SetHost(nullptr); }
@@ -52,7 +34,7 @@ class SoundTest : public ::testing::Test {
   // Each speaker-on with the time until the next change.
   std::vector<Tone> Tones() const {
     std::vector<Tone> tones;
-    const auto& c = host.changes;
+    const auto& c = host.speaker;
     for (std::size_t i = 0; i < c.size(); ++i) {
       if (c[i].hz == 0) continue;
       std::int64_t end = i + 1 < c.size() ? c[i + 1].at : host.now;
@@ -60,7 +42,7 @@ class SoundTest : public ::testing::Test {
     }
     return tones;
   }
-  bool SpeakerOffAtEnd() const { return !host.changes.empty() && host.changes.back().hz == 0; }
+  bool SpeakerOffAtEnd() const { return !host.speaker.empty() && host.speaker.back().hz == 0; }
   std::int64_t ElapsedMs() const { return (host.now - start) / 1000; }
 };
 
@@ -121,7 +103,7 @@ TEST_F(SoundTest, ChimePlaysThreeTonesWithPauses) {
   ui::PlayChime();
   EXPECT_EQ(Tones(), (std::vector<Tone>{{950, 330}, {1400, 330}, {1800, 330}}));
   // Silence of 30 ms between the tones and after the last.
-  const auto& c = host.changes;
+  const auto& c = host.speaker;
   ASSERT_EQ(c.size(), 6u);
   EXPECT_EQ(c[2].at - c[1].at, 30000);
   EXPECT_EQ(c[4].at - c[3].at, 30000);
@@ -133,7 +115,7 @@ TEST_F(SoundTest, SoundOffMakesNoSoundAndTakesNoTime) {
   ui::Beep(1000);
   ui::SweepTone(1000, 2000, 500, 2, 5, 100);
   ui::PlayChime();
-  EXPECT_TRUE(host.changes.empty());
+  EXPECT_TRUE(host.speaker.empty());
   EXPECT_EQ(host.now, start);
 }
 

@@ -8,7 +8,7 @@
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "ui/screen.h"
-#include "window_test_host.h"
+#include "ui_fixture.h"
 
 namespace {
 

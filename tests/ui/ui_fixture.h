@@ -1,56 +1,17 @@
-// A host for window, menu and message tests: emulated time that jumps to
-// each deadline, recorded console output and speaker tones, and a hook run
-// whenever the program blocks for a key that is not there.
+// Shared by the window, menu and message tests: a host for direct calls,
+// the keys they press and views of video memory.
 #pragma once
-#include <cstdint>
-#include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
-#include "pc/clock.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
-#include "pc/program.h"
 #include "pc/video.h"
+#include "tests/support/test_host.h"
 
 namespace uitest {
 
-struct TestHost final : pc::Host {
-  std::int64_t now = pc::TickStartMicros(pc::FirstTickAtOrAfter({12, 0, 0, 0}));
-  std::string output;           // all console text
-  std::vector<unsigned> tones;  // frequencies switched on, in order
-  // Runs when a key is needed and none is queued; it may queue one. With
-  // none queued afterwards the program is stopped.
-  std::function<void()> onBlock;
-  // Runs at each wait that an input event may end (idle polls).
-  std::function<void()> onIdle;
-
-  std::int64_t NowMicros() override { return now; }
-  void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
-    if (deadline == std::numeric_limits<std::int64_t>::max()) {
-      if (onBlock && pc::QueuedKeys() == 0) onBlock();
-      if (pc::QueuedKeys() > 0) return;
-      throw pc::StopSignal{};
-    }
-    if (wakeOnInput && onIdle) onIdle();
-    if (deadline > now) now = deadline;
-  }
-  void Pump() override {}
-  void Speaker(std::int64_t, unsigned hz) override {
-    if (hz > 0) tones.push_back(hz);
-  }
-  void LineOutput(std::string_view text) override { output += text; }
-};
-
-// Installs a TestHost for the lifetime of the object.
-struct HostScope {
-  TestHost host;
-  HostScope() { pc::SetHost(&host); }
-  ~HostScope() { pc::SetHost(nullptr); }
-  HostScope(const HostScope&) = delete;
-  HostScope& operator=(const HostScope&) = delete;
-};
+using qvtest::HostScope;
+using qvtest::TestHost;
 
 inline constexpr pc::KeyStroke kEnter{13, 28};
 inline constexpr pc::KeyStroke kEsc{27, 1};

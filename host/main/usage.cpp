@@ -1,0 +1,70 @@
+#include "host/main/usage.h"
+
+#include <ostream>
+#include <string>
+
+namespace host {
+namespace {
+
+constexpr int kNameColumn = 26;
+
+constexpr std::string_view kHostOptions =
+    "--host=sdl|term|headless\tthe front end (default: a window where there is\n"
+    "\ta display, else the terminal; --script: headless)\n"
+    "--adapter=KIND\tthe display adapter: mda cga ega ega-mono vga\n"
+    "\tvga-mono mcga mcga-mono (default vga)\n"
+    "--script=FILE\tthe headless script, - for standard input\n"
+    "--time=HH:MM:SS[.hh]\theadless: the time at start (default 12:00:00.00)\n"
+    "--help\tthis text\n"
+    "--version\tthe version\n";
+
+constexpr std::string_view kScriptCommands =
+    "key K ...\tqueue keys: one character, Enter Esc Tab ShiftTab\n"
+    "\tBackspace Space Ins Del Home End PgUp PgDn Up Down\n"
+    "\tLeft Right F1..F10 Ctrl-A..Ctrl-Z Alt-A..Alt-Z\n"
+    "type TEXT\tqueue each character of the rest of the line\n"
+    "hold M ... / release M ...\tM: lshift rshift ctrl alt\n"
+    "toggle M ...\tM: scrolllock numlock capslock insert\n"
+    "wait S\tlet the program run for S emulated seconds\n"
+    "settle\tlet it run until it waits for input\n"
+    "screen / attrs\tprint the screen / its attributes\n"
+    "sounds\tprint the tones since the last sounds\n"
+    "png FILE\twrite the screen as a picture\n";
+
+// Writes "name<tab>text" lines as two columns.
+void WriteTable(std::ostream& out, std::string_view table) {
+  while (!table.empty()) {
+    auto end = table.find('\n');
+    std::string_view line = table.substr(0, end);
+    table = end == std::string_view::npos ? std::string_view{} : table.substr(end + 1);
+    auto tab = line.find('\t');
+    std::string name(line.substr(0, tab));
+    std::string_view text = tab == std::string_view::npos ? "" : line.substr(tab + 1);
+    if (name.size() + 1 >= kNameColumn) {
+      out << "  " << name << "\n";
+      name.clear();
+    }
+    out << "  " << name << std::string(kNameColumn - name.size(), ' ') << text << '\n';
+  }
+}
+
+}  // namespace
+
+void WriteUsage(std::ostream& out, const ProgramInfo& info) {
+  out << "Usage: " << info.name << " [host options] " << info.paramSyntax << "\n"
+      << info.summary << "\n\nParameters:\n";
+  WriteTable(out, info.params);
+  out << "\nHost options (taken out before the program sees its parameters):\n";
+  WriteTable(out, kHostOptions);
+  out << "\nHeadless script commands, one a line (# starts a comment):\n";
+  WriteTable(out, kScriptCommands);
+  out << "\nThe headless driver prints \"--- exit N\" when the program ends and exits\n"
+         "with N, or \"--- stopped\" when the script ends first; a bad script line\n"
+         "gives status 64.\n";
+}
+
+void WriteVersion(std::ostream& out, const ProgramInfo& info) {
+  out << info.name << ' ' << info.version << '\n';
+}
+
+}  // namespace host

@@ -1,0 +1,100 @@
+// --help, --version and bad options of the two programs, through the
+// binaries themselves.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "tests/support/driver.h"
+
+namespace {
+
+struct Answer {
+  int status = -1;
+  std::string out, err;
+};
+
+class LaunchTest : public qvtest::ScratchTest {
+ protected:
+  // Runs the binary with the arguments (plain words, no quoting needed).
+  Answer Run(const std::string& binary, const std::string& args) const {
+    Answer a;
+    std::string command = binary + " " + args + " 2>" + Path("stderr") + " </dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return a;
+    std::array<char, 4096> buf{};
+    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;) {
+      a.out.append(buf.data(), n);
+    }
+    int status = ::pclose(pipe);
+    a.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    a.err = ReadFile("stderr");
+    return a;
+  }
+};
+
+struct Program {
+  const char* binary;
+  const char* name;
+  const char* param;  // a parameter of its own the usage names
+};
+const Program kPrograms[] = {{QV_QVANE_BINARY, "QVANE", "  A "},
+                             {QV_INSTALL_BINARY, "install", "  /T "}};
+
+TEST_F(LaunchTest, HelpListsParametersHostOptionsAdaptersAndScriptCommands) {
+  for (const Program& p : kPrograms) {
+    Answer a = Run(p.binary, "--help");
+    EXPECT_EQ(a.status, 0) << p.name;
+    EXPECT_EQ(a.err, "") << p.name;
+    EXPECT_EQ(a.out.rfind(std::string("Usage: ") + p.name + " ", 0), 0u) << a.out;
+    for (const char* text :
+         {p.param, "--host=sdl|term|headless", "--adapter=KIND", "--script=FILE", "--time=",
+          "--version", "mda cga ega ega-mono vga", "vga-mono mcga mcga-mono", "key K",
+          "type TEXT", "hold M", "release M", "toggle M", "wait S", "settle", "screen", "attrs",
+          "sounds", "png FILE", "lshift", "capslock"}) {
+      EXPECT_NE(a.out.find(text), std::string::npos) << p.name << ": " << text;
+    }
+    EXPECT_EQ(a.out.find("\n--- "), std::string::npos) << "the program does not run";
+    std::size_t start = 0;
+    for (std::size_t end; (end = a.out.find('\n', start)) != std::string::npos; start = end + 1) {
+      EXPECT_LE(end - start, 79u) << a.out.substr(start, end - start);
+    }
+  }
+}
+
+TEST_F(LaunchTest, VersionNamesTheProgram) {
+  for (const Program& p : kPrograms) {
+    Answer a = Run(p.binary, "--version --frob");
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.out, std::string(p.name) + " 2.0\n");
+    EXPECT_EQ(a.err, "");
+  }
+}
+
+TEST_F(LaunchTest, BadOptionsGiveOneLineWithAHintAndStatus64) {
+  struct Case {
+    const char* args;
+    const char* named;
+  };
+  const Case cases[] = {{"--frob", "'--frob'"},
+                        {"A --helpme", "'--helpme'"},
+                        {"--adapter=hercules", "'hercules'"},
+                        {"--host=x11", "'x11'"},
+                        {"--time=25:00:00", "'25:00:00'"},
+                        {"--", "'--'"}};
+  for (const Program& p : kPrograms) {
+    for (const Case& c : cases) {
+      Answer a = Run(p.binary, c.args);
+      EXPECT_EQ(a.status, 64) << p.name << " " << c.args;
+      EXPECT_EQ(a.out, "") << p.name << " " << c.args;
+      EXPECT_NE(a.err.find(c.named), std::string::npos) << a.err;
+      EXPECT_NE(a.err.find(std::string(p.name) + " --help"), std::string::npos) << a.err;
+      EXPECT_EQ(a.err.find('\n'), a.err.size() - 1) << "one line: " << a.err;
+    }
+  }
+}
+
+}  // namespace
