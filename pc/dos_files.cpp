@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "pc/dos_faults.h"
 #include "pc/dos_host.h"
 #include "pc/machine.h"
 
@@ -110,6 +111,7 @@ void CloseAllHandles() {
 Word Open(std::string_view name, Byte mode, Handle& handle) {
   NoteActivity();
   handle = 0;
+  if (auto fault = TakeFault(Service::kOpen); fault && fault->code != kOk) return fault->code;
   Byte access = mode & kAccessBits;
   if (access > kOpenReadWrite) return kInvalidAccess;
   if (!NamesAFile(name)) return kFileNotFound;
@@ -125,6 +127,7 @@ Word Open(std::string_view name, Byte mode, Handle& handle) {
 Word Create(std::string_view name, Handle& handle) {
   NoteActivity();
   handle = 0;
+  if (auto fault = TakeFault(Service::kCreate); fault && fault->code != kOk) return fault->code;
   if (!NamesAFile(name)) return kPathNotFound;
   fs::path host;
   if (Word code = LocateName(name, true, host); code != kOk) return code;
@@ -141,6 +144,10 @@ Word Read(Handle h, std::span<Byte> buffer, Word& got) {
   if (!f) return kInvalidHandle;
   if (f->access == kOpenWrite) return kAccessDenied;
   std::size_t want = std::min(buffer.size(), kMaxTransfer);
+  if (auto fault = TakeFault(Service::kRead)) {
+    if (fault->code != kOk) return fault->code;
+    want = std::min<std::size_t>(want, fault->bytes);
+  }
   std::size_t done = 0;
   while (done < want) {
     ssize_t n = ::read(f->host.fd, buffer.data() + done, want - done);
@@ -163,6 +170,10 @@ Word Write(Handle h, std::span<const Byte> data, Word& put) {
   if (!f) return kInvalidHandle;
   if (f->access == kOpenRead) return kAccessDenied;
   std::size_t want = std::min(data.size(), kMaxTransfer);
+  if (auto fault = TakeFault(Service::kWrite)) {
+    if (fault->code != kOk) return fault->code;
+    want = std::min<std::size_t>(want, fault->bytes);  // the disk is full
+  }
   std::size_t done = 0;
   while (done < want) {
     ssize_t n = ::write(f->host.fd, data.data() + done, want - done);
@@ -226,7 +237,10 @@ Word Close(Handle h) {
   NoteActivity();
   OpenFile* f = FileOf(h);
   if (!f) return kInvalidHandle;
-  return CloseFile(*f);
+  const Word code = CloseFile(*f);
+  // A failing close still gives the handle back.
+  if (auto fault = TakeFault(Service::kClose); fault && fault->code != kOk) return fault->code;
+  return code;
 }
 
 }  // namespace pc::dos
