@@ -3,6 +3,7 @@
 
 #include "app/digits.h"
 #include "app/keyloop.h"
+#include "app/onair.h"
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
@@ -134,6 +135,7 @@ void TickUp(std::int16_t& lastTenth, bool& stop) {
       AddSecond();
       RedrawChangedPlaces();
     }
+    PublishBoard();
   }
   PollShiftScoring();
 }
@@ -150,6 +152,7 @@ void TickDown(std::int16_t& lastTenth, bool& stop) {
       TakeSecond();
       RedrawChangedPlaces();
     }
+    PublishBoard();
   }
   PollShiftScoring();
 }

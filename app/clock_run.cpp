@@ -1,9 +1,11 @@
 // The running clock, its end and the buzzer.
 #include <cctype>
+#include <string>
 
 #include "app/clock.h"
 #include "app/digits.h"
 #include "app/keyloop.h"
+#include "app/onair.h"
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
@@ -44,6 +46,7 @@ void ActOnRunningKey(bool& stop) {
     stop = true;
   } else if (c == kPeriodKey) {
     NextPeriod();
+    BoardEvent("period " + std::to_string(Period));
   }
   ui::KeyChar = ui::kKeySpace;
 }
@@ -63,6 +66,7 @@ void RunClock() {
   ReadClock();
   std::int16_t lastTenth = DosTenth();
   if (MinuteTens == 0) DrawBigDigit(kMinuteTensColumn, MainAttr, kBlankPattern);
+  BoardEvent("clock started");
   while (!stop) {
     if (ClockAtEnd()) stop = true;
     while (!stop && !ui::PollKeyboard()) {
@@ -83,7 +87,9 @@ void ClockStopped() {
   ui::WriteAt(1, ui::ScreenLines, kStoppedLeft);
   ui::WriteAt(kStatusRightColumn, ui::ScreenLines, kStoppedRight);
   ClockRunning = false;
-  if (ClockAtZero() || ClockAtMax()) {
+  bool ended = ClockAtZero() || ClockAtMax();
+  BoardEvent(ended ? "clock ended" : "clock stopped");
+  if (ended) {
     // Counting down, the leading minute digit shows again.
     if (!CountUp) DrawClockDigit(kMinuteTensColumn, MainAttr, MinuteTens);
     SoundBuzzer();
@@ -94,11 +100,15 @@ void SoundBuzzer() {
   if (!ui::SoundOn) return;
   ReadClock();
   pc::Word stopSecond = (DosTime.second + kBuzzerSeconds) % kSecondsPerMinute;
+  BuzzerSounding = true;
+  BoardEvent("buzzer");
   do {
     ui::SweepTone(kBuzzerLowHz, kBuzzerHighHz, kBuzzerStepHz, kBuzzerToneMs, kBuzzerSweeps,
                   kBuzzerPauseMs);
     ReadClock();
   } while (!pc::con::KeyWaiting() && DosTime.second != stopSecond);
+  BuzzerSounding = false;
+  PublishBoard();
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "app/clock.h"
 #include "app/clockset.h"
 #include "app/digits.h"
+#include "app/onair.h"
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
 #include "ui/keyboard.h"
@@ -89,6 +90,7 @@ void SetClock() {
   ui::TextAttr = StatusAttr;
   ui::WriteAt(kStatusTailColumn, ui::ScreenLines, std::string(kStatusTailBlanks, ' '));
   ui::WriteAt(kStatusRightColumn, ui::ScreenLines, kStatusRight);
+  BoardEvent("clock set");
 }
 
 }  // namespace app

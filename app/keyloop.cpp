@@ -1,10 +1,12 @@
 // Shift-key scoring and the scoreboard's key commands.
 #include "app/keyloop.h"
 
+#include <string>
 #include <string_view>
 
 #include "app/clock.h"
 #include "app/clockset.h"
+#include "app/onair.h"
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
@@ -53,6 +55,7 @@ void FlashNotice(std::string_view text, Byte attr) {
 void ToggleCountDirection() {
   bool wasUp = CountUp;
   CountUp = !CountUp;
+  BoardEvent(CountUp ? "clock counts up" : "clock counts down");
   FlashNotice(wasUp ? "Clock will count DOWN" : "Clock will count UP", StatusAttr);
 }
 
@@ -65,6 +68,21 @@ void ToggleSound() {
 void ResetScore(Byte unitsColumn, std::int16_t& score) {
   score = -1;
   ChangeScore(unitsColumn, score, true);
+  BoardEvent(unitsColumn == kHomeUnitsColumn ? "home score reset" : "visitors score reset");
+}
+
+// "point home +1, 3-2": the side, the change and the score after it.
+void PointEvent(bool home, bool up) {
+  std::string text = std::string("point ") + (home ? "home " : "visitors ") + (up ? "+1" : "-1") +
+                     ", " + std::to_string(HomeScore) + "-" + std::to_string(VisitorScore);
+  BoardEvent(text);
+}
+
+void Score(bool home, bool up) {
+  std::int16_t& score = home ? HomeScore : VisitorScore;
+  std::int16_t before = score;
+  ChangeScore(home ? kHomeUnitsColumn : kVisitorUnitsColumn, score, up);
+  if (score != before) PointEvent(home, up);
 }
 
 bool HandleExtendedKey() {
@@ -83,11 +101,20 @@ void HandleCharacterKey() {
     case kKeyBuzzer:
     case kKeyBuzzerLower: SoundBuzzer(); break;
     case kKeyPeriod:
-    case kKeyPeriodLower: NextPeriod(); break;
+    case kKeyPeriodLower:
+      NextPeriod();
+      BoardEvent("period " + std::to_string(Period));
+      break;
     case kKeySound:
     case kKeySoundLower: ToggleSound(); break;
-    case ui::kKeyCtrlR: DrawScoreboard(true); break;
-    case ui::kKeyCtrlC: ResetClock(); break;
+    case ui::kKeyCtrlR:
+      DrawScoreboard(true);
+      BoardEvent("reset");
+      break;
+    case ui::kKeyCtrlC:
+      ResetClock();
+      BoardEvent("clock reset");
+      break;
     case ui::kKeyBackspace: ResetScore(kHomeUnitsColumn, HomeScore); break;
     case ui::kKeyCtrlV: ResetScore(kVisitorUnitsColumn, VisitorScore); break;
     case kKeyStart:
@@ -114,10 +141,10 @@ void ChangeScore(Byte unitsColumn, std::int16_t& score, bool up) {
 void ShiftScoringStep() {
   if (ScoreLockout != 0) return;
   switch (ui::ShiftFlags & kScoringBits) {
-    case kHomeUp: ChangeScore(kHomeUnitsColumn, HomeScore, true); break;
-    case kHomeDown: ChangeScore(kHomeUnitsColumn, HomeScore, false); break;
-    case kVisitorUp: ChangeScore(kVisitorUnitsColumn, VisitorScore, true); break;
-    case kVisitorDown: ChangeScore(kVisitorUnitsColumn, VisitorScore, false); break;
+    case kHomeUp: Score(true, true); break;
+    case kHomeDown: Score(true, false); break;
+    case kVisitorUp: Score(false, true); break;
+    case kVisitorDown: Score(false, false); break;
     default: return;
   }
   ScoreLockout = Sensitivity;

@@ -1,12 +1,16 @@
 // The main program: start-up, the main-menu loop and shutdown.
 #include "app/program.h"
 
+#include <string>
+#include <string_view>
+
 #include "app/about.h"
 #include "app/configuration.h"
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard.h"
 #include "forms/editor.h"
+#include "help/help.h"
 #include "pc/program.h"
 #include "sys/printer.h"
 #include "ui/menu.h"
@@ -49,10 +53,15 @@ void ResetProgram() {
 }
 pc::ResetRegistration reg{&ResetProgram};
 
-// Screens still to come: the help file's name and the help viewer. Until
-// they land these do nothing, so choice 99 comes straight back to the menu.
-void NameHelpFile() {}
-void ShowMainHelp() {}
+constexpr std::string_view kHelpFile = "QVANE.HXQ";
+constexpr pc::Word kMainHelpPage = 1;
+
+void NameHelpFile() { help::HelpFileName = std::string(kHelpFile); }
+
+void ShowMainHelp() {
+  help::HelpContext = kMainHelpPage;
+  help::ShowHelp(help::HelpFileName);
+}
 
 // The palette in force outside the scoreboard.
 void RestorePalette() {

@@ -3,8 +3,10 @@
 
 #include "app/clock.h"
 #include "app/keyloop.h"
+#include "app/onair.h"
 #include "app/options.h"
 #include "app/scoreboard_page.h"
+#include "pc/board.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
@@ -22,6 +24,7 @@ void RunScoreboard() {
   ScoreLockout = 0;
   ui::HideCursor();
   DrawScoreboard(false);
+  BoardEvent("scoreboard opened");
   for (;;) {
     if (!ui::PollKeyboard()) {
       ReadClock();
@@ -32,6 +35,8 @@ void RunScoreboard() {
   }
   ui::NormalCursor();
   ui::CloseWindow();
+  PublishBoard(false);
+  pc::board::Event("scoreboard closed");
 }
 
 }  // namespace app

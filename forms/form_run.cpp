@@ -22,7 +22,6 @@ using rows::SamePage;
 constexpr Byte kHintColumn = 40;
 constexpr Byte kHintEndColumn = 68;
 constexpr Byte kBarTextColumn = 5;
-constexpr std::uint16_t kRefusedTone = 1000;
 
 // The row below which the records of this screen lie.
 long RowLimit(std::span<const FieldDef> fields) {
@@ -55,10 +54,10 @@ void ToggleInsert() {
   ui::TextAttr = ui::MainAttr;
 }
 
-// Field help is not built yet: F1 is refused like any key without use.
-void FieldHelp() {
-  Byte attr = ui::TextAttr;
-  ui::Beep(kRefusedTone);
+// The help popup of the current field; the form's colour comes back after it.
+void FieldHelp(std::span<const FieldDef> fields) {
+  const Byte attr = ui::TextAttr;
+  ShowFieldHelp(fields);
   ui::TextAttr = attr;
 }
 
@@ -84,7 +83,7 @@ bool ActOnKey(std::span<const FieldDef> fields, bool& redraw) {
       redraw = rows::PageDown(fields);
       break;
     case ui::kScanF1:
-      FieldHelp();
+      FieldHelp(fields);
       break;
     case ui::kScanIns:
       ToggleInsert();

@@ -96,7 +96,9 @@ using Handle = Word;
 inline constexpr Handle kFirstHandle = 5;  // 0-4 are the standard devices
 inline constexpr Handle kHandleCount = 20;  // handles 5-19 for files
 Word Open(std::string_view name, Byte mode, Handle& handle);
-Word Create(std::string_view name, Handle& handle);  // truncates; read/write
+// Truncates; read/write. A new file named as a program (.EXE, .COM) may be
+// run on the host.
+Word Create(std::string_view name, Handle& handle);
 // At most 0xFFFF bytes a call. A short read (end of file) is no error.
 Word Read(Handle h, std::span<Byte> buffer, Word& got);
 Word Write(Handle h, std::span<const Byte> data, Word& put);
@@ -116,6 +118,14 @@ Word MkDir(std::string_view dir);
 // Full DOS name ("D:\PATH\NAME"): drive and current directory filled in,
 // "." and ".." folded, upper case. The host is not asked.
 Word ExpandName(std::string_view dosName, std::string& full);
+
+// A host name typed by the user ("~" or "~/..." for the home folder, or an
+// absolute path) as a DOS name: the mapped drive whose folder holds it
+// most closely, and the rest as typed. kPathNotFound when no drive holds it.
+Word HostNameToDos(std::string_view hostName, std::string& dosName);
+// Both DOS names lead to one existing folder on the host (through different
+// drives, spellings or links).
+bool SameFolder(std::string_view a, std::string_view b);
 
 // DOS wildcard match of an 8.3-style pattern ('*', '?') against a name,
 // case-insensitive ("*.*" matches every name, also names without a dot).

@@ -17,6 +17,8 @@ namespace {
 constexpr Byte kAccessBits = 0x07;  // the rest of an open mode is sharing
 constexpr std::size_t kMaxTransfer = std::numeric_limits<Word>::max();
 constexpr mode_t kNewFileMode = 0666;  // less the host's umask
+// A new file named as a DOS program (.EXE, .COM) can be run on the host.
+constexpr mode_t kNewProgramMode = 0777;
 
 // An open host file; closes itself when dropped.
 struct HostFd {
@@ -80,10 +82,11 @@ Word CloseFile(OpenFile& f) {
 // Files and devices may be opened; folders, pipes and sockets may not.
 bool Openable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISCHR(st.st_mode); }
 
-Word OpenHost(const fs::path& host, int flags, Byte access, Handle& handle) {
+Word OpenHost(const fs::path& host, int flags, Byte access, Handle& handle,
+               mode_t newMode = kNewFileMode) {
   Handle h = 0;
   if (!FreeHandle(h)) return kTooManyOpenFiles;
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, kNewFileMode);
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, newMode);
   if (fd < 0) return DosErrorOf(errno);
   files[h].host = HostFd(fd);
   files[h].access = access;
@@ -96,6 +99,14 @@ int FlagsOf(Byte access) {
   if (access == kOpenWrite) return O_WRONLY;
   if (access == kOpenReadWrite) return O_RDWR;
   return O_RDONLY;
+}
+
+bool NamesAProgram(std::string_view name) {
+  std::string_view piece = LastPiece(name);
+  std::size_t dot = piece.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view ext = piece.substr(dot + 1);
+  return SameNameNoCase(ext, "EXE") || SameNameNoCase(ext, "COM");
 }
 
 bool DiskFull(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
@@ -133,7 +144,8 @@ Word Create(std::string_view name, Handle& handle) {
   if (Word code = LocateName(name, true, host); code != kOk) return code;
   struct stat st {};
   if (StatPath(host, st) && (!Openable(st) || IsReadOnly(st))) return kAccessDenied;
-  Word code = OpenHost(host, O_RDWR | O_CREAT | O_TRUNC, kOpenReadWrite, handle);
+  Word code = OpenHost(host, O_RDWR | O_CREAT | O_TRUNC, kOpenReadWrite, handle,
+                       NamesAProgram(name) ? kNewProgramMode : kNewFileMode);
   return code == kFileNotFound ? kPathNotFound : code;
 }
 

@@ -8,6 +8,7 @@
 
 #include "host/frontend.h"
 #include "host/headless/headless.h"
+#include "host/onair/onair.h"
 #include "host/sdl/sdl.h"
 #include "host/term/term.h"
 
@@ -31,6 +32,8 @@ struct Options {
   FrontEndOptions frontEnd;
   headless::HeadlessOptions headless;
   bool haveScript = false;
+  bool broadcast = false;
+  onair::OnAirOptions onAir;
   std::vector<std::string> params;
 };
 
@@ -70,6 +73,7 @@ bool ParseOption(std::string_view arg, Options& o, std::string& error) {
     error = "bad time '" + std::string(*v) + "' (HH:MM:SS.hh)";
     return false;
   }
+  if (o.broadcast && onair::ParseOption(arg, o.onAir, error)) return error.empty();
   error = "unknown option '" + std::string(arg) + "'";
   return false;
 }
@@ -83,33 +87,8 @@ bool HaveDisplay() {
   return false;
 }
 
-}  // namespace
-
-int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
-           const ProgramInfo& info) {
-  Options o;
-  o.frontEnd.lineProgram = lineProgram;
-  std::string name = argc > 0 ? argv[0] : "program";
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg.substr(0, 2) != "--") {
-      o.params.emplace_back(arg);
-      continue;
-    }
-    std::string error;
-    if (!ParseOption(arg, o, error)) {
-      std::cerr << name << ": " << error << " (see " << name << " --help)\n";
-      return headless::kBadUsage;
-    }
-    if (o.help) {
-      WriteUsage(std::cout, info);
-      return 0;
-    }
-    if (o.version) {
-      WriteVersion(std::cout, info);
-      return 0;
-    }
-  }
+int RunFrontEnd(const std::string& name, Options& o, const pc::ProgramEntry& entry,
+                bool lineProgram) {
   if (o.host.empty() && o.haveScript) o.host = "headless";
   if (o.host == "headless") {
     if (!o.haveScript) {
@@ -137,6 +116,46 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
   }
   std::cerr << name << ": no window or terminal front end is available; use --host=headless\n";
   return headless::kBadUsage;
+}
+
+}  // namespace
+
+int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
+           const ProgramInfo& info) {
+  Options o;
+  o.frontEnd.lineProgram = lineProgram;
+  o.broadcast = info.broadcast;
+  std::string name = argc > 0 ? argv[0] : "program";
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.substr(0, 2) != "--") {
+      o.params.emplace_back(arg);
+      continue;
+    }
+    std::string error;
+    if (!ParseOption(arg, o, error)) {
+      std::cerr << name << ": " << error << " (see " << name << " --help)\n";
+      return headless::kBadUsage;
+    }
+    if (o.help) {
+      WriteUsage(std::cout, info);
+      return 0;
+    }
+    if (o.version) {
+      WriteVersion(std::cout, info);
+      return 0;
+    }
+  }
+  onair::Session onAir;
+  std::string error;
+  if (o.onAir.Any() && !onair::Start(o.onAir, onAir, error)) {
+    std::cerr << name << ": " << error << '\n';
+    return headless::kBadUsage;
+  }
+  int code = RunFrontEnd(name, o, entry, lineProgram);
+  std::string trouble = onAir.Trouble();
+  if (!trouble.empty()) std::cerr << name << ": " << trouble << '\n';
+  return code;
 }
 
 }  // namespace host

@@ -11,6 +11,7 @@ constexpr host::ProgramInfo kQvane = {
     "\tlines at start-up on EGA and VGA (the option file\n"
     "\tthen decides again)\n",
     "[A]",
+    true,
 };
 
 }  // namespace

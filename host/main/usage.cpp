@@ -31,6 +31,15 @@ constexpr std::string_view kScriptCommands =
     "sounds\tprint the tones since the last sounds\n"
     "png FILE\twrite the screen as a picture\n";
 
+constexpr std::string_view kBroadcastOptions =
+    "--feed=DIR\tthe board as text files in DIR: home.txt,\n"
+    "\tvisitors.txt, home-name.txt, visitors-name.txt,\n"
+    "\tclock.txt, period.txt and board.json\n"
+    "--overlay=[ADDR:]PORT\ta web page of the board for browser sources, with\n"
+    "\t/board.json and live /events (on 127.0.0.1 unless\n"
+    "\tADDR says otherwise)\n"
+    "--log=FILE\tappend a line for every game event to FILE\n";
+
 // Writes "name<tab>text" lines as two columns.
 void WriteTable(std::ostream& out, std::string_view table) {
   while (!table.empty()) {
@@ -56,6 +65,10 @@ void WriteUsage(std::ostream& out, const ProgramInfo& info) {
   WriteTable(out, info.params);
   out << "\nHost options (taken out before the program sees its parameters):\n";
   WriteTable(out, kHostOptions);
+  if (info.broadcast) {
+    out << "\nBroadcast options (the board for streaming software):\n";
+    WriteTable(out, kBroadcastOptions);
+  }
   out << "\nHeadless script commands, one a line (# starts a comment):\n";
   WriteTable(out, kScriptCommands);
   out << "\nThe headless driver prints \"--- exit N\" when the program ends and exits\n"

@@ -14,6 +14,7 @@ struct ProgramInfo {
   // a line.
   std::string_view params;
   std::string_view paramSyntax;  // e.g. "[A]"
+  bool broadcast = false;        // takes --feed, --overlay and --log
 };
 
 // The usage: the program's parameters, the host options, the adapter kinds

@@ -64,7 +64,7 @@ void ShowChanges(Window& w, int x0, int y0, int x1, int y1);
 void Redraw(Window& w);
 void ToggleFullScreen(Window& w);
 
-// The window icon, drawn here: a small scoreboard.
+// The window icon: the program's picture (host/common/icon.h).
 std::unique_ptr<SDL_Surface, SdlDeleter> MakeIcon();
 
 }  // namespace host::sdl

@@ -65,6 +65,20 @@ TEST_F(LaunchTest, HelpListsParametersHostOptionsAdaptersAndScriptCommands) {
   }
 }
 
+TEST_F(LaunchTest, OnlyTheScoreboardTakesTheBroadcastOptions) {
+  for (const Program& p : kPrograms) {
+    bool scoreboard = std::string(p.name) == "QVANE";
+    Answer a = Run(p.binary, "--help");
+    for (const char* option : {"--feed=DIR", "--overlay=[ADDR:]PORT", "--log=FILE"}) {
+      EXPECT_EQ(a.out.find(option) != std::string::npos, scoreboard) << p.name << ": " << option;
+    }
+    Answer bad = Run(p.binary, "--overlay=99999");
+    EXPECT_EQ(bad.status, 64) << p.name;
+    EXPECT_NE(bad.err.find(scoreboard ? "bad overlay" : "unknown option"), std::string::npos)
+        << p.name << ": " << bad.err;
+  }
+}
+
 TEST_F(LaunchTest, VersionNamesTheProgram) {
   for (const Program& p : kPrograms) {
     Answer a = Run(p.binary, "--version --frob");

@@ -1,0 +1,112 @@
+#include "host/onair/onair.h"
+
+#include <charconv>
+
+#include "host/onair/feed.h"
+#include "host/onair/gamelog.h"
+#include "host/onair/overlay.h"
+#include "pc/board.h"
+
+namespace host::onair {
+
+struct Services {
+  bool feedOn = false;
+  Feed feed;
+  GameLog log;
+  OverlayHandle overlay;
+  int listener = 0;
+  ~Services() {
+    if (listener != 0) pc::board::Unlisten(listener);
+    CloseGameLog(log);
+  }
+};
+
+namespace {
+
+constexpr int kLastPort = 65535;
+
+bool ParsePort(std::string_view text, int& port) {
+  int value = -1;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < 0 || value > kLastPort) {
+    return false;
+  }
+  port = value;
+  return true;
+}
+
+// PORT or ADDRESS:PORT (an IPv6 address in brackets: [::1]:PORT).
+bool ParseOverlay(std::string_view v, OnAirOptions& o, std::string& error) {
+  std::string_view address = "127.0.0.1";
+  std::string_view port = v;
+  auto colon = v.rfind(':');
+  if (colon != std::string_view::npos) {
+    address = v.substr(0, colon);
+    port = v.substr(colon + 1);
+    if (address.size() >= 2 && address.front() == '[' && address.back() == ']') {
+      address = address.substr(1, address.size() - 2);
+    }
+  }
+  if (address.empty() || !ParsePort(port, o.overlayPort)) {
+    error = "bad overlay '" + std::string(v) + "' (PORT or ADDRESS:PORT)";
+    return false;
+  }
+  o.overlayAddress = address;
+  return true;
+}
+
+}  // namespace
+
+bool ParseOption(std::string_view arg, OnAirOptions& o, std::string& error) {
+  auto value = [&](std::string_view key, std::string& into) {
+    if (arg.substr(0, key.size()) != key) return false;
+    into = arg.substr(key.size());
+    if (into.empty()) error = std::string(key) + " needs a value";
+    return true;
+  };
+  std::string overlay;
+  if (value("--feed=", o.feedDir) || value("--log=", o.logFile)) return true;
+  if (value("--overlay=", overlay)) {
+    if (error.empty()) ParseOverlay(overlay, o, error);
+    return true;
+  }
+  return false;
+}
+
+Session::Session() = default;
+Session::Session(Session&&) noexcept = default;
+Session& Session::operator=(Session&&) noexcept = default;
+Session::~Session() = default;
+
+int Session::OverlayPort() const { return services ? onair::OverlayPort(services->overlay) : 0; }
+
+std::string Session::Trouble() const {
+  if (!services) return {};
+  std::string t = services->feed.trouble;
+  if (!services->log.trouble.empty()) t += (t.empty() ? "" : "\n") + services->log.trouble;
+  return t;
+}
+
+bool Start(const OnAirOptions& options, Session& session, std::string& error) {
+  auto s = std::make_unique<Services>();
+  if (!options.feedDir.empty()) {
+    if (!OpenFeed(s->feed, options.feedDir, error)) return false;
+    s->feedOn = true;
+  }
+  if (!options.logFile.empty() && !OpenGameLog(s->log, options.logFile, error)) return false;
+  if (options.overlayPort >= 0 &&
+      !StartOverlay(s->overlay, options.overlayAddress, options.overlayPort, error)) {
+    return false;
+  }
+  Services* raw = s.get();
+  s->listener = pc::board::Listen(
+      [raw](const pc::board::Board& board) {
+        if (raw->feedOn) WriteFeed(raw->feed, board);
+        UpdateOverlay(raw->overlay, board);
+      },
+      [raw](const pc::board::Board&, std::string_view text) { WriteGameLog(raw->log, text); });
+  session.services = std::move(s);
+  return true;
+}
+
+}  // namespace host::onair

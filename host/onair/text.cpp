@@ -1,0 +1,69 @@
+#include "host/onair/text.h"
+
+#include <cstdio>
+
+#include "host/common/cp437.h"
+
+namespace host::onair {
+namespace {
+
+constexpr unsigned char kFirstPrintable = 0x20;
+
+void AppendJsonString(std::string& out, const std::string& utf8) {
+  out += '"';
+  for (char c : utf8) {
+    auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < kFirstPrintable) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// A number field holds an optional "-" and digits; anything else goes out
+// as a string, so the JSON stays valid.
+bool PlainNumber(const std::string& v) {
+  std::size_t i = !v.empty() && v[0] == '-' ? 1 : 0;
+  if (i == v.size()) return false;
+  for (; i < v.size(); ++i) {
+    if (v[i] < '0' || v[i] > '9') return false;
+  }
+  return true;
+}
+
+bool PlainValue(const pc::board::Field& f) {
+  if (f.kind == pc::board::Kind::kNumber) return PlainNumber(f.value);
+  return f.kind == pc::board::Kind::kFlag && (f.value == "true" || f.value == "false");
+}
+
+}  // namespace
+
+std::string FieldText(const pc::board::Field& field) {
+  return field.kind == pc::board::Kind::kText ? Cp437ToUtf8(field.value) : field.value;
+}
+
+std::string BoardJson(const pc::board::Board& board) {
+  std::string out = "{\"live\":";
+  out += board.live ? "true" : "false";
+  for (const auto& f : board.fields) {
+    out += ',';
+    AppendJsonString(out, Cp437ToUtf8(f.name));
+    out += ':';
+    if (PlainValue(f)) {
+      out += f.value;
+    } else {
+      AppendJsonString(out, FieldText(f));
+    }
+  }
+  out += '}';
+  return out;
+}
+
+}  // namespace host::onair

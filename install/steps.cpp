@@ -1,0 +1,132 @@
+// The installation steps in the target: renames, removal of older-edition
+// files, and the copy of the distribution files.
+#include <string>
+#include <string_view>
+
+#include "install/state.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "sys/fileops.h"
+#include "ui/keyboard.h"
+#include "ui/strings.h"
+
+namespace install {
+namespace {
+
+namespace dos = pc::dos;
+
+constexpr Byte kNormalFiles = 0;  // no hidden, system or directory entries
+constexpr char kDot = '.';
+
+bool Fail(std::string_view message, std::string_view pattern) {
+  pc::con::WriteLn();
+  pc::con::WriteLn(std::string(message) + std::string(pattern));
+  return false;
+}
+
+// The found name with its extension replaced. The name alone is changed,
+// so the new file stays in the target.
+std::string Renamed(std::string_view name, std::string_view extension) {
+  std::string base(name.substr(0, name.rfind(kDot)));
+  if (extension.empty() || extension.front() != kDot) base += kDot;
+  return base + std::string(extension);
+}
+
+bool SameName(std::string_view a, std::string_view b) { return UpperCase(a) == UpperCase(b); }
+
+bool RenameMatches(const RenameRow& row) {
+  dos::SearchRec rec;
+  for (Word code = dos::FindFirst(Destination + std::string(row.Pattern), kNormalFiles, rec);
+       code == dos::kOk; code = dos::FindNext(rec)) {
+    std::string found = Destination + rec.name;
+    std::string renamed = Destination + Renamed(rec.name, row.NewExtension);
+    if (SameName(found, renamed)) continue;  // already renamed: never onto itself
+    if (sys::CopyFile(found, renamed) != 0) return Fail("Error copying ", row.Pattern);
+    Upgraded = true;
+    if (sys::DeleteFile(found) != 0) return Fail("Error deleting ", row.Pattern);
+  }
+  return true;
+}
+
+bool RemoveMatches(std::string_view pattern) {
+  dos::SearchRec rec;
+  for (Word code = dos::FindFirst(Destination + std::string(pattern), kNormalFiles, rec);
+       code == dos::kOk; code = dos::FindNext(rec)) {
+    if (sys::DeleteFile(Destination + rec.name) != 0) return Fail("Error erasing ", pattern);
+  }
+  return true;
+}
+
+bool EscWaiting() {
+  if (!pc::con::KeyWaiting()) return false;
+  ui::GetKey();
+  return !ui::KeyExtended && ui::KeyCode == ui::kKeyEsc;
+}
+
+// Y or N, in either case, without echo.
+void AskForDocs() {
+  pc::con::WriteLn();
+  pc::con::WriteLn();
+  pc::con::Write(" Install Documentation Files?  (y/n) ");
+  for (;;) {
+    ui::GetKey();
+    if (ui::KeyExtended) continue;
+    if (ui::KeyCode == 'Y' || ui::KeyCode == 'y') break;
+    if (ui::KeyCode == 'N' || ui::KeyCode == 'n') {
+      InstallDocs = false;
+      break;
+    }
+  }
+  DocsAsked = true;
+}
+
+bool CopyRow(const DistRow& row, const Tables& tables) {
+  std::string source = SourceDir + std::string(row.Name);
+  std::string dest = Destination + std::string(row.Name);
+  if (row.Kind == kKindReplace && sys::FileExists(dest)) sys::DeleteFile(dest);
+  if (row.Kind == kKindAskDocs && !DocsAsked) AskForDocs();
+  if (row.Kind != kKindReplace && DeletedFirst(row.Kind, InstallDocs) && sys::FileExists(dest)) {
+    sys::DeleteFile(dest);
+  }
+  if (sys::FileExists(dest) || !CopiedWhenMissing(row.Kind, InstallDocs, tables.Disk)) return true;
+  pc::con::WriteLn();
+  pc::con::Write(" Copying " + source + " to " + dest);
+  if (Byte code = sys::CopyFile(source, dest); code != 0) {
+    pc::con::WriteLn();
+    pc::con::WriteLn(" Error " + ui::IntToStr(code) + " copying " + source);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RenameOldFiles(const Tables& tables) {
+  for (const RenameRow& row : tables.Rename) {
+    if (row.Pattern.empty() || !sys::FileExists(Destination + std::string(row.Pattern))) continue;
+    if (!RenameMatches(row)) return false;
+  }
+  return true;
+}
+
+bool RemoveOldFiles(const Tables& tables) {
+  for (std::string_view pattern : tables.Remove) {
+    if (pattern.empty() || !sys::FileExists(Destination + std::string(pattern))) continue;
+    if (!RemoveMatches(pattern)) return false;
+  }
+  return true;
+}
+
+bool CopyFiles(const Tables& tables) {
+  for (const DistRow& row : tables.Distribution) {
+    if (EscWaiting()) {
+      pc::con::WriteLn();
+      pc::con::WriteLn("Aborted...");
+      return false;
+    }
+    if (!CopyRow(row, tables)) return false;
+  }
+  return true;
+}
+
+}  // namespace install

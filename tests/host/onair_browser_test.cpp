@@ -1,0 +1,197 @@
+// The overlay page in a real browser: headless Chromium, driven over its
+// debugging pipe, shows the board and follows a point scored afterwards.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "app/options.h"
+#include "app/program.h"
+#include "host/onair/onair.h"
+#include "tests/support/driver.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string FindChromium() {
+  if (const char* set = std::getenv("QV_CHROMIUM"); set && *set) return set;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin";
+  for (std::size_t at = 0; at <= dirs.size();) {
+    std::size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+      auto candidate = std::filesystem::path(dirs.substr(at, end - at)) / name;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
+// Chromium with its DevTools protocol on fds 3 (commands in) and 4 (replies
+// out), messages ended by NUL.
+struct Browser {
+  pid_t pid = -1;
+  int in = -1, out = -1;
+  int next = 1;
+  std::string pending;
+
+  bool Start(const std::string& binary, const std::string& profile) {
+    int toChrome[2], fromChrome[2];
+    if (::pipe(toChrome) != 0 || ::pipe(fromChrome) != 0) return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(toChrome[0], 3);
+      ::dup2(fromChrome[1], 4);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      std::string dataDir = "--user-data-dir=" + profile;
+      std::vector<const char*> args = {binary.c_str(), "--headless", "--disable-gpu",
+                                       "--disable-quic", "--no-first-run",
+                                       "--disable-background-networking",
+                                       "--disable-component-update", "--disable-sync",
+                                       "--remote-debugging-pipe", dataDir.c_str()};
+      // Chromium refuses to start as root without this; users are not root.
+      if (::geteuid() == 0) args.push_back("--no-sandbox");
+      args.push_back("about:blank");
+      args.push_back(nullptr);
+      ::execv(binary.c_str(), const_cast<char* const*>(args.data()));
+      ::_exit(127);
+    }
+    ::close(toChrome[0]);
+    ::close(fromChrome[1]);
+    in = toChrome[1];
+    out = fromChrome[0];
+    return pid > 0;
+  }
+
+  ~Browser() {
+    if (in >= 0) ::close(in);
+    if (out >= 0) ::close(out);
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+
+  // Sends a command and returns its reply (empty after 20 s).
+  std::string Call(const std::string& method, const std::string& params,
+                   const std::string& session = "") {
+    int id = next++;
+    std::string msg = "{\"id\":" + std::to_string(id) +
+                      (session.empty() ? "" : ",\"sessionId\":\"" + session + "\"") +
+                      ",\"method\":\"" + method + "\",\"params\":" + params + "}";
+    msg.push_back('\0');
+    if (::write(in, msg.data(), msg.size()) != static_cast<ssize_t>(msg.size())) return {};
+    const std::string tag = "{\"id\":" + std::to_string(id) + ",";
+    auto end = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < end) {
+      for (std::size_t nul; (nul = pending.find('\0')) != std::string::npos;) {
+        std::string reply = pending.substr(0, nul);
+        pending.erase(0, nul + 1);
+        if (reply.rfind(tag, 0) == 0) return reply;
+      }
+      pollfd p{out, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buf[65536];
+      ssize_t n = ::read(out, buf, sizeof buf);
+      if (n <= 0) return {};
+      pending.append(buf, static_cast<std::size_t>(n));
+    }
+    return {};
+  }
+};
+
+std::string Field(const std::string& json, const std::string& name) {
+  std::smatch m;
+  std::regex re("\"" + name + "\":\"([^\"]*)\"");
+  return std::regex_search(json, m, re) ? m[1].str() : std::string();
+}
+
+std::string OptionFile() {
+  app::OptionBytes r{};
+  r[app::kOptionBitsOffset] = 1 << app::kOptTenths;
+  r[app::kSensitivityOffset] = 3;
+  r[app::kPaletteOffset] = 1;
+  const std::string home = "LIONS", visitors = "TIGERS";
+  r[app::kHomeNameOffset] = static_cast<pc::Byte>(home.size());
+  for (std::size_t i = 0; i < home.size(); ++i) r[app::kHomeNameOffset + 1 + i] = home[i];
+  r[app::kVisitorNameOffset] = static_cast<pc::Byte>(visitors.size());
+  for (std::size_t i = 0; i < visitors.size(); ++i) r[app::kVisitorNameOffset + 1 + i] = visitors[i];
+  return std::string(r.begin(), r.end());
+}
+
+// The page's text, once an expression about it holds (or "" after 10 s).
+std::string PageTextWhen(Browser& b, const std::string& session, const std::string& condition) {
+  std::string expr = "(" + condition + ") ? document.getElementById('bug').innerText : ''";
+  std::string params = "{\"expression\":\"" + expr + "\",\"returnByValue\":true}";
+  auto end = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < end) {
+    std::string value = Field(b.Call("Runtime.evaluate", params, session), "value");
+    if (!value.empty()) return value;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+class OverlayBrowserTest : public qvtest::ScratchTest {};
+
+TEST_F(OverlayBrowserTest, ThePageShowsTheBoardAndFollowsAPoint) {
+  std::string chromium = FindChromium();
+  ASSERT_FALSE(chromium.empty()) << "no chromium on PATH (tools/setup-deps installs it)";
+  WriteFile("TOVIK.OPT", OptionFile());
+  host::onair::OnAirOptions o;
+  o.overlayPort = 0;
+  host::onair::Session session;
+  std::string error;
+  ASSERT_TRUE(host::onair::Start(o, session, error)) << error;
+  const std::string url = "http://127.0.0.1:" + std::to_string(session.OverlayPort()) + "/";
+  qvtest::Drive(&app::RunQvane, "wait 7\nkey s\nsettle\n");  // the scoreboard, 0 to 0
+
+  Browser b;
+  ASSERT_TRUE(b.Start(chromium, Path("profile")));
+  std::string target = Field(b.Call("Target.createTarget", "{\"url\":\"" + url + "\"}"), "targetId");
+  ASSERT_FALSE(target.empty()) << "the browser did not open the page";
+  std::string page = Field(
+      b.Call("Target.attachToTarget", "{\"targetId\":\"" + target + "\",\"flatten\":true}"),
+      "sessionId");
+  ASSERT_FALSE(page.empty());
+  b.Call("Emulation.setDeviceMetricsOverride",
+         "{\"width\":1280,\"height\":720,\"deviceScaleFactor\":1,\"mobile\":false}", page);
+  std::string before = PageTextWhen(b, page, "document.getElementById('bug').className === ''");
+  EXPECT_NE(before.find("LIONS"), std::string::npos) << before;
+  EXPECT_NE(before.find("TIGERS"), std::string::npos) << before;
+  EXPECT_NE(before.find("PERIOD 1"), std::string::npos) << before;
+
+  // A point for the home side, while the page is open.
+  qvtest::Drive(&app::RunQvane, "wait 7\nkey s\nsettle\nhold lshift\nwait 0.1\nrelease lshift\n"
+                                "wait 0.5\n");
+  std::string after = PageTextWhen(b, page, "document.getElementById('home').textContent === '1'");
+  EXPECT_FALSE(after.empty()) << "the page did not follow the point";
+
+  // The picture, for a look at it (kept in the build folder).
+  std::string shot = b.Call("Page.captureScreenshot", "{\"format\":\"png\"}", page);
+  std::string data = Field(shot, "data");
+  EXPECT_FALSE(data.empty());
+  if (const char* keep = std::getenv("QV_OVERLAY_SCREENSHOT"); keep && *keep && !data.empty()) {
+    std::ofstream(keep) << data;  // base64
+  }
+}
+
+}  // namespace

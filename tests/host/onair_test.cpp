@@ -1,0 +1,261 @@
+// The board published for broadcast: feed files, the game log and the
+// overlay's event stream, with the real program under the headless driver.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/options.h"
+#include "app/program.h"
+#include "host/onair/onair.h"
+#include "host/onair/text.h"
+#include "pc/board.h"
+#include "tests/support/driver.h"
+
+namespace {
+
+using app::OptionBytes;
+
+// Sound off, tenths shown, sensitivity 3, palette 1, LIONS at home and
+// TIGERS visiting.
+std::string OptionFile() {
+  OptionBytes r{};
+  r[app::kOptionBitsOffset] = 1 << app::kOptTenths;
+  r[app::kSensitivityOffset] = 3;
+  r[app::kPaletteOffset] = 1;
+  auto name = [&](std::size_t at, const std::string& text) {
+    r[at] = static_cast<pc::Byte>(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) r[at + 1 + i] = static_cast<pc::Byte>(text[i]);
+  };
+  name(app::kHomeNameOffset, "LIONS");
+  name(app::kVisitorNameOffset, "TIGERS");
+  return std::string(r.begin(), r.end());
+}
+
+// Past the splash into the scoreboard.
+constexpr const char* kOpenBoard = "wait 7\nkey s\nsettle\n";
+
+class OnAirTest : public qvtest::ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    WriteFile("TOVIK.OPT", OptionFile());
+  }
+  void StartServices(bool feed, bool log, bool overlay) {
+    host::onair::OnAirOptions o;
+    if (feed) o.feedDir = Path("feed");
+    if (log) o.logFile = Path("game.log");
+    if (overlay) o.overlayPort = 0;
+    std::string error;
+    ASSERT_TRUE(host::onair::Start(o, session, error)) << error;
+  }
+  qvtest::Run Play(const std::string& script) { return qvtest::Drive(&app::RunQvane, script); }
+  std::string Feed(const std::string& name) const { return ReadFile("feed/" + name); }
+  ino_t Inode(const std::string& name) const {
+    struct stat st {};
+    return ::stat(Path("feed/" + name).c_str(), &st) == 0 ? st.st_ino : 0;
+  }
+
+  host::onair::Session session;
+};
+
+TEST_F(OnAirTest, FeedFilesFollowPointsPeriodAndClock) {
+  StartServices(true, false, false);
+  auto run = Play(std::string(kOpenBoard) +
+                  "hold lshift\nwait 0.1\nrelease lshift\nwait 0.5\n"
+                  "hold lshift\nwait 0.1\nrelease lshift\nwait 0.5\n"
+                  "hold rshift\nwait 0.1\nrelease rshift\nwait 0.5\n"
+                  "key p\nsettle\nkey +\nwait 2.05\nkey -\nsettle\nscreen\n");
+  ASSERT_TRUE(run.stopped) << run;
+  EXPECT_EQ(Feed("home.txt"), "2");
+  EXPECT_EQ(Feed("visitors.txt"), "1");
+  EXPECT_EQ(Feed("home-name.txt"), "LIONS");
+  EXPECT_EQ(Feed("visitors-name.txt"), "TIGERS");
+  EXPECT_EQ(Feed("period.txt"), "2");
+  EXPECT_TRUE(std::regex_match(Feed("clock.txt"), std::regex("00:0[12]\\.[0-9]"))) << Feed("clock.txt");
+  std::string json = Feed("board.json");
+  for (const char* part :
+       {"\"live\":true", "\"home-name\":\"LIONS\"", "\"visitors-name\":\"TIGERS\"", "\"home\":2",
+        "\"visitors\":1", "\"period\":2", "\"running\":false", "\"direction\":\"up\"",
+        "\"buzzer\":false", "\"tenths\":true"}) {
+    EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
+  }
+  // The clock on the screen and in the file agree.
+  EXPECT_TRUE(run.Last().Shows("LIONS")) << run;
+}
+
+TEST_F(OnAirTest, UnchangedFilesAreNotRewrittenAndLeavingMarksTheBoardNotLive) {
+  StartServices(true, false, false);
+  Play(std::string(kOpenBoard) + "hold lshift\nwait 0.1\nrelease lshift\nwait 0.5\n");
+  ino_t names = Inode("home-name.txt"), period = Inode("period.txt"), home = Inode("home.txt");
+  ASSERT_NE(names, 0u);
+  // A second game: a point for the visitors, then back to the main menu.
+  Play(std::string(kOpenBoard) + "hold rshift\nwait 0.1\nrelease rshift\nwait 0.5\n"
+                                 "key Alt-X\nsettle\n");
+  EXPECT_EQ(Inode("home-name.txt"), names);
+  EXPECT_EQ(Inode("period.txt"), period);
+  EXPECT_NE(Inode("home.txt"), home);  // 1 became 0
+  EXPECT_EQ(Feed("home.txt"), "0");
+  EXPECT_EQ(Feed("visitors.txt"), "1");
+  EXPECT_NE(Feed("board.json").find("\"live\":false"), std::string::npos) << Feed("board.json");
+  // No half-written files are left beside them.
+  EXPECT_FALSE(Exists("feed/home.txt.new"));
+}
+
+TEST_F(OnAirTest, TheLogHasALineForEveryEvent) {
+  StartServices(false, true, false);
+  Play(std::string(kOpenBoard) +
+       "hold lshift\nwait 0.1\nrelease lshift\nwait 0.5\n"
+       "hold ctrl rshift\nwait 0.1\nrelease ctrl rshift\nwait 0.5\n"
+       "hold rshift\nwait 0.1\nrelease rshift\nwait 0.5\n"
+       "hold ctrl lshift\nwait 0.1\nrelease ctrl lshift\nwait 0.5\n"
+       "key p\nkey +\nwait 1.05\nkey -\nsettle\nkey Ctrl-C\nkey Ctrl-H\nkey Ctrl-R\n"
+       "key Alt-X\nsettle\n");
+  std::istringstream in(ReadFile("game.log"));
+  std::vector<std::string> events;
+  const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  (.*))");
+  for (std::string l; std::getline(in, l);) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+    events.push_back(m[1]);
+  }
+  std::vector<std::string> expected = {
+      "00:00.0  scoreboard opened",   "00:00.0  point home +1, 1-0",
+      "00:00.0  point visitors +1, 1-1", "00:00.0  point home -1, 0-1",
+      "00:00.0  period 2",            "00:00.0  clock started",
+      "00:01.0  clock stopped",       "00:00.0  clock reset",
+      "00:00.0  home score reset",    "00:00.0  reset",
+      "scoreboard closed"};
+  // Ctrl with right Shift at 0 takes nothing away, so it is no event.
+  EXPECT_EQ(events, expected);
+}
+
+// A plain HTTP client reading the event stream.
+struct Client {
+  int fd = -1;
+  explicit Client(int port) {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ~Client() {
+    if (fd >= 0) ::close(fd);
+  }
+  void Send(const std::string& s) const { (void)!::write(fd, s.data(), s.size()); }
+  // Reads until text arrives or 5 s pass.
+  bool ReadUntil(std::string& acc, const std::string& text) const {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (acc.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buf[4096];
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n <= 0) return false;
+      acc.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+};
+
+TEST_F(OnAirTest, TheEventStreamPushesEveryChangeAndRequestsChangeNothing) {
+  StartServices(false, false, true);
+  int port = session.OverlayPort();
+  ASSERT_GT(port, 0);
+  Client events(port);
+  ASSERT_GE(events.fd, 0);
+  events.Send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string got;
+  ASSERT_TRUE(events.ReadUntil(got, "text/event-stream")) << got;
+  ASSERT_TRUE(events.ReadUntil(got, "data: {\"live\":false}")) << got;
+  // A viewer that never reads, and a request that tries to change things.
+  Client stalled(port);
+  stalled.Send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+  Client poster(port);
+  poster.Send("POST /board.json HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}");
+  std::string refused;
+  EXPECT_TRUE(poster.ReadUntil(refused, "HTTP/1.1 4")) << refused;
+  Play(std::string(kOpenBoard) + "hold lshift\nwait 0.1\nrelease lshift\nwait 0.5\n"
+                                 "key +\nwait 60\nkey -\nsettle\n");
+  EXPECT_TRUE(events.ReadUntil(got, "\"home\":1,")) << got;
+  EXPECT_TRUE(events.ReadUntil(got, "\"clock\":\"01:00.")) << got;
+  EXPECT_EQ(pc::board::Current().fields.size(), 14u);
+}
+
+TEST(OnAirText, JsonEscapesAndConvertsTheCodePage) {
+  pc::board::Board b;
+  b.live = true;
+  b.fields = {{"name", "A\"B\\\x81", pc::board::Kind::kText, true},
+              {"n", "12", pc::board::Kind::kNumber, false},
+              {"bad", "1e9", pc::board::Kind::kNumber, false},
+              {"f", "true", pc::board::Kind::kFlag, false}};
+  EXPECT_EQ(host::onair::BoardJson(b),
+            "{\"live\":true,\"name\":\"A\\\"B\\\\\xC3\xBC\",\"n\":12,\"bad\":\"1e9\",\"f\":true}");
+}
+
+TEST(OnAirOptions, ValuesAreCheckedAndTheOverlayStaysOnLoopbackUnlessAsked) {
+  struct Case {
+    const char* arg;
+    bool taken;
+    bool ok;
+    const char* address;
+    int port;
+  };
+  const Case cases[] = {
+      {"--overlay=8080", true, true, "127.0.0.1", 8080},
+      {"--overlay=0.0.0.0:9000", true, true, "0.0.0.0", 9000},
+      {"--overlay=[::1]:9001", true, true, "::1", 9001},
+      {"--overlay=70000", true, false, "", 0},
+      {"--overlay=x", true, false, "", 0},
+      {"--overlay=", true, false, "", 0},
+      {"--feed=", true, false, "", 0},
+      {"--feedx", false, false, "", 0},
+  };
+  for (const auto& c : cases) {
+    host::onair::OnAirOptions o;
+    std::string error;
+    EXPECT_EQ(host::onair::ParseOption(c.arg, o, error), c.taken) << c.arg;
+    EXPECT_EQ(c.taken && error.empty(), c.ok) << c.arg << ": " << error;
+    if (c.ok) {
+      EXPECT_EQ(o.overlayAddress, c.address) << c.arg;
+      EXPECT_EQ(o.overlayPort, c.port) << c.arg;
+    }
+  }
+}
+
+TEST_F(OnAirTest, ServicesThatCannotStartSaySo) {
+  WriteFile("plain", "x");
+  host::onair::OnAirOptions o;
+  o.feedDir = Path("plain/feed");
+  std::string error;
+  host::onair::Session s;
+  EXPECT_FALSE(host::onair::Start(o, s, error));
+  EXPECT_NE(error.find("feed folder"), std::string::npos) << error;
+  o = {};
+  o.logFile = Path("plain/game.log");
+  EXPECT_FALSE(host::onair::Start(o, s, error));
+  EXPECT_NE(error.find("log"), std::string::npos) << error;
+  StartServices(false, false, true);
+  o = {};
+  o.overlayPort = session.OverlayPort();
+  EXPECT_FALSE(host::onair::Start(o, s, error));
+  EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "viewer/viewer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "pc/program.h"
+#include "pc/state.h"
+#include "sys/fileops.h"
+#include "sys/filevar.h"
+#include "sys/ioerror.h"
+#include "ui/keyboard.h"
+#include "ui/message.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/window.h"
+
+namespace viewer {
+
+ViewerState viewerState;
+
+namespace {
+
+pc::StateRecord<ViewerState> record{"viewer/viewer", viewerState};
+
+constexpr Byte kColorAttr = 0x1F;   // bright white on blue
+constexpr Byte kColorFrame = 0x1B;  // light cyan on blue
+constexpr Byte kMonoAttr = 0x07;
+constexpr Byte kMonoFrame = 0x0F;
+constexpr Byte kTextLeft = 2;
+constexpr Byte kTextWidth = ui::kScreenColumns - 2;
+constexpr std::size_t kSideStep = 1;
+constexpr std::size_t kPositionWidth = 24;  // room for the line position
+constexpr Word kByteRecords = 1;
+constexpr int kUsageExit = 1;
+constexpr char kUpArrow = 24, kDownArrow = 25;
+constexpr std::string_view kUsage = "TORVELIN shows a text file: TORVELIN QVANE.DOC";
+constexpr std::string_view kCutNote = "(The rest of this file is too long to be shown.)";
+
+Byte TextRows() { return static_cast<Byte>(ui::ScreenLines - 2); }
+
+std::size_t LastTop() {
+  return Lines.size() > TextRows() ? Lines.size() - TextRows() : 0;
+}
+
+// Reads the file into Lines. A failed open ends the program after the
+// error question; a failed read is reported and gives false.
+bool ReadFile(std::string_view name) {
+  sys::FileVar f;
+  if (Byte code = sys::OpenForRead(f, name, kByteRecords); code != 0) pc::Halt(code);
+  std::uint32_t size = 0;
+  Word code = sys::RecordCount(f, size);
+  std::string text(std::min<std::size_t>(size, kMaxFileBytes), '\0');
+  if (code == 0) {
+    code = sys::BlockRead(f, std::span(reinterpret_cast<Byte*>(text.data()), text.size()));
+  }
+  sys::CloseFile(f);
+  if (code != 0) {
+    sys::IOError = code;
+    sys::ReportIOError();
+    return false;
+  }
+  Lines = SplitLines(text);
+  Cut = size > kMaxFileBytes;
+  if (Cut) Lines.emplace_back(kCutNote);
+  return true;
+}
+
+std::string Visible(const std::string& line) {
+  std::string part = Left < line.size() ? line.substr(Left, kTextWidth) : std::string();
+  return ui::PadRight(part, kTextWidth, ' ');
+}
+
+void DrawFrameText(Byte frame) {
+  ui::TextAttr = frame;
+  ui::DrawFrame(1, 1, ui::kScreenColumns, ui::ScreenLines, ui::kFrameDouble);
+  std::string title = " " + FileName + " ";
+  ui::PokeText(static_cast<Byte>((ui::kScreenColumns - title.size()) / 2 + 1), 1, title);
+  std::string keys = std::string(" ") + kUpArrow + kDownArrow + " PgUp PgDn Home End  Esc=Exit ";
+  ui::PokeText(3, ui::ScreenLines, keys);
+}
+
+void DrawPosition(Byte frame) {
+  ui::TextAttr = frame;
+  std::size_t last = std::min(Lines.size(), Top + TextRows());
+  std::string where = " Line " + ui::IntToStr(static_cast<std::int32_t>(Lines.empty() ? 0 : Top + 1)) +
+                      "-" + ui::IntToStr(static_cast<std::int32_t>(last)) + " of " +
+                      ui::IntToStr(static_cast<std::int32_t>(Lines.size())) + " ";
+  std::string edge(kPositionWidth, static_cast<char>(ui::FrameChars.Edge));
+  ui::PokeText(static_cast<Byte>(ui::kScreenColumns - 1 - edge.size()), ui::ScreenLines, edge);
+  ui::PokeText(static_cast<Byte>(ui::kScreenColumns - 1 - where.size()), ui::ScreenLines, where);
+}
+
+void DrawPage(Byte text, Byte frame) {
+  ui::TextAttr = text;
+  for (Byte row = 0; row < TextRows(); ++row) {
+    std::size_t n = Top + row;
+    ui::PokeText(kTextLeft, static_cast<Byte>(row + 2), Visible(n < Lines.size() ? Lines[n] : ""));
+  }
+  DrawPosition(frame);
+}
+
+std::size_t Longest() {
+  std::size_t longest = 0;
+  for (const auto& line : Lines) longest = std::max(longest, line.size());
+  return longest;
+}
+
+// Moves for one key; false for Esc.
+bool Move(Byte key, bool extended) {
+  if (!extended) return key != ui::kKeyEsc;
+  const std::size_t page = TextRows();
+  switch (key) {
+    case ui::kScanUp: Top = Top > 0 ? Top - 1 : 0; break;
+    case ui::kScanDown: Top = std::min(Top + 1, LastTop()); break;
+    case ui::kScanPgUp: Top = Top > page ? Top - page : 0; break;
+    case ui::kScanPgDn: Top = std::min(Top + page, LastTop()); break;
+    case ui::kScanHome:
+    case ui::kScanCtrlHome: Top = 0; Left = 0; break;
+    case ui::kScanEnd:
+    case ui::kScanCtrlEnd: Top = LastTop(); break;
+    case ui::kScanLeft: Left = Left > kSideStep ? Left - kSideStep : 0; break;
+    case ui::kScanRight:
+      if (Left + kTextWidth < Longest()) Left += kSideStep;
+      break;
+    default: break;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RunViewer() {
+  ui::InitStrings();
+  ui::InitScreen();
+  ui::InitWindows();
+  FileName = ui::Trim(pc::ProgramParam(1));
+  if (FileName.empty()) {
+    ui::MessageBox(kUsage);
+    pc::Halt(kUsageExit);
+  }
+  if (!ReadFile(FileName)) pc::Halt(sys::IOError);
+  const Byte text = ui::ColorDisplay ? kColorAttr : kMonoAttr;
+  const Byte frame = ui::ColorDisplay ? kColorFrame : kMonoFrame;
+  ui::TextAttr = text;
+  ui::OpenPanel(1, 1, ui::kScreenColumns, ui::ScreenLines);
+  ui::HideCursor();
+  DrawFrameText(frame);
+  do {
+    DrawPage(text, frame);
+    ui::GetKey();
+  } while (Move(ui::KeyCode, ui::KeyExtended));
+  ui::CloseWindow();
+  pc::Halt(0);
+}
+
+}  // namespace viewer
