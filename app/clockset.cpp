@@ -52,6 +52,7 @@ void Step(const ClockPlace& place, bool up) {
     d = d == 0 ? place.largest : static_cast<std::int16_t>(d - 1);
   }
   DrawPlace(place, kSetClockAttr);
+  PublishBoard();
 }
 
 // Moves the highlight by delta places, staying within the four.

@@ -88,7 +88,8 @@ struct SearchRec {
 // Entries come in name order (case-insensitive), "." and ".." first (not in
 // a drive's root). Entries that are hidden, system or directories are found
 // only when the mask has those bits; a mask of exactly kAttrVolume finds
-// only the volume label, in the root. No (more) matches: kNoMoreFiles.
+// only the volume label, in the root. FindFirst with no match at all gives
+// kFileNotFound; FindNext past the last match gives kNoMoreFiles.
 Word FindFirst(std::string_view path, Byte attrMask, SearchRec& rec);
 Word FindNext(SearchRec& rec);
 

@@ -107,9 +107,16 @@ Word FindFirst(std::string_view path, Byte attrMask, SearchRec& rec) {
   if (!StatPath(host, st) || !S_ISDIR(st.st_mode)) return kPathNotFound;
   rec.atRoot = parsed.parts.empty();
   rec.pattern = std::string(pattern);
-  if (attrMask == kAttrVolume) return FindVolume(rec, host);
-  rec.hostDir = host.string();
-  return NextMatch(rec, std::nullopt);
+  // Nothing at all matches: "file not found"; the end of a search that
+  // found something is "no more files".
+  Word code = kOk;
+  if (attrMask == kAttrVolume) {
+    code = FindVolume(rec, host);
+  } else {
+    rec.hostDir = host.string();
+    code = NextMatch(rec, std::nullopt);
+  }
+  return code == kNoMoreFiles ? kFileNotFound : code;
 }
 
 Word FindNext(SearchRec& rec) {

@@ -198,6 +198,35 @@ TEST_F(OnAirTest, TheEventStreamPushesEveryChangeAndRequestsChangeNothing) {
   EXPECT_EQ(pc::board::Current().fields.size(), 14u);
 }
 
+TEST_F(OnAirTest, SettingTheClockIsSeenPlaceByPlace) {
+  StartServices(true, false, false);
+  Play(std::string(kOpenBoard) + "key F2\nsettle\nkey Left Left Up Up Up\nsettle\n");
+  EXPECT_EQ(Feed("clock.txt"), "03:00.0");
+  Play(std::string(kOpenBoard) + "key F2\nsettle\nkey Left Left Up Up Up Esc\nsettle\n");
+  std::istringstream in(ReadFile("feed/board.json"));
+  EXPECT_NE(in.str().find("\"clock\":\"03:00.0\""), std::string::npos) << in.str();
+}
+
+// A viewer whose socket is full and never drained holds up a server
+// thread, never the program: every change still goes out at once.
+TEST_F(OnAirTest, AViewerThatNeverReadsHoldsNothingUp) {
+  StartServices(false, false, true);
+  int port = session.OverlayPort();
+  Client stalled(port);
+  int tiny = 1;
+  ::setsockopt(stalled.fd, SOL_SOCKET, SO_RCVBUF, &tiny, sizeof tiny);
+  stalled.Send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+  const std::string bulk(8192, 'x');
+  for (int i = 0; i < 2000; ++i) {
+    pc::board::Publish(true, {{"bulk", bulk, pc::board::Kind::kText, false},
+                              {"n", std::to_string(i), pc::board::Kind::kNumber, false}});
+  }
+  Client reader(port);
+  reader.Send("GET /board.json HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string got;
+  EXPECT_TRUE(reader.ReadUntil(got, "\"n\":1999}")) << got.substr(0, 200);
+}
+
 TEST(OnAirText, JsonEscapesAndConvertsTheCodePage) {
   pc::board::Board b;
   b.live = true;

@@ -155,7 +155,7 @@ TEST_F(InstallTest, SizeTestSumsTheTenFilesOrStopsAtAMissingOne) {
   run = Install({"/T"});
   ASSERT_EQ(run.exitCode, 0) << run;
   EXPECT_EQ(From(Lines(run), 3),
-            (std::vector<std::string>{"Error " + std::to_string(pc::dos::kNoMoreFiles) +
+            (std::vector<std::string>{"Error " + std::to_string(pc::dos::kFileNotFound) +
                                       " on QVANE.ICO, aborting test..."}));
   EXPECT_EQ(Names(""), (std::vector<std::string>{"DISK"})) << "the size test installs nothing";
 }

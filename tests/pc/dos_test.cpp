@@ -176,7 +176,9 @@ TEST_F(DosTest, AttributeMasksChooseEntriesInNameOrder) {
     }
     Word end = 0;
     EXPECT_EQ(Found(c.path, c.mask, &end), c.names) << c.path << " mask " << int(c.mask);
-    EXPECT_EQ(end, dos::kNoMoreFiles) << c.path;
+    // A search that finds nothing is "file not found"; one that found
+    // something ends with "no more files".
+    EXPECT_EQ(end, c.names.empty() ? dos::kFileNotFound : dos::kNoMoreFiles) << c.path;
   }
   dos::SearchRec rec;
   ASSERT_EQ(dos::FindFirst("D:\\*.*", dos::kAttrAnyFile, rec), dos::kOk);
@@ -192,7 +194,7 @@ TEST_F(DosTest, AttributeMasksChooseEntriesInNameOrder) {
   EXPECT_EQ(dos::FindNext(rec), dos::kNoMoreFiles) << "an ended search stays ended";
   EXPECT_EQ(dos::FindFirst("D:\\NOPE\\*.*", 0, rec), dos::kPathNotFound);
   EXPECT_EQ(dos::FindFirst("D:\\plain.txt\\*.*", 0, rec), dos::kPathNotFound);
-  EXPECT_EQ(dos::FindFirst("D:\\*.XYZ", 0, rec), dos::kNoMoreFiles);
+  EXPECT_EQ(dos::FindFirst("D:\\*.XYZ", 0, rec), dos::kFileNotFound);
 }
 
 TEST_F(DosTest, ErasingFoundFilesDoesNotSkipAny) {
