@@ -8,7 +8,7 @@
 #include "app/palette.h"
 #include "app/program.h"
 #include "pc/console.h"
-#include "pc/program.h"
+#include "pc/state.h"
 #include "ui/keyboard.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -85,10 +85,13 @@ ui::MenuRecord NewAboutMenu() {
 }
 
 // Placing the menu rewrites its corners; they are kept for the next time.
-ui::MenuRecord AboutMenuRecord = NewAboutMenu();
-
-void ResetAboutMenu() { AboutMenuRecord = NewAboutMenu(); }
-pc::ResetRegistration reg{&ResetAboutMenu};
+struct AboutState {
+  ui::MenuRecord AboutMenuRecord = NewAboutMenu();
+  bool operator==(const AboutState&) const = default;
+};
+AboutState state;
+pc::StateRecord<AboutState> record{"app/about", state};
+ui::MenuRecord& AboutMenuRecord = state.AboutMenuRecord;
 
 constexpr Byte kConceptChoice = 1;
 constexpr Byte kAuthorChoice = 2;

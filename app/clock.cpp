@@ -7,34 +7,16 @@
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
-#include "pc/program.h"
+#include "pc/state.h"
 
 namespace app {
 
-std::int16_t MinuteTens = 0;
-std::int16_t MinuteUnits = 0;
-std::int16_t SecondTens = 0;
-std::int16_t SecondUnits = 0;
-std::int16_t Tenths = 0;
-std::array<std::int16_t, 5> DrawnDigits{};
-bool ClockRunning = false;
-pc::DosTime DosTime{};
+ClockState clockState;
 
 namespace {
+pc::StateRecord<ClockState> record{"app/clock", clockState};
 
 constexpr std::int16_t kHundredthsPerTenth = 10;
-
-void ResetClockState() {
-  MinuteTens = 0;
-  MinuteUnits = 0;
-  SecondTens = 0;
-  SecondUnits = 0;
-  Tenths = 0;
-  DrawnDigits = {};
-  ClockRunning = false;
-  DosTime = {};
-}
-pc::ResetRegistration reg{&ResetClockState};
 
 void AddSecond() {
   if (SecondUnits != kMaxDigit) {

@@ -8,11 +8,29 @@
 
 namespace app {
 
-extern std::int16_t MinuteTens;
-extern std::int16_t MinuteUnits;
-extern std::int16_t SecondTens;
-extern std::int16_t SecondUnits;
-extern std::int16_t Tenths;
+struct ClockState {
+  std::int16_t MinuteTens = 0;
+  std::int16_t MinuteUnits = 0;
+  std::int16_t SecondTens = 0;
+  std::int16_t SecondUnits = 0;
+  std::int16_t Tenths = 0;
+  // The four digits and Tenths as last drawn (see kDrawnMinuteTens...).
+  std::array<std::int16_t, 5> DrawnDigits{};
+  // On while RunClock runs.
+  bool ClockRunning = false;
+  // The DOS time as last read by ReadClock.
+  pc::DosTime DosTime{};
+  bool operator==(const ClockState&) const = default;
+};
+extern ClockState clockState;
+inline std::int16_t& MinuteTens = clockState.MinuteTens;
+inline std::int16_t& MinuteUnits = clockState.MinuteUnits;
+inline std::int16_t& SecondTens = clockState.SecondTens;
+inline std::int16_t& SecondUnits = clockState.SecondUnits;
+inline std::int16_t& Tenths = clockState.Tenths;
+inline std::array<std::int16_t, 5>& DrawnDigits = clockState.DrawnDigits;
+inline bool& ClockRunning = clockState.ClockRunning;
+inline pc::DosTime& DosTime = clockState.DosTime;
 
 // Indexes into DrawnDigits.
 inline constexpr int kDrawnMinuteTens = 0;
@@ -20,12 +38,6 @@ inline constexpr int kDrawnMinuteUnits = 1;
 inline constexpr int kDrawnSecondTens = 2;
 inline constexpr int kDrawnSecondUnits = 3;
 inline constexpr int kDrawnTenths = 4;
-// The four digits and Tenths as last drawn.
-extern std::array<std::int16_t, 5> DrawnDigits;
-// On while RunClock runs.
-extern bool ClockRunning;
-// The DOS time as last read by ReadClock.
-extern pc::DosTime DosTime;
 
 // Largest values of the clock digits.
 inline constexpr std::int16_t kMaxDigit = 9;

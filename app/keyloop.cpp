@@ -11,7 +11,7 @@
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
 #include "pc/clock.h"
-#include "pc/program.h"
+#include "pc/state.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
 #include "ui/sound.h"
@@ -19,9 +19,10 @@
 
 namespace app {
 
-std::int16_t ScoreLockout = 0;
+KeyLoopState keyLoopState;
 
 namespace {
+pc::StateRecord<KeyLoopState> record{"app/keyloop", keyLoopState};
 
 constexpr std::uint16_t kRefusedBeepHz = 1000;
 constexpr unsigned kNoticeExtraMs = 500;
@@ -41,9 +42,6 @@ constexpr Byte kKeyPeriodLower = 'p';
 constexpr Byte kKeySound = 'S';
 constexpr Byte kKeySoundLower = 's';
 constexpr Byte kKeyStart = '+';
-
-void ResetKeyLoop() { ScoreLockout = 0; }
-pc::ResetRegistration reg{&ResetKeyLoop};
 
 // A notice for a second: ShowNotice keeps it 500 ms, then 500 ms more.
 void FlashNotice(std::string_view text, Byte attr) {

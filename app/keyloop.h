@@ -8,8 +8,13 @@ namespace app {
 
 using pc::Byte;
 
-// Clock ticks still to pass before the shift keys may score again.
-extern std::int16_t ScoreLockout;
+struct KeyLoopState {
+  // Clock ticks still to pass before the shift keys may score again.
+  std::int16_t ScoreLockout = 0;
+  bool operator==(const KeyLoopState&) const = default;
+};
+extern KeyLoopState keyLoopState;
+inline std::int16_t& ScoreLockout = keyLoopState.ScoreLockout;
 
 // Adds or removes a point and redraws the score: home at base column 30,
 // else visitor. Never below 0; a point past 999 is refused with a beep.

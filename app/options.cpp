@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "pc/program.h"
+#include "pc/state.h"
 #include "sys/fileops.h"
 #include "ui/message.h"
 #include "ui/screen.h"
@@ -14,32 +14,14 @@
 
 namespace app {
 
-OptionBytes OptionRecord{};
-std::string OptionFileName;
-bool OptionsLoaded = false;
-Byte OptionBits = 0;
-Byte PaletteNumber = 0;
-Byte Sensitivity = 0;
-bool CountUp = true;
-bool ShowTenths = false;
+OptionsState optionsState;
 
 namespace {
+pc::StateRecord<OptionsState> record{"app/options", optionsState};
 
 constexpr std::string_view kNoOptionFile = "No option file";
 constexpr std::string_view kOpenFailed = "Error opening option file";
 constexpr pc::Word kByteRecords = 1;
-
-void ResetOptions() {
-  OptionRecord.fill(0);
-  OptionFileName.clear();
-  OptionsLoaded = false;
-  OptionBits = 0;
-  PaletteNumber = 0;
-  Sensitivity = 0;
-  CountUp = true;
-  ShowTenths = false;
-}
-pc::ResetRegistration reg{&ResetOptions};
 
 // Reads as much of the record as the file holds; false on a read failure.
 bool ReadRecord(sys::FileVar& file) {

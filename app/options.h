@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/option_record.h"
 #include "pc/types.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
@@ -14,56 +15,37 @@ namespace app {
 
 using pc::Byte;
 
-inline constexpr std::size_t kOptionRecordSize = 256;
-using OptionBytes = std::array<Byte, kOptionRecordSize>;
+struct OptionsState {
+  // Image of the file; the configuration screen edits it in place.
+  OptionBytes OptionRecord{};
+  // "Tovik.OPT" once the file was found; empty otherwise.
+  std::string OptionFileName;
+  // The file has been read into OptionRecord.
+  bool OptionsLoaded = false;
 
-// Byte offsets in the record. Every byte not named here is kept as read.
-inline constexpr std::size_t kOptionBitsOffset = 3;
-inline constexpr std::size_t kSensitivityOffset = 4;
-inline constexpr std::size_t kPaletteOffset = 14;
-inline constexpr std::size_t kVisitorNameOffset = 60;
-inline constexpr std::size_t kHomeNameOffset = 90;
-// A team name field: a length byte, then up to 12 characters.
-inline constexpr std::size_t kTeamNameField = 13;
-inline constexpr std::size_t kTeamNameMax = 12;
-
-// Bit numbers in the option bits (byte 3); bits 1, 2 and 7 are unused.
-inline constexpr Byte kOptMonochrome = 0;
-inline constexpr Byte kOptExtendedLines = 3;
-inline constexpr Byte kOptSound = 4;
-inline constexpr Byte kOptCountDown = 5;
-inline constexpr Byte kOptTenths = 6;
-
-// Valid ranges and the values that replace a number outside them.
-inline constexpr Byte kFirstPalette = 1;
-inline constexpr Byte kLastPalette = 11;
-inline constexpr Byte kDefaultPalette = 1;
-inline constexpr Byte kMinSensitivity = 1;
-inline constexpr Byte kMaxSensitivity = 10;
-inline constexpr Byte kDefaultSensitivity = 3;
-
-inline constexpr std::string_view kOptionBaseName = "Tovik";
-inline constexpr std::string_view OptionExtension = ".OPT";
-
-// Image of the file; the configuration screen edits it in place.
-extern OptionBytes OptionRecord;
-// "Tovik.OPT" once the file was found; empty otherwise.
-extern std::string OptionFileName;
-// The file has been read into OptionRecord.
-extern bool OptionsLoaded;
-
-// Settings taken from the record. SoundOn, ColorPalettesInUse and
-// UseExtendedLines live with the sound and screen modules.
+  // Settings taken from the record. SoundOn, ColorPalettesInUse and
+  // UseExtendedLines live with the sound and screen modules.
+  Byte OptionBits = 0;
+  Byte PaletteNumber = 0;
+  Byte Sensitivity = 0;
+  // The game clock counts up (not bit 5); set by ApplyOptions.
+  bool CountUp = true;
+  // The tenths figure is shown and counted (bit 6).
+  bool ShowTenths = false;
+  bool operator==(const OptionsState&) const = default;
+};
+extern OptionsState optionsState;
+inline OptionBytes& OptionRecord = optionsState.OptionRecord;
+inline std::string& OptionFileName = optionsState.OptionFileName;
+inline bool& OptionsLoaded = optionsState.OptionsLoaded;
+inline Byte& OptionBits = optionsState.OptionBits;
+inline Byte& PaletteNumber = optionsState.PaletteNumber;
+inline Byte& Sensitivity = optionsState.Sensitivity;
+inline bool& CountUp = optionsState.CountUp;
+inline bool& ShowTenths = optionsState.ShowTenths;
 using ui::ColorPalettesInUse;
 using ui::SoundOn;
 using ui::UseExtendedLines;
-extern Byte OptionBits;
-extern Byte PaletteNumber;
-extern Byte Sensitivity;
-// The game clock counts up (not bit 5); set by ApplyOptions.
-extern bool CountUp;
-// The tenths figure is shown and counted (bit 6).
-extern bool ShowTenths;
 
 // "Tovik.OPT": the file's name, in the current directory.
 std::string OptionName();

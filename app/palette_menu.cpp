@@ -4,7 +4,7 @@
 
 #include "app/palette.h"
 #include "app/program.h"
-#include "pc/program.h"
+#include "pc/state.h"
 #include "ui/menu.h"
 #include "ui/window.h"
 
@@ -26,10 +26,13 @@ ui::MenuRecord NewPaletteMenu() {
 }
 
 // Placing the menu rewrites its corners; they are kept for the next time.
-ui::MenuRecord PaletteMenu = NewPaletteMenu();
-
-void ResetPaletteMenu() { PaletteMenu = NewPaletteMenu(); }
-pc::ResetRegistration reg{&ResetPaletteMenu};
+struct PaletteMenuState {
+  ui::MenuRecord PaletteMenu = NewPaletteMenu();
+  bool operator==(const PaletteMenuState&) const = default;
+};
+PaletteMenuState state;
+pc::StateRecord<PaletteMenuState> record{"app/palette-menu", state};
+ui::MenuRecord& PaletteMenu = state.PaletteMenu;
 
 bool IsPaletteChoice(Byte choice) { return choice >= 1 && choice <= kPaletteCount; }
 

@@ -12,6 +12,7 @@
 #include "forms/editor.h"
 #include "help/help.h"
 #include "pc/program.h"
+#include "pc/state.h"
 #include "sys/printer.h"
 #include "ui/menu.h"
 #include "ui/message.h"
@@ -21,14 +22,7 @@
 
 namespace app {
 
-bool QuitRequested = false;
-Byte SavedAttr = 0;
-Byte MenuSelection = 0;
-
-namespace {
-
-constexpr Byte kMessageBoxColor = 0x4F;  // bright white on red
-constexpr Byte kMessageBoxMono = 0x70;   // black on light grey
+ProgramState programState;
 
 ui::MenuRecord NewMainMenu() {
   ui::MenuRecord menu;
@@ -43,15 +37,12 @@ ui::MenuRecord NewMainMenu() {
   return menu;
 }
 
-ui::MenuRecord MainMenu = NewMainMenu();
+namespace {
 
-void ResetProgram() {
-  QuitRequested = false;
-  SavedAttr = 0;
-  MenuSelection = 0;
-  MainMenu = NewMainMenu();
-}
-pc::ResetRegistration reg{&ResetProgram};
+pc::StateRecord<ProgramState> record{"app/program", programState};
+
+constexpr Byte kMessageBoxColor = 0x4F;  // bright white on red
+constexpr Byte kMessageBoxMono = 0x70;   // black on light grey
 
 constexpr std::string_view kHelpFile = "QVANE.HXQ";
 constexpr pc::Word kMainHelpPage = 1;
@@ -97,7 +88,7 @@ void ChangeColorsChoice() {
 
 void DrawMainScreen() {
   ui::DrawTitleBar(kProgramName, kVersion);
-  ui::SetMenu(MainMenu, MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(programState.MainMenu, MenuAttr, ui::kFrameDoubleSingle);
 }
 
 void ApplyOptions() {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "pc/types.h"
+#include "ui/menu.h"
 
 namespace app {
 
@@ -26,13 +27,25 @@ inline constexpr Byte kChoiceHelp = 99;
 // Exit code when the option file is missing.
 inline constexpr int kExitNoOptionFile = 2;
 
-// Set by choice 0; ends the main-menu loop.
-extern bool QuitRequested;
-// TextAttr as it was at start; restored at exit.
-extern Byte SavedAttr;
-// The choice last returned by a menu; the palette and about menus store
-// their own choice here too.
-extern Byte MenuSelection;
+// The main menu as a run starts.
+ui::MenuRecord NewMainMenu();
+
+struct ProgramState {
+  // Set by choice 0; ends the main-menu loop.
+  bool QuitRequested = false;
+  // TextAttr as it was at start; restored at exit.
+  Byte SavedAttr = 0;
+  // The choice last returned by a menu; the palette and about menus store
+  // their own choice here too.
+  Byte MenuSelection = 0;
+  // Placing the menu rewrites its corners; they are kept for the next time.
+  ui::MenuRecord MainMenu = NewMainMenu();
+  bool operator==(const ProgramState&) const = default;
+};
+extern ProgramState programState;
+inline bool& QuitRequested = programState.QuitRequested;
+inline Byte& SavedAttr = programState.SavedAttr;
+inline Byte& MenuSelection = programState.MenuSelection;
 
 // The program's entry: start-up, main menu, shutdown.
 void RunQvane();

@@ -7,18 +7,17 @@
 #include "app/digits.h"
 #include "app/options.h"
 #include "app/palette.h"
-#include "pc/program.h"
+#include "pc/state.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/window.h"
 
 namespace app {
 
-std::int16_t Period = 0;
-std::int16_t HomeScore = 0;
-std::int16_t VisitorScore = 0;
+PageState pageState;
 
 namespace {
+pc::StateRecord<PageState> record{"app/scoreboard-page", pageState};
 
 constexpr int kFinalPeriod = 4;
 
@@ -48,13 +47,6 @@ constexpr Byte kPeriodLineEnd = 66;
 
 constexpr std::string_view kStatusLeft = "F1=Help           ";
 constexpr std::string_view kStatusRight = " Alt-X=Quit";
-
-void ResetPage() {
-  Period = 0;
-  HomeScore = 0;
-  VisitorScore = 0;
-}
-pc::ResetRegistration reg{&ResetPage};
 
 std::string Repeat(Byte ch, int n) { return std::string(static_cast<std::size_t>(n), static_cast<char>(ch)); }
 

@@ -8,10 +8,17 @@ namespace app {
 
 using pc::Byte;
 
-// Game state, shown while the scoreboard runs.
-extern std::int16_t Period;  // 0 to 4
-extern std::int16_t HomeScore;
-extern std::int16_t VisitorScore;
+struct PageState {
+  // Game state, shown while the scoreboard runs.
+  std::int16_t Period = 0;  // 0 to 4
+  std::int16_t HomeScore = 0;
+  std::int16_t VisitorScore = 0;
+  bool operator==(const PageState&) const = default;
+};
+extern PageState pageState;
+inline std::int16_t& Period = pageState.Period;
+inline std::int16_t& HomeScore = pageState.HomeScore;
+inline std::int16_t& VisitorScore = pageState.VisitorScore;
 
 // The three places show at most this.
 inline constexpr std::int16_t kMaxScore = 999;

@@ -16,6 +16,7 @@ std::int64_t AbsoluteTick(std::int64_t micros);
 
 struct DosTime {
   Word hour = 0, minute = 0, second = 0, hundredths = 0;
+  bool operator==(const DosTime&) const = default;
 };
 DosTime DosTimeOfTicks(std::uint32_t ticks);
 // DOS get-time service.

@@ -7,17 +7,17 @@
 #include "pc/host.h"
 #include "pc/internal.h"
 #include "pc/keyboard.h"
-#include "pc/program.h"
+#include "pc/state.h"
 #include "pc/video.h"
 
 namespace pc::con {
 
-Byte TextAttr = kNormalAttr;
-bool BreakChecked = true;
-bool WritesToVideo = true;
-bool SnowSuppressed = false;
+ConsoleState consoleState;
 
 namespace {
+
+StateRecord<ConsoleState> record{"pc/console", consoleState};
+ConsoleState& st = consoleState;
 
 constexpr Byte kBlank = 0x20;
 constexpr char kBell = 7;
@@ -30,15 +30,6 @@ constexpr Byte kBlinkBit = 0x80;
 constexpr Byte kForeground = 0x0F;
 constexpr Byte kBackgroundBits = 0x70;
 constexpr int kBackgroundShift = 4;
-
-// Viewport, 0-based absolute, inclusive.
-struct State {
-  int x1 = 0, y1 = 0, x2 = kColumns - 1, y2 = kStandardRows - 1;
-  Byte normAttr = kNormalAttr;
-  Byte pendingScan = 0;
-  bool scanPending = false;
-};
-State st;
 
 void SetCursor(int col, int row) {
   Regs r;
@@ -116,20 +107,14 @@ void Put(char ch, int& col, int& row) {
   }
 }
 
-void Reset() {
-  st = State{};
+}  // namespace
+
+void TakeScreen() {
   st.y2 = ScreenRows() - 1;
   CursorState c = Cursor();
-  Byte* p = Cell(c.column, c.row);
-  st.normAttr = p ? p[1] : kNormalAttr;
+  if (Byte* p = Cell(c.column, c.row)) st.normAttr = p[1];
   TextAttr = st.normAttr;
-  BreakChecked = true;
-  WritesToVideo = true;
-  SnowSuppressed = false;
 }
-ResetRegistration reg{&Reset};
-
-}  // namespace
 
 void SetViewport(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > kColumns || y2 > ScreenRows()) {

@@ -3,11 +3,33 @@
 #include <string_view>
 
 #include "pc/types.h"
+#include "pc/video.h"
 
 namespace pc::con {
 
-// Current attribute of every console write (start-up: 0x07).
-extern Byte TextAttr;
+struct ConsoleState {
+  // Current attribute of every console write (start-up: the attribute at
+  // the cursor).
+  Byte TextAttr = kNormalAttr;
+  // Settings made at start-up (Ctrl-Break ignored, direct video, snow
+  // suppression). Kept as flags; they change nothing here.
+  bool BreakChecked = true;
+  bool WritesToVideo = true;
+  bool SnowSuppressed = false;
+  // The console's own: the viewport (0-based absolute, inclusive), the
+  // attribute found at start, and the scan code an extended key still owes
+  // ReadKeyChar.
+  int x1 = 0, y1 = 0, x2 = kColumns - 1, y2 = kStandardRows - 1;
+  Byte normAttr = kNormalAttr;
+  Byte pendingScan = 0;
+  bool scanPending = false;
+  bool operator==(const ConsoleState&) const = default;
+};
+extern ConsoleState consoleState;
+inline Byte& TextAttr = consoleState.TextAttr;
+inline bool& BreakChecked = consoleState.BreakChecked;
+inline bool& WritesToVideo = consoleState.WritesToVideo;
+inline bool& SnowSuppressed = consoleState.SnowSuppressed;
 
 // Viewport in absolute 1-based coordinates. Invalid rectangles are ignored.
 // The cursor moves to the viewport's (1,1).
@@ -43,11 +65,5 @@ void SetTextMode(Word modeWord);
 // Blocking key read: an extended key gives 0, then its scan code.
 char ReadKeyChar();
 bool KeyWaiting();
-
-// Settings made at start-up (Ctrl-Break ignored, direct video, snow
-// suppression). Kept as flags; they change nothing here.
-extern bool BreakChecked;
-extern bool WritesToVideo;
-extern bool SnowSuppressed;
 
 }  // namespace pc::con

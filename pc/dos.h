@@ -140,9 +140,4 @@ void MapDrive(char drive, std::string hostFolder);
 // Returns a DOS error code when a drive or folder does not exist.
 Word ResolvePath(std::string_view dosName, std::string& hostPath);
 
-// Closes all handles, makes C: current and returns each drive to its start
-// directory: the host's working directory where that lies on the drive,
-// else the root. Runs at each program start; the drive map stays.
-void ResetFiles();
-
 }  // namespace pc::dos

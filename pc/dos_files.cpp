@@ -10,6 +10,7 @@
 #include "pc/dos_faults.h"
 #include "pc/dos_host.h"
 #include "pc/machine.h"
+#include "pc/state.h"
 
 namespace pc::dos {
 namespace {
@@ -20,31 +21,55 @@ constexpr mode_t kNewFileMode = 0666;  // less the host's umask
 // A new file named as a DOS program (.EXE, .COM) can be run on the host.
 constexpr mode_t kNewProgramMode = 0777;
 
-// An open host file; closes itself when dropped.
+Word ApplyStamp(int fd, PackedTime stamp) {
+  struct timespec times[2] = {};
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = HostTimeOf(stamp);
+  return ::futimens(fd, times) == 0 ? kOk : DosErrorOf(errno);
+}
+
+// An open host file with the time stamp set on it, if any, to keep through
+// writes; a dropped file gets its stamp and is closed.
 struct HostFd {
   int fd = -1;
+  bool stamped = false;
+  PackedTime stamp = 0;
   HostFd() = default;
   explicit HostFd(int f) : fd(f) {}
-  HostFd(HostFd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+  HostFd(HostFd&& o) noexcept { Swap(o); }
   HostFd& operator=(HostFd&& o) noexcept {
-    std::swap(fd, o.fd);
+    Swap(o);
     return *this;
   }
   HostFd(const HostFd&) = delete;
   HostFd& operator=(const HostFd&) = delete;
   ~HostFd() {
-    if (fd >= 0) ::close(fd);
+    if (fd < 0) return;
+    if (stamped) ApplyStamp(fd, stamp);
+    ::close(fd);
+  }
+  bool operator==(const HostFd&) const = default;
+  void Swap(HostFd& o) noexcept {
+    std::swap(fd, o.fd);
+    std::swap(stamped, o.stamped);
+    std::swap(stamp, o.stamp);
   }
 };
 
 struct OpenFile {
   HostFd host;
   Byte access = kOpenRead;
-  bool stamped = false;  // a set time stamp to keep through writes
-  PackedTime stamp = 0;
+  bool operator==(const OpenFile&) const = default;
 };
 
-std::array<OpenFile, kHandleCount> files;
+// A program's handles: a fresh table has every handle closed.
+struct HandleState {
+  std::array<OpenFile, kHandleCount> files;
+  bool operator==(const HandleState&) const = default;
+};
+HandleState state;
+StateRecord<HandleState> record{"pc/dos-handles", state};
+std::array<OpenFile, kHandleCount>& files = state.files;
 
 OpenFile* FileOf(Handle h) {
   if (h < kFirstHandle || h >= kHandleCount) return nullptr;
@@ -62,18 +87,11 @@ bool FreeHandle(Handle& h) {
   return false;
 }
 
-Word ApplyStamp(int fd, PackedTime stamp) {
-  struct timespec times[2] = {};
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = HostTimeOf(stamp);
-  return ::futimens(fd, times) == 0 ? kOk : DosErrorOf(errno);
-}
-
 Word CloseFile(OpenFile& f) {
-  Word code = f.stamped ? ApplyStamp(f.host.fd, f.stamp) : kOk;
+  Word code = f.host.stamped ? ApplyStamp(f.host.fd, f.host.stamp) : kOk;
   int fd = f.host.fd;
   f.host.fd = -1;
-  f.stamped = false;
+  f.host.stamped = false;
   // Linux frees the descriptor even when close reports EINTR.
   if (::close(fd) != 0 && errno != EINTR && code == kOk) code = DosErrorOf(errno, kWriteFault);
   return code;
@@ -90,7 +108,6 @@ Word OpenHost(const fs::path& host, int flags, Byte access, Handle& handle,
   if (fd < 0) return DosErrorOf(errno);
   files[h].host = HostFd(fd);
   files[h].access = access;
-  files[h].stamped = false;
   handle = h;
   return kOk;
 }
@@ -112,12 +129,6 @@ bool NamesAProgram(std::string_view name) {
 bool DiskFull(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
 
 }  // namespace
-
-void CloseAllHandles() {
-  for (OpenFile& f : files) {
-    if (f.host.fd >= 0) CloseFile(f);
-  }
-}
 
 Word Open(std::string_view name, Byte mode, Handle& handle) {
   NoteActivity();
@@ -225,8 +236,8 @@ Word GetFTime(Handle h, PackedTime& time) {
   time = 0;
   OpenFile* f = FileOf(h);
   if (!f) return kInvalidHandle;
-  if (f->stamped) {
-    time = f->stamp;
+  if (f->host.stamped) {
+    time = f->host.stamp;
     return kOk;
   }
   struct stat st {};
@@ -240,8 +251,8 @@ Word SetFTime(Handle h, PackedTime time) {
   OpenFile* f = FileOf(h);
   if (!f) return kInvalidHandle;
   if (Word code = ApplyStamp(f->host.fd, time); code != kOk) return code;
-  f->stamped = true;
-  f->stamp = time;
+  f->host.stamped = true;
+  f->host.stamp = time;
   return kOk;
 }
 

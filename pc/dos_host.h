@@ -81,7 +81,4 @@ void SetDriveDir(int drive, std::vector<std::string> parts);
 // "D:\A\B" for a drive and components, upper case.
 std::string DosPathText(int drive, const std::vector<std::string>& parts);
 
-// Closes every open handle (part of ResetFiles).
-void CloseAllHandles();
-
 }  // namespace pc::dos

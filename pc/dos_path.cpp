@@ -1,21 +1,17 @@
 // The drive map, current directories and case-insensitive name resolution.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <system_error>
 
 #include "pc/dos_host.h"
-#include "pc/program.h"
+#include "pc/state.h"
 
 namespace pc::dos {
 namespace {
 
 constexpr int kDriveCount = 26;
 constexpr int kDriveC = 'C' - 'A';
-
-struct Drive {
-  fs::path root;                 // host folder; empty when unmapped
-  std::vector<std::string> dir;  // current directory below the root
-};
 
 // The host's working directory as components below root, when it lies there.
 std::vector<std::string> StartDir(const fs::path& root) {
@@ -34,67 +30,68 @@ std::vector<std::string> StartDir(const fs::path& root) {
   return parts;
 }
 
-std::array<Drive, kDriveCount> InitialMap() {
-  std::array<Drive, kDriveCount> map;
-  map[kDriveC].root = "/";
-  map[kDriveC].dir = StartDir(map[kDriveC].root);
+std::array<fs::path, kDriveCount> InitialMap() {
+  std::array<fs::path, kDriveCount> map;
+  map[kDriveC] = "/";
   return map;
 }
 
-std::array<Drive, kDriveCount> drives = InitialMap();
-int currentDrive = kDriveC;
+// The drive map is the machine's wiring (host folder of each drive's root;
+// empty when unmapped): it stays across program runs.
+std::array<fs::path, kDriveCount> roots = InitialMap();
+
+// A program's current drive and directories. A drive's directory is taken
+// from the host's working directory when first asked for.
+struct DirectoryState {
+  int currentDrive = kDriveC;
+  std::array<std::optional<std::vector<std::string>>, kDriveCount> dirs;
+  bool operator==(const DirectoryState&) const = default;
+};
+DirectoryState state;
+StateRecord<DirectoryState> record{"pc/dos-directories", state};
 
 bool IsFolder(const fs::path& p) {
   struct stat st {};
   return StatPath(p, st) && S_ISDIR(st.st_mode);
 }
 
-void ResetDirectories() {
-  for (Drive& d : drives) d.dir = d.root.empty() ? std::vector<std::string>{} : StartDir(d.root);
-  currentDrive = kDriveC;
-}
-
-ResetRegistration reg{&ResetFiles};
-
 }  // namespace
-
-void ResetFiles() {
-  CloseAllHandles();
-  ResetDirectories();
-}
 
 void MapDrive(char drive, std::string hostFolder) {
   char letter = UpperChar(drive);
   if (letter < 'A' || letter > 'Z') return;
-  Drive& d = drives[static_cast<std::size_t>(letter - 'A')];
-  d.dir.clear();
-  d.root.clear();
+  auto i = static_cast<std::size_t>(letter - 'A');
+  roots[i].clear();
+  state.dirs[i] = std::vector<std::string>{};
   if (hostFolder.empty()) return;
   std::error_code ec;
   fs::path p = fs::absolute(fs::path(hostFolder), ec);
   if (ec) p = hostFolder;
   p = p.lexically_normal();
   if (!p.has_filename() && p != p.root_path()) p = p.parent_path();
-  d.root = p;
+  roots[i] = p;
 }
 
 fs::path DriveRoot(int drive) {
   if (drive < 0 || drive >= kDriveCount) return {};
-  return drives[static_cast<std::size_t>(drive)].root;
+  return roots[static_cast<std::size_t>(drive)];
 }
 
-int CurrentDrive() { return currentDrive; }
+int CurrentDrive() { return state.currentDrive; }
 
 void SelectDrive(int drive) {
-  if (drive >= 0 && drive < kDriveCount) currentDrive = drive;
+  if (drive >= 0 && drive < kDriveCount) state.currentDrive = drive;
 }
 
 const std::vector<std::string>& DriveDir(int drive) {
-  return drives[static_cast<std::size_t>(std::clamp(drive, 0, kDriveCount - 1))].dir;
+  auto i = static_cast<std::size_t>(std::clamp(drive, 0, kDriveCount - 1));
+  std::optional<std::vector<std::string>>& dir = state.dirs[i];
+  if (!dir) dir = roots[i].empty() ? std::vector<std::string>{} : StartDir(roots[i]);
+  return *dir;
 }
 
 void SetDriveDir(int drive, std::vector<std::string> parts) {
-  if (drive >= 0 && drive < kDriveCount) drives[static_cast<std::size_t>(drive)].dir = std::move(parts);
+  if (drive >= 0 && drive < kDriveCount) state.dirs[static_cast<std::size_t>(drive)] = std::move(parts);
 }
 
 std::string DosPathText(int drive, const std::vector<std::string>& parts) {
@@ -108,7 +105,7 @@ std::string DosPathText(int drive, const std::vector<std::string>& parts) {
 
 Word ParseDosPath(std::string_view name, DosPath& path) {
   if (name.find('\0') != std::string_view::npos) return kPathNotFound;
-  path.drive = currentDrive;
+  path.drive = state.currentDrive;
   if (HasDrive(name)) {
     path.drive = UpperChar(name[0]) - 'A';
     name.remove_prefix(2);

@@ -25,4 +25,10 @@ bool TakeActivity();
 // or input.
 void PollIdle();
 
+namespace con {
+// A program's console starts on the screen as it finds it: the viewport to
+// the last row, the attributes those of the cell at the cursor.
+void TakeScreen();
+}  // namespace con
+
 }  // namespace pc

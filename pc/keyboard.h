@@ -1,7 +1,7 @@
 // The BIOS keyboard: type-ahead buffer, shift-state byte, services 00h-02h.
 #pragma once
+#include "pc/regs.h"
 #include "pc/types.h"
-#include "pc/video.h"
 
 namespace pc {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/regs.h"
 #include "pc/types.h"
-#include "pc/video.h"
 
 namespace pc {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/console.h"
+#include "pc/internal.h"
 #include "pc/state.h"
 
 namespace pc {
@@ -13,16 +14,20 @@ struct HaltSignal {
   bool runError = false;
 };
 
-std::vector<void (*)()>& Resets() {
-  static std::vector<void (*)()> resets;
-  return resets;
-}
-
-std::vector<std::string> params;
-std::vector<ExitStep> exitChain;
-std::size_t heapUsed = 0;
-// Code of a run-time error whose message is still to be shown (0: none).
-int pendingRunError = 0;
+struct ProgramState {
+  std::vector<std::string> params;
+  std::vector<ExitStep> exitChain;
+  std::size_t heapUsed = 0;
+  // Code of a run-time error whose message is still to be shown (0: none).
+  int pendingRunError = 0;
+  bool operator==(const ProgramState&) const = default;
+};
+ProgramState state;
+StateRecord<ProgramState> record{"pc/program", state};
+std::vector<std::string>& params = state.params;
+std::vector<ExitStep>& exitChain = state.exitChain;
+std::size_t& heapUsed = state.heapUsed;
+int& pendingRunError = state.pendingRunError;
 
 // A Halt in an exit step sets the code and drops a pending run-time error.
 int RunExitSteps(int code) {
@@ -49,15 +54,10 @@ int Finish(int code) {
 
 }  // namespace
 
-ResetRegistration::ResetRegistration(void (*reset)()) { Resets().push_back(reset); }
-
 int RunProgram(const ProgramEntry& entry, const std::vector<std::string>& parameters) {
-  params = parameters;
-  exitChain.clear();
-  heapUsed = 0;
-  pendingRunError = 0;
-  for (auto reset : Resets()) reset();
   ResetAllStates();
+  params = parameters;
+  con::TakeScreen();
   try {
     int code = 0;
     try {

@@ -11,16 +11,10 @@ namespace pc {
 using ProgramEntry = std::function<void()>;
 using ExitStep = void (*)();
 
-// Runs a program from a fresh state: every registered state record (and
-// reset) is made fresh, then entry runs.
+// Runs a program from a fresh state: every registered state record is made
+// fresh and the console takes the screen as it finds it, then entry runs.
 // Returns its exit code after the exit steps ran (in reverse order).
 int RunProgram(const ProgramEntry& entry, const std::vector<std::string>& params);
-
-// Module state reset: a module registers a function that restores its
-// variables to their initial values; all run at each program start.
-struct ResetRegistration {
-  explicit ResetRegistration(void (*reset)());
-};
 
 int ProgramParamCount();
 std::string ProgramParam(int i);  // 1-based; "" when absent
@@ -49,6 +43,7 @@ struct HeapBlock {
   HeapBlock(const HeapBlock&) = delete;
   HeapBlock& operator=(const HeapBlock&) = delete;
   ~HeapBlock();
+  bool operator==(const HeapBlock&) const = default;
   std::vector<unsigned char> bytes;
 };
 std::size_t LargestFreeBlock();

@@ -9,21 +9,12 @@ namespace pc {
 namespace {
 
 constexpr Byte kBlank = 0x20;
-constexpr int kRowsEga8x8 = 43;
-constexpr int kRowsVga8x8 = 50;
 constexpr int kFont8Lines = 8;
 constexpr int kFont14Lines = 14;
 constexpr int kFont16Lines = 16;
 constexpr Byte kScanLineBits = 0x1F;
 
-// Display combination codes (service 1Ah).
-constexpr Byte kDccVgaMono = 0x07;
-constexpr Byte kDccVgaColor = 0x08;
-constexpr Byte kDccMcgaMono = 0x0B;
-constexpr Byte kDccMcgaColor = 0x0C;
 // Equipment list: initial video mode in bits 4-5.
-constexpr Word kEquipColor80 = 0x0020;
-constexpr Word kEquipMono80 = 0x0030;
 constexpr Word kEquipBase = 0x0001;  // a diskette drive
 // EGA information: 256 KiB of memory.
 constexpr Byte kEgaMemory256k = 0x03;
@@ -78,10 +69,10 @@ void DisplayCombination(Regs& r) {
   r.al = bios::kDisplayCombination;
   r.bh = 0;
   switch (a) {
-    case Adapter::kVgaMono: r.bl = kDccVgaMono; break;
-    case Adapter::kVgaColor: r.bl = kDccVgaColor; break;
-    case Adapter::kMcgaMono: r.bl = kDccMcgaMono; break;
-    default: r.bl = kDccMcgaColor; break;
+    case Adapter::kVgaMono: r.bl = bios::kDccVgaMono; break;
+    case Adapter::kVgaColor: r.bl = bios::kDccVgaColor; break;
+    case Adapter::kMcgaMono: r.bl = bios::kDccMcgaMono; break;
+    default: r.bl = bios::kDccMcgaColor; break;
   }
 }
 
@@ -199,7 +190,8 @@ void Int10(Regs& r) {
 // A monochrome display reports 80 x 25 monochrome whatever the adapter: the
 // EGA and VGA BIOS keep these bits in step with the display they drive.
 Word Int11() {
-  return kEquipBase | (IsMonochrome(Kind()) ? kEquipMono80 : kEquipColor80);
+  Word video = IsMonochrome(Kind()) ? kEquipVideoMono80 : kEquipVideoColor80;
+  return kEquipBase | static_cast<Word>(video << kEquipVideoShift);
 }
 
 Byte InPort(Word port) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 
+#include "pc/regs.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -25,6 +26,10 @@ inline constexpr Word kModeText80Mono = 7;
 inline constexpr Word kEightLineFont = 0x100;  // flag in the console's mode word
 inline constexpr Word kModeNumberBits = 0x00FF;  // the mode number in a mode word
 inline constexpr int kStandardRows = 25;
+// Rows of the 8x8-font modes.
+inline constexpr int kRowsEga8x8 = 43;
+inline constexpr int kRowsVga8x8 = 50;
+inline constexpr int kMaxRows = kRowsVga8x8;
 
 inline constexpr Byte kNormalAttr = 0x07;  // light grey on black
 
@@ -58,12 +63,6 @@ int CharacterHeight();
 // The cursor shows: not switched off, on the screen, lighting a scan line.
 bool CursorShown();
 
-// Register block for the BIOS interrupts.
-struct Regs {
-  Byte al = 0, ah = 0, bl = 0, bh = 0, cl = 0, ch = 0, dl = 0, dh = 0;
-  bool zero = false;  // zero flag on return
-};
-
 namespace bios {
 inline constexpr Byte kSetCursorShape = 0x01;
 inline constexpr Byte kSetCursorPos = 0x02;
@@ -74,10 +73,26 @@ inline constexpr Byte kGetMode = 0x0F;
 inline constexpr Byte kAlternateSelect = 0x12;  // BL = kEgaInfo
 inline constexpr Byte kEgaInfo = 0x10;
 inline constexpr Byte kDisplayCombination = 0x1A;  // AL = 0: read
+// Display combination codes (service 1Ah, BL).
+inline constexpr Byte kDccNone = 0x00;
+inline constexpr Byte kDccMda = 0x01;
+inline constexpr Byte kDccCga = 0x02;
+inline constexpr Byte kDccEgaColor = 0x04;
+inline constexpr Byte kDccEgaMono = 0x05;
+inline constexpr Byte kDccVgaMono = 0x07;
+inline constexpr Byte kDccVgaColor = 0x08;
+inline constexpr Byte kDccMcgaColorDigital = 0x0A;
+inline constexpr Byte kDccMcgaMono = 0x0B;
+inline constexpr Byte kDccMcgaColor = 0x0C;
 }  // namespace bios
 
 void Int10(Regs& r);      // video services
 Word Int11();             // equipment list
+// Equipment list: the initial video mode in bits 4-5.
+inline constexpr int kEquipVideoShift = 4;
+inline constexpr Word kEquipVideoMask = 0x3;
+inline constexpr Word kEquipVideoColor80 = 0x2;
+inline constexpr Word kEquipVideoMono80 = 0x3;
 
 // Port 3DAh: simulated retrace. Bit 0 display disabled (retrace), bit 3
 // vertical retrace. Counts waits: each change from "no retrace" to retrace.

@@ -5,19 +5,17 @@
 #include <limits>
 #include <utility>
 
-#include "pc/program.h"
+#include "pc/state.h"
 #include "sys/ioerror.h"
 
 namespace sys {
 
-Byte RecordFileMode = pc::dos::kOpenReadWrite;
+FileVarState fileVarState;
 
 namespace {
+pc::StateRecord<FileVarState> record{"sys/filevar", fileVarState};
 
 namespace dos = pc::dos;
-
-void ResetFileVars() { RecordFileMode = dos::kOpenReadWrite; }
-pc::ResetRegistration reg{&ResetFileVars};
 
 constexpr Byte kCtrlZ = 26;
 constexpr Byte kReturn = 13;

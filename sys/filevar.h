@@ -41,9 +41,14 @@ struct FileVar {
   ~FileVar();
 };
 
-// Access mode used when a record file is opened (pc::dos kOpenRead,
-// kOpenWrite or kOpenReadWrite); read/write at start.
-extern Byte RecordFileMode;
+struct FileVarState {
+  // Access mode used when a record file is opened (pc::dos kOpenRead,
+  // kOpenWrite or kOpenReadWrite); read/write at start.
+  Byte RecordFileMode = pc::dos::kOpenReadWrite;
+  bool operator==(const FileVarState&) const = default;
+};
+extern FileVarState fileVarState;
+inline Byte& RecordFileMode = fileVarState.RecordFileMode;
 
 // Binds f to a name; an open file is closed first.
 void AssignFile(FileVar& f, std::string_view name);

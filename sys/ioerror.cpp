@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "pc/console.h"
-#include "pc/program.h"
+#include "pc/state.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
@@ -13,18 +13,10 @@
 
 namespace sys {
 
-Word IOError = 0;
-bool RetryChosen = false;
-bool ReportErrors = true;
+IOErrorState ioErrorState;
 
 namespace {
-
-void ResetIOError() {
-  IOError = 0;
-  RetryChosen = false;
-  ReportErrors = true;
-}
-pc::ResetRegistration reg{&ResetIOError};
+pc::StateRecord<IOErrorState> record{"sys/ioerror", ioErrorState};
 
 constexpr std::array<std::pair<Word, std::string_view>, 28> kErrorTexts{{
     {2, "File not found"},

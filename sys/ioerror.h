@@ -18,12 +18,19 @@ inline constexpr Word kFileNotOpen = 103;
 inline constexpr Word kFileNotOpenForInput = 104;
 inline constexpr Word kFileNotOpenForOutput = 105;
 
-// Code of the last checked operation; 0 for success.
-extern Word IOError;
-// The operator answered R to the last question.
-extern bool RetryChosen;
-// A failed checked operation asks the question (true from start-up).
-extern bool ReportErrors;
+struct IOErrorState {
+  // Code of the last checked operation; 0 for success.
+  Word IOError = 0;
+  // The operator answered R to the last question.
+  bool RetryChosen = false;
+  // A failed checked operation asks the question (true from start-up).
+  bool ReportErrors = true;
+  bool operator==(const IOErrorState&) const = default;
+};
+extern IOErrorState ioErrorState;
+inline Word& IOError = ioErrorState.IOError;
+inline bool& RetryChosen = ioErrorState.RetryChosen;
+inline bool& ReportErrors = ioErrorState.ReportErrors;
 
 // Text for an error code ("Disk error" for codes without one of their own).
 std::string_view IOErrorText(Word code);

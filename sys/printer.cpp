@@ -5,7 +5,7 @@
 
 #include "pc/console.h"
 #include "pc/printer.h"
-#include "pc/program.h"
+#include "pc/state.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
@@ -13,10 +13,10 @@
 
 namespace sys {
 
-TextDevice PrinterFile;
-bool PrinterAbort = false;
+PrinterState printerState;
 
 namespace {
+pc::StateRecord<PrinterState> record{"sys/printer", printerState};
 
 constexpr Byte kPrinterNumber = 0;  // printer 1
 constexpr Byte kPrinterErrors =
@@ -31,12 +31,6 @@ constexpr Byte kMessageRow = 5;
 constexpr Byte kPromptRow = 8;
 constexpr char kEnterArrow = 17;   // the Enter key drawn as arrow ...
 constexpr char kEnterCorner = static_cast<char>(188);  // ... and corner
-
-void ResetPrinter() {
-  PrinterFile = TextDevice{};
-  PrinterAbort = false;
-}
-pc::ResetRegistration reg{&ResetPrinter};
 
 Byte PrinterService(Byte service, Byte ch = 0) {
   pc::Regs r;

@@ -12,10 +12,16 @@ using pc::Byte;
 // Polls of a busy printer before the error box shows.
 inline constexpr unsigned kBusyPollsBeforeBox = 20000;
 
-extern TextDevice PrinterFile;
-// Printing was given up (Esc); characters are dropped until the device is
-// opened again.
-extern bool PrinterAbort;
+struct PrinterState {
+  TextDevice PrinterFile;
+  // Printing was given up (Esc); characters are dropped until the device is
+  // opened again.
+  bool PrinterAbort = false;
+  bool operator==(const PrinterState&) const = default;
+};
+extern PrinterState printerState;
+inline TextDevice& PrinterFile = printerState.PrinterFile;
+inline bool& PrinterAbort = printerState.PrinterAbort;
 
 // Start-up: sets PrinterFile up and opens it for output.
 void InitPrinter();

@@ -32,6 +32,7 @@ struct TextDevice {
   DeviceHandler inOutFunc = nullptr;
   DeviceHandler flushFunc = nullptr;
   DeviceHandler closeFunc = nullptr;
+  bool operator==(const TextDevice&) const = default;
 };
 
 // Opens for output through the open handler (a closed device is closed

@@ -3,13 +3,15 @@
 
 #include <algorithm>
 
+#include "pc/state.h"
 #include "ui/screen.h"
 
 namespace ui {
 
-std::array<Byte, kHotKeyTableSize> HotKeys{};
+MenuState menuState;
 
 namespace {
+pc::StateRecord<MenuState> record{"ui/menu", menuState};
 
 constexpr Byte kFitBase = 5;        // frame, margins and the title column
 constexpr Byte kFitItem = 8;        // two blanks and a margin each side
@@ -20,9 +22,6 @@ constexpr Byte kSubmenuColumns = 9;
 constexpr Byte kSubmenuRows = 1;
 constexpr Byte kTextColumn = 4;
 constexpr Byte kTitleRow = 2;
-
-void ResetMenus() { HotKeys.fill(0); }
-pc::ResetRegistration reg{&ResetMenus};
 
 Byte UsedItems(const MenuRecord& menu) {
   std::size_t n = std::min<std::size_t>({menu.Count, menu.Items.size(), kMaxMenuItems});

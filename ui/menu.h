@@ -31,11 +31,17 @@ struct MenuRecord {
   std::string Footer;
   Byte Count = 0;
   std::vector<std::string> Items;  // item 1 first; Count of them are used
+  bool operator==(const MenuRecord&) const = default;
 };
 
-// Upper-case hot key of each item of the page last drawn, by item number;
-// 0 elsewhere.
-extern std::array<Byte, kHotKeyTableSize> HotKeys;
+struct MenuState {
+  // Upper-case hot key of each item of the page last drawn, by item number;
+  // 0 elsewhere.
+  std::array<Byte, kHotKeyTableSize> HotKeys{};
+  bool operator==(const MenuState&) const = default;
+};
+extern MenuState menuState;
+inline std::array<Byte, kHotKeyTableSize>& HotKeys = menuState.HotKeys;
 
 // Opens the menu window in attr and frame style, draws its first page and
 // leaves it current with the cursor hidden. "SetMenu - All Windows used up,

@@ -6,7 +6,7 @@
 
 #include "pc/clock.h"
 #include "pc/console.h"
-#include "pc/program.h"
+#include "pc/state.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
@@ -14,18 +14,12 @@
 
 namespace ui {
 
-namespace {
-constexpr Byte kDefaultMessageBoxAttr = 0x4F;  // bright white on red
-}  // namespace
-
-Byte MessageBoxAttr = kDefaultMessageBoxAttr;
+MessageState messageState;
 
 namespace {
+pc::StateRecord<MessageState> record{"ui/message", messageState};
 
 namespace con = pc::con;
-
-void ResetMessages() { MessageBoxAttr = kDefaultMessageBoxAttr; }
-pc::ResetRegistration reg{&ResetMessages};
 
 // Longest texts whose boxes still fit on the screen.
 constexpr std::size_t kMessageBoxFit = 70;

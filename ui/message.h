@@ -9,8 +9,13 @@ namespace ui {
 
 using pc::Byte;
 
-// Attribute of every MessageBox (0x4F at start).
-extern Byte MessageBoxAttr;
+struct MessageState {
+  // Attribute of every MessageBox (0x4F at start).
+  Byte MessageBoxAttr = 0x4F;  // bright white on red
+  bool operator==(const MessageState&) const = default;
+};
+extern MessageState messageState;
+inline Byte& MessageBoxAttr = messageState.MessageBoxAttr;
 
 // Release markers in a version text (code page 437 beta and alpha).
 inline constexpr char kBetaMarker = static_cast<char>(225);

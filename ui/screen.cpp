@@ -3,20 +3,16 @@
 
 #include <array>
 
-#include "pc/program.h"
+#include "pc/state.h"
 
 namespace ui {
 
-Word VideoSegment = pc::kColorSegment;
-bool ColorDisplay = true;
-Byte ScreenLines = 25;
-Byte StartupMode = pc::kModeText80Color;
-bool UseExtendedLines = false;
-bool ColorPalettesInUse = false;
+ScreenState screenState;
 
 namespace {
+pc::StateRecord<ScreenState> record{"ui/screen", screenState};
 
-constexpr Byte kLines25 = 25;
+constexpr Byte kLines25 = pc::kStandardRows;
 
 // Display combination codes (service 1Ah, BL) and the kinds they give.
 struct CombinationEntry {
@@ -24,23 +20,18 @@ struct CombinationEntry {
   Byte kind;
 };
 constexpr std::array<CombinationEntry, 10> kCombinations = {{
-    {0x00, kVideoNone},
-    {0x01, kVideoMda},
-    {0x02, kVideoCga},
-    {0x04, kVideoEgaColor},
-    {0x05, kVideoEgaMono},
-    {0x07, kVideoVgaMono},
-    {0x08, kVideoVgaColor},
-    {0x0B, kVideoMcgaMono},
-    {0x0A, kVideoMcgaColor},
-    {0x0C, kVideoMcgaColor},
+    {pc::bios::kDccNone, kVideoNone},
+    {pc::bios::kDccMda, kVideoMda},
+    {pc::bios::kDccCga, kVideoCga},
+    {pc::bios::kDccEgaColor, kVideoEgaColor},
+    {pc::bios::kDccEgaMono, kVideoEgaMono},
+    {pc::bios::kDccVgaMono, kVideoVgaMono},
+    {pc::bios::kDccVgaColor, kVideoVgaColor},
+    {pc::bios::kDccMcgaMono, kVideoMcgaMono},
+    {pc::bios::kDccMcgaColorDigital, kVideoMcgaColor},
+    {pc::bios::kDccMcgaColor, kVideoMcgaColor},
 }};
 constexpr Byte kUnknownCombination = kVideoCga;
-
-// Equipment list: initial video mode in bits 4-5; 3 is 80 x 25 monochrome.
-constexpr int kEquipVideoShift = 4;
-constexpr Word kEquipVideoMask = 0x3;
-constexpr Word kEquipVideoMono = 0x3;
 
 // Cursor scan lines.
 struct CursorLines {
@@ -51,16 +42,6 @@ constexpr CursorLines kNormalOther = {12, 13};
 constexpr CursorLines kInsertColor = {4, 7};
 constexpr CursorLines kInsertOther = {7, 13};
 constexpr CursorLines kHidden = {pc::kCursorHidden, 0};
-
-void ResetScreen() {
-  VideoSegment = pc::kColorSegment;
-  ColorDisplay = true;
-  ScreenLines = kLines25;
-  StartupMode = pc::kModeText80Color;
-  UseExtendedLines = false;
-  ColorPalettesInUse = false;
-}
-pc::ResetRegistration reg{&ResetScreen};
 
 bool ProbeCombination(Byte& kind) {
   pc::Regs r;
@@ -91,8 +72,8 @@ bool ProbeEga(Byte& kind) {
 }
 
 Byte ProbeEquipment() {
-  Word mode = (pc::Int11() >> kEquipVideoShift) & kEquipVideoMask;
-  return mode == kEquipVideoMono ? kVideoMda : kVideoCga;
+  Word mode = (pc::Int11() >> pc::kEquipVideoShift) & pc::kEquipVideoMask;
+  return mode == pc::kEquipVideoMono80 ? kVideoMda : kVideoCga;
 }
 
 bool ColorCursorKind(Byte kind) {

@@ -14,38 +14,48 @@ namespace ui {
 using pc::Byte;
 using pc::Word;
 
-// Display kinds as returned by VideoKind.
+// Display kinds as returned by VideoKind: the adapters' own numbers, and 0
+// when there is no display.
 inline constexpr Byte kVideoNone = 0;
-inline constexpr Byte kVideoMda = 1;
-inline constexpr Byte kVideoCga = 2;
-inline constexpr Byte kVideoEgaMono = 3;
-inline constexpr Byte kVideoEgaColor = 4;
-inline constexpr Byte kVideoVgaMono = 5;
-inline constexpr Byte kVideoVgaColor = 6;
-inline constexpr Byte kVideoMcgaMono = 7;
-inline constexpr Byte kVideoMcgaColor = 8;
+inline constexpr Byte kVideoMda = static_cast<Byte>(pc::Adapter::kMda);
+inline constexpr Byte kVideoCga = static_cast<Byte>(pc::Adapter::kCga);
+inline constexpr Byte kVideoEgaMono = static_cast<Byte>(pc::Adapter::kEgaMono);
+inline constexpr Byte kVideoEgaColor = static_cast<Byte>(pc::Adapter::kEgaColor);
+inline constexpr Byte kVideoVgaMono = static_cast<Byte>(pc::Adapter::kVgaMono);
+inline constexpr Byte kVideoVgaColor = static_cast<Byte>(pc::Adapter::kVgaColor);
+inline constexpr Byte kVideoMcgaMono = static_cast<Byte>(pc::Adapter::kMcgaMono);
+inline constexpr Byte kVideoMcgaColor = static_cast<Byte>(pc::Adapter::kMcgaColor);
 
-inline constexpr Byte kScreenColumns = 80;
-inline constexpr Byte kMaxScreenLines = 50;
-inline constexpr Word kBytesPerCell = 2;
+inline constexpr Byte kScreenColumns = pc::kColumns;
+inline constexpr Byte kMaxScreenLines = pc::kMaxRows;
+inline constexpr Word kBytesPerCell = pc::kCellBytes;
 inline constexpr Word kBytesPerRow = kScreenColumns * kBytesPerCell;  // 160
 
-// Paragraph of the text video memory in use (0xB800 colour, 0xB000 mono).
-extern Word VideoSegment;
-// The display is colour (kind 2, 4, 6 or 8).
-extern bool ColorDisplay;
-// Text rows in use: 25, 43 or 50.
-extern Byte ScreenLines;
-// Video mode number in force at start (without the 8x8-font flag).
-extern Byte StartupMode;
+struct ScreenState {
+  // Paragraph of the text video memory in use (0xB800 colour, 0xB000 mono).
+  Word VideoSegment = pc::kColorSegment;
+  // The display is colour (kind 2, 4, 6 or 8).
+  bool ColorDisplay = true;
+  // Text rows in use: 25, 43 or 50.
+  Byte ScreenLines = pc::kStandardRows;
+  // Video mode number in force at start (without the 8x8-font flag).
+  Byte StartupMode = pc::kModeText80Color;
+  // Option flags shared with the option module (set there from the option
+  // file, and here at start-up): a 43/50-line display is wanted; colour
+  // palettes are in force. Both start false.
+  bool UseExtendedLines = false;
+  bool ColorPalettesInUse = false;
+  bool operator==(const ScreenState&) const = default;
+};
+extern ScreenState screenState;
+inline Word& VideoSegment = screenState.VideoSegment;
+inline bool& ColorDisplay = screenState.ColorDisplay;
+inline Byte& ScreenLines = screenState.ScreenLines;
+inline Byte& StartupMode = screenState.StartupMode;
+inline bool& UseExtendedLines = screenState.UseExtendedLines;
+inline bool& ColorPalettesInUse = screenState.ColorPalettesInUse;
 // Current attribute of every write: the console layer's own.
 using pc::con::TextAttr;
-
-// Option flags shared with the option module (set there from the option
-// file, and here at start-up): a 43/50-line display is wanted; colour
-// palettes are in force. Both start false.
-extern bool UseExtendedLines;
-extern bool ColorPalettesInUse;
 
 // A far address: segment 0xB000 or 0xB800 with a byte offset into that
 // video memory, or segment 0 with an offset into `memory` (ordinary memory).

@@ -10,7 +10,7 @@ namespace {
 
 namespace con = pc::con;
 
-constexpr Byte kStartLines = 25;
+constexpr Byte kStartLines = pc::kStandardRows;
 constexpr int kLoadingRow = 25;
 constexpr int kExitRow = 24;
 constexpr unsigned kLoadingMs = 250;

@@ -4,25 +4,18 @@
 #include <cstdlib>
 
 #include "pc/clock.h"
-#include "pc/program.h"
+#include "pc/state.h"
 
 namespace ui {
 
-bool SoundOn = true;
-std::array<std::uint16_t, 3> ChimeTones = {950, 1400, 1800};
+SoundState soundState;
 
 namespace {
+pc::StateRecord<SoundState> record{"ui/sound", soundState};
 
-constexpr std::array<std::uint16_t, 3> kChimeTones = {950, 1400, 1800};
 constexpr unsigned kBeepMs = 50;
 constexpr unsigned kChimeToneMs = 330;
 constexpr unsigned kChimePauseMs = 30;
-
-void ResetSound() {
-  SoundOn = true;
-  ChimeTones = kChimeTones;
-}
-pc::ResetRegistration reg{&ResetSound};
 
 unsigned NonNegative(int v) { return v < 0 ? 0u : static_cast<unsigned>(v); }
 

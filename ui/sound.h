@@ -5,10 +5,16 @@
 
 namespace ui {
 
-// Sounds are wanted (starts true).
-extern bool SoundOn;
-// Notes of PlayChime in playing order, Hz.
-extern std::array<std::uint16_t, 3> ChimeTones;
+struct SoundState {
+  // Sounds are wanted (starts true).
+  bool SoundOn = true;
+  // Notes of PlayChime in playing order, Hz.
+  std::array<std::uint16_t, 3> ChimeTones = {950, 1400, 1800};
+  bool operator==(const SoundState&) const = default;
+};
+extern SoundState soundState;
+inline bool& SoundOn = soundState.SoundOn;
+inline std::array<std::uint16_t, 3>& ChimeTones = soundState.ChimeTones;
 
 // Tone of hz for 50 ms.
 void Beep(std::uint16_t hz);

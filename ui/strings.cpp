@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <array>
 
-#include "pc/program.h"
+#include "pc/state.h"
 
 namespace ui {
 
-bool SettingsChanged = false;
+StringsState stringsState;
 
 namespace {
+pc::StateRecord<StringsState> record{"ui/strings", stringsState};
 
 constexpr std::size_t kPadMax = 80;
 constexpr Byte kLowNibble = 0x0F;
@@ -19,9 +20,6 @@ constexpr unsigned kBitCount = 8;
 // Masks of bits 0-7.
 constexpr std::array<Byte, kBitCount> kBitMasks = {1, 2, 4, 8, 16, 32, 64, 128};
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-
-void ResetStrings() { SettingsChanged = false; }
-pc::ResetRegistration reg{&ResetStrings};
 
 bool IsTrimmed(char c) { return c == '\0' || c == '\t' || c == ' '; }
 

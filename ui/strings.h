@@ -16,8 +16,13 @@ using pc::Word;
 
 inline constexpr std::size_t kMaxText = 255;
 
-// Some edit changed a value; cleared by InitStrings.
-extern bool SettingsChanged;
+struct StringsState {
+  // Some edit changed a value; cleared by InitStrings.
+  bool SettingsChanged = false;
+  bool operator==(const StringsState&) const = default;
+};
+extern StringsState stringsState;
+inline bool& SettingsChanged = stringsState.SettingsChanged;
 void InitStrings();
 
 // Foreground nibble of attr, or attr >> 4 (background with blink bit).

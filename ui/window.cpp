@@ -3,29 +3,20 @@
 
 #include "pc/clock.h"
 #include "pc/console.h"
+#include "pc/state.h"
 #include "ui/screen.h"
 
 namespace ui {
 
-std::array<WindowSlot, kWindowSlots> WindowTable;
-Byte CurrentWindow = kBaseWindow;
-bool AnyWindowOpened = false;
-FrameCharSet FrameChars;
+WindowState windowState;
 
 namespace {
+pc::StateRecord<WindowState> record{"ui/window", windowState};
 
 namespace con = pc::con;
 
 constexpr unsigned kFailureWaitMs = 3000;
 constexpr int kFailureExitCode = 1;
-
-void ResetWindows() {
-  for (auto& slot : WindowTable) slot = WindowSlot{};
-  CurrentWindow = kBaseWindow;
-  AnyWindowOpened = false;
-  FrameChars = FrameCharSet{};
-}
-pc::ResetRegistration reg{&ResetWindows};
 
 }  // namespace
 

@@ -56,6 +56,7 @@ struct WindowSlot {
   std::array<std::string, kMaxMenuItems> ItemTexts;
   Byte Selection = 0;  // item under the selection bar
   Byte Top = 0;        // first item of the page shown
+  bool operator==(const WindowSlot&) const = default;
 };
 
 // Frame characters by role (code page 437).
@@ -66,15 +67,24 @@ struct FrameCharSet {
   Byte Divider = ' ';       // divider line
   Byte DividerLeft = ' ';   // divider end at the left side
   Byte DividerRight = ' ';  // divider end at the right side
+  bool operator==(const FrameCharSet&) const = default;
 };
 
-extern std::array<WindowSlot, kWindowSlots> WindowTable;
-// Number of the slot in use (0 at start).
-extern Byte CurrentWindow;
-// Some window was recorded since start.
-extern bool AnyWindowOpened;
-// Characters of the frame style chosen last.
-extern FrameCharSet FrameChars;
+struct WindowState {
+  std::array<WindowSlot, kWindowSlots> WindowTable;
+  // Number of the slot in use (0 at start).
+  Byte CurrentWindow = kBaseWindow;
+  // Some window was recorded since start.
+  bool AnyWindowOpened = false;
+  // Characters of the frame style chosen last.
+  FrameCharSet FrameChars;
+  bool operator==(const WindowState&) const = default;
+};
+extern WindowState windowState;
+inline std::array<WindowSlot, kWindowSlots>& WindowTable = windowState.WindowTable;
+inline Byte& CurrentWindow = windowState.CurrentWindow;
+inline bool& AnyWindowOpened = windowState.AnyWindowOpened;
+inline FrameCharSet& FrameChars = windowState.FrameChars;
 
 // The slot CurrentWindow names.
 WindowSlot& CurrentSlot();

@@ -8,16 +8,30 @@ namespace ui {
 
 using pc::Byte;
 
-// Initial values are those of the default colour palette.
-extern Byte MainAttr;
-extern Byte VisitorScoreAttr;
-extern Byte HomeScoreAttr;
-extern Byte MenuAttr;
-extern Byte SelectedAttr;
-extern Byte HotKeyAttr;  // low nibble: normal items; high nibble: selected
-extern Byte StatusAttr;
-extern Byte HelpAttr;
-extern Byte PanelAttr;
-extern Byte PanelAccentAttr;
+struct PaletteState {
+  // Initial values are those of the default colour palette.
+  Byte MainAttr = 0x1F;
+  Byte VisitorScoreAttr = 0x1E;
+  Byte HomeScoreAttr = 0x1B;
+  Byte MenuAttr = 0x4F;
+  Byte SelectedAttr = 0x0E;
+  Byte HotKeyAttr = 0xBB;  // low nibble: normal items; high nibble: selected
+  Byte StatusAttr = 0x30;
+  Byte HelpAttr = 0x70;
+  Byte PanelAttr = 0x70;
+  Byte PanelAccentAttr = 0x74;
+  bool operator==(const PaletteState&) const = default;
+};
+extern PaletteState paletteState;
+inline Byte& MainAttr = paletteState.MainAttr;
+inline Byte& VisitorScoreAttr = paletteState.VisitorScoreAttr;
+inline Byte& HomeScoreAttr = paletteState.HomeScoreAttr;
+inline Byte& MenuAttr = paletteState.MenuAttr;
+inline Byte& SelectedAttr = paletteState.SelectedAttr;
+inline Byte& HotKeyAttr = paletteState.HotKeyAttr;
+inline Byte& StatusAttr = paletteState.StatusAttr;
+inline Byte& HelpAttr = paletteState.HelpAttr;
+inline Byte& PanelAttr = paletteState.PanelAttr;
+inline Byte& PanelAccentAttr = paletteState.PanelAccentAttr;
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 // help file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -143,10 +144,11 @@ TEST(HelpCompilerTest, RefusesARecordTooLongToRead) {
             "s:1: page 1: page takes 634 bytes, at most 618: shorten it or its links");
 }
 
-// The help file the build wrote: the viewer's page 1 and the configuration's
-// field help at pages 42 to 48.
+// The help file the build wrote beside the test programs: the viewer's page 1
+// and the configuration's field help at pages 42 to 48.
 std::string ShippedHelp() {
-  std::ifstream in("dist/QVANE.HXQ", std::ios::binary);
+  const auto build = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  std::ifstream in(build / "dist" / "QVANE.HXQ", std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

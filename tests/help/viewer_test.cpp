@@ -32,7 +32,7 @@ std::string Cut(const std::string& row, int column, int width) {
   return row.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width));
 }
 
-class ViewerTest : public qvtest::ScratchTest {
+class HelpViewerTest : public qvtest::ScratchTest {
  protected:
   // Shows the viewer from page `start` of the file; afterwards `after` holds
   // HelpContext.
@@ -64,7 +64,7 @@ std::vector<unsigned> Hz(const std::vector<qvtest::Tone>& tones) {
   return hz;
 }
 
-TEST_F(ViewerTest, PagesAlongPreviousAndNextAndRestoresHelpContext) {
+TEST_F(HelpViewerTest, PagesAlongPreviousAndNextAndRestoresHelpContext) {
   WriteFile("QVANE.HXQ",
             helptest::File({{1, Page({"Contents", "A long first line of the first page"}, 0, 2)},
                             {2, Page({"Second", "Short"}, 1, 3)},
@@ -101,7 +101,7 @@ TEST_F(ViewerTest, PagesAlongPreviousAndNextAndRestoresHelpContext) {
   EXPECT_EQ(after, 1);
 }
 
-TEST_F(ViewerTest, APageWithoutNeighboursShowsNoIndicator) {
+TEST_F(HelpViewerTest, APageWithoutNeighboursShowsNoIndicator) {
   WriteFile("QVANE.HXQ", helptest::File({{7, Page({"Alone"})}}));
   auto run = View(7, "settle\nkey PgUp PgDn F1\nsettle\nscreen\nsounds\nkey Esc\nsettle\n");
   EXPECT_EQ(Indicator(run.Last()), std::string(10, ' ')) << run;
@@ -123,7 +123,7 @@ struct LinkCase {
   int selected;      // link drawn in the status colour
 };
 
-TEST_F(ViewerTest, LinkSelectionMovesAndWraps) {
+TEST_F(HelpViewerTest, LinkSelectionMovesAndWraps) {
   WriteFile("QVANE.HXQ", helptest::File(LinkedPages()));
   // Link screen cells: (column, row) of each link's first character.
   const int at[3][2] = {{kTextColumn + 4, kFirstBodyRow}, {kTextColumn + 12, kFirstBodyRow},
@@ -151,7 +151,7 @@ TEST_F(ViewerTest, LinkSelectionMovesAndWraps) {
   }
 }
 
-TEST_F(ViewerTest, EnterFollowsALinkAndF1Beeps) {
+TEST_F(HelpViewerTest, EnterFollowsALinkAndF1Beeps) {
   WriteFile("QVANE.HXQ", helptest::File(LinkedPages()));
   auto run = View(1,
                   "settle\nkey F1\nsettle\nsounds\n"
@@ -171,14 +171,14 @@ TEST_F(ViewerTest, EnterFollowsALinkAndF1Beeps) {
   EXPECT_EQ(after, 1);
 }
 
-TEST_F(ViewerTest, ALinkToPageZeroLeadsNowhere) {
+TEST_F(HelpViewerTest, ALinkToPageZeroLeadsNowhere) {
   WriteFile("QVANE.HXQ", helptest::File({{1, Page({"Zero", "go"}, 0, 0, {{1, 1, 2, 0, 0}})}}));
   auto run = View(1, "settle\nkey Enter\nsettle\nscreen\nsounds\nkey Esc\nsettle\n");
   EXPECT_EQ(Title(run.Last()), helptest::Shown("Zero")) << run;
   EXPECT_EQ(Hz(run.sounds.at(0)), std::vector<unsigned>{kRefused});
 }
 
-TEST_F(ViewerTest, ALinkPastItsLineIsDrawnWithinTheWindow) {
+TEST_F(HelpViewerTest, ALinkPastItsLineIsDrawnWithinTheWindow) {
   WriteFile("QVANE.HXQ", helptest::File({{1, Page({"Wide", "end"}, 0, 0,
                                                   {{38, 1, 200, 0, 1}, {1, 99, 5, 0, 1}})}}));
   auto run = View(1, "settle\nattrs\nscreen\nkey Esc\nsettle\n");
@@ -189,7 +189,7 @@ TEST_F(ViewerTest, ALinkPastItsLineIsDrawnWithinTheWindow) {
   EXPECT_EQ(a.At(kFirstBodyRow, kTextColumn + 43), ui::HelpAttr);
 }
 
-TEST_F(ViewerTest, RefusesPageZeroAndAMissingFile) {
+TEST_F(HelpViewerTest, RefusesPageZeroAndAMissingFile) {
   WriteFile("QVANE.HXQ", helptest::File(LinkedPages()));
   auto zero = View(0, "settle\nscreen\nkey Enter\nsettle\nscreen\n");
   EXPECT_TRUE(zero.screens.at(0).Shows("Invalid help page 0")) << zero;
@@ -203,7 +203,21 @@ TEST_F(ViewerTest, RefusesPageZeroAndAMissingFile) {
   EXPECT_TRUE(missing.exited);
 }
 
-TEST_F(ViewerTest, APageAbove100EndsTheProgram) {
+TEST_F(HelpViewerTest, APageThatCannotBeReadShowsEmptyAndEscStillLeaves) {
+  std::string bytes = helptest::File({{1, Page({"Fine", "text"}, 0, 2)}});
+  helptest::PutLong(bytes, 4, 5000);  // page 2 lies past the end
+  WriteFile("QVANE.HXQ", bytes);
+  auto run = View(1, "settle\nkey PgDn\nsettle\nscreen\nkey Enter\nsettle\nscreen\nkey Esc\nsettle\n");
+  ASSERT_EQ(run.screens.size(), 2u) << run;
+  EXPECT_TRUE(run.screens[0].Shows("Help File Damaged")) << run;
+  EXPECT_EQ(Title(run.screens[1]), std::string(40, ' ')) << run;
+  EXPECT_EQ(Body(run.screens[1], 1), std::string(40, ' '));
+  EXPECT_EQ(Indicator(run.screens[1]), std::string(10, ' '));
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(after, 1);
+}
+
+TEST_F(HelpViewerTest, APageAbove100EndsTheProgram) {
   WriteFile("QVANE.HXQ", helptest::File({{1, Page({"Far", "away"}, 0, 0, {{1, 1, 4, 0, 101}})}}));
   auto run = View(1, "settle\nkey Enter\nsettle\nscreen\nkey Enter\nsettle\n");
   EXPECT_TRUE(run.Last().Shows("Invalid help request")) << run;
@@ -212,7 +226,7 @@ TEST_F(ViewerTest, APageAbove100EndsTheProgram) {
 }
 
 // The main menu's F1 opens the viewer on page 1 of QVANE.HXQ.
-TEST_F(ViewerTest, F1InTheMainMenuOpensPageOne) {
+TEST_F(HelpViewerTest, F1InTheMainMenuOpensPageOne) {
   std::string options(256, '\0');
   options[3] = 1 << 4;  // sound on
   options[4] = 3;

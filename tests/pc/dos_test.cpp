@@ -16,6 +16,7 @@
 #include "pc/dos_host.h"
 #include "pc/machine.h"
 #include "pc/program.h"
+#include "pc/state.h"
 #include "tests/support/driver.h"
 
 namespace {
@@ -33,11 +34,11 @@ class DosTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir = tmpl;
     dos::MapDrive('D', dir.string());
-    dos::ResetFiles();
+    pc::ResetAllStates();
     ASSERT_EQ(dos::ChDir("D:\\"), dos::kOk);
   }
   void TearDown() override {
-    dos::ResetFiles();
+    pc::ResetAllStates();
     dos::MapDrive('D', "");
     std::error_code ec;
     fs::permissions(dir / "locked", fs::perms::owner_all, ec);
@@ -309,7 +310,7 @@ TEST_F(DosTest, HandlesRunOutAtFifteenAndResetClosesThem) {
   ASSERT_EQ(dos::Close(open[3]), dos::kOk);
   ASSERT_EQ(dos::Open("f", dos::kOpenRead, h), dos::kOk);
   EXPECT_EQ(h, open[3]) << "a freed handle is used again";
-  dos::ResetFiles();
+  pc::ResetAllStates();
   std::vector<Byte> buf(1);
   Word n = 0;
   EXPECT_EQ(dos::Read(open[0], buf, n), dos::kInvalidHandle);
@@ -490,8 +491,8 @@ TEST_F(DosTest, CurrentDirectoriesPerDrive) {
   ASSERT_EQ(dos::GetCurDir(cur), dos::kOk);
   EXPECT_EQ(cur, "D:\\SUB\\DEEP");
 
-  // A reset returns D: to its root and C: to the host's working directory.
-  dos::ResetFiles();
+  // Fresh state returns D: to its root and C: to the host's working directory.
+  pc::ResetAllStates();
   ASSERT_EQ(dos::GetCurDir(cur), dos::kOk);
   std::string cwd = fs::current_path().string();
   for (char& ch : cwd) ch = ch == '/' ? '\\' : ch;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/options.h"
+#include "app/option_record.h"
 
 namespace {
 
