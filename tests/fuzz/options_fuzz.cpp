@@ -11,17 +11,20 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/program.h"
 #include "host/frontend.h"
 #include "host/headless/headless.h"
+#include "pc/types.h"
 
 namespace {
 
 namespace hl = host::headless;
 
 constexpr std::size_t kMaxFile = 1024;
+constexpr unsigned kAdapterKinds = 8;
 
 // From the splash to each screen and back, scoring with both Shift keys, the
 // clock running, the palette chosen again (which saves) and Esc to the end.
@@ -57,9 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   hl::HeadlessOptions headless;
   headless.scriptText = kScript;
+  // The display follows from the bytes too: every adapter kind, and the "A"
+  // parameter for 43/50 lines, meet every record.
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < size; ++i) sum += data[i];
+  host::FrontEndOptions machine;
+  machine.adapter = static_cast<pc::Adapter>(1 + sum % kAdapterKinds);
+  std::vector<std::string> params;
+  if ((sum / kAdapterKinds) % 2 != 0) params.push_back("A");
   std::ostringstream out, err;
-  const int status =
-      hl::RunHeadless(&app::RunQvane, {}, host::FrontEndOptions{}, headless, out, err);
+  const int status = hl::RunHeadless(&app::RunQvane, params, machine, headless, out, err);
   if (status != 0) std::abort();
   // The file stays a whole record: as it was, or saved whole.
   const auto saved = std::filesystem::file_size(name);

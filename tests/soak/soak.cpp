@@ -32,6 +32,7 @@
 #include "host/frontend.h"
 #include "host/headless/headless.h"
 #include "pc/host.h"
+#include "pc/types.h"
 #include "ui/window.h"
 
 namespace {
@@ -159,7 +160,24 @@ struct Watcher final : pc::Host {
   void LineOutput(std::string_view text) override { driver->LineOutput(text); }
 };
 
-void RunChunk(const std::string& script, Stats& stats, Watcher& watcher) {
+constexpr int kAdapterKinds = 8;
+constexpr int kExtendedLinesPercent = 15;
+
+// Each chunk on a display adapter of its own, now and then with the "A"
+// parameter for 43/50 lines.
+struct Machine {
+  host::FrontEndOptions options;
+  std::vector<std::string> params;
+};
+Machine PickMachine(std::mt19937_64& random) {
+  Machine m;
+  m.options.adapter = static_cast<pc::Adapter>(1 + random() % kAdapterKinds);
+  if (static_cast<int>(random() % 100) < kExtendedLinesPercent) m.params.push_back("A");
+  return m;
+}
+
+void RunChunk(const std::string& script, const Machine& machine, Stats& stats,
+              Watcher& watcher) {
   currentScript = script;
   auto entry = [&watcher] {
     watcher.driver = &pc::CurrentHost();
@@ -174,7 +192,7 @@ void RunChunk(const std::string& script, Stats& stats, Watcher& watcher) {
   headless.scriptText = script;
   std::ostringstream out, err;
   alarm(kChunkSeconds);
-  const int status = hl::RunHeadless(entry, {}, host::FrontEndOptions{}, headless, out, err);
+  const int status = hl::RunHeadless(entry, machine.params, machine.options, headless, out, err);
   alarm(0);
   const std::string text = out.str();
   const bool exited = text.find("--- exit ") != std::string::npos;
@@ -226,7 +244,8 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   while (stats.events < events) {
     const int n = static_cast<int>(std::min<long>(kEventsPerChunk, events - stats.events));
-    RunChunk(Chunk(random, n), stats, watcher);
+    const Machine machine = PickMachine(random);
+    RunChunk(Chunk(random, n), machine, stats, watcher);
     stats.events += n;
     ++stats.chunks;
   }
