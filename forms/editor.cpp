@@ -2,6 +2,7 @@
 #include "forms/editor.h"
 
 #include "forms/editor_internal.h"
+#include "pc/console.h"
 #include "pc/state.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
@@ -29,6 +30,15 @@ constexpr Byte kKeyCtrlU = 21;
 }  // namespace
 
 void RefuseKey() { ui::Beep(kRefusedKeyHz); }
+
+void WriteField(Byte x, Byte y, std::string_view s) {
+  const pc::con::Rect vp = pc::con::Viewport();
+  const int columns = vp.x2 - vp.x1 + 1;
+  const int rows = vp.y2 - vp.y1 + 1;
+  if (x < 1 || y < 1 || x > columns || y > rows) return;
+  s = s.substr(0, static_cast<std::size_t>(columns - x + 1));
+  ui::PokeText(static_cast<Byte>(vp.x1 + x - 1), static_cast<Byte>(vp.y1 + y - 1), s);
+}
 
 bool EndsEditingScan(Byte scan) {
   return (scan >= ui::kScanF1 && scan <= ui::kScanF10) || scan == ui::kScanUp ||

@@ -75,7 +75,7 @@ std::string EditNumberRange(std::string_view initial, Byte x, Byte y, Byte inser
                                   std::int32_t n = ui::StrToInt(v);
                                   return n >= low && n <= high;
                                 });
-  ui::WriteAt(x, y, ui::PadRight(value, static_cast<Byte>(maxText.size()), ' '));
+  detail::WriteField(x, y, ui::PadRight(value, static_cast<Byte>(maxText.size()), ' '));
   return value;
 }
 

@@ -39,7 +39,7 @@ bool DirectoryExists(std::string_view text) {
 
 // The field shows what Esc gives back, not what was typed before it.
 void ShowAgain(std::string_view text, Byte width, Byte x, Byte y) {
-  ui::WriteAt(x, y, ui::PadRight(text, width, ' '));
+  detail::WriteField(x, y, ui::PadRight(text, width, ' '));
   pc::con::PlaceCursor(x, y);
 }
 

@@ -55,6 +55,11 @@ bool ActOnKey(const Line& line);
 // Beep for a refused key.
 void RefuseKey();
 
+// Writes s at (x, y) of the current window in TextAttr, straight into video
+// memory and cut at the window's right edge: control characters show as
+// their glyphs, and nothing wraps or scrolls.
+void WriteField(Byte x, Byte y, std::string_view s);
+
 // Extended keys (scan codes) and ordinary keys that end an edit.
 bool EndsEditingScan(Byte scan);
 bool EndsEditingChar(Byte code);

@@ -25,7 +25,7 @@ void ShowCursorShape() {
 namespace {
 
 void Draw(const detail::Line& line) {
-  ui::WriteAt(line.x, line.y, ui::PadRight(EditBuffer, line.Width(), ' '));
+  detail::WriteField(line.x, line.y, ui::PadRight(EditBuffer, line.Width(), ' '));
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ void DrawPadded(const Field& f) {
 
 void EditDigits(std::string_view hint, char picture, std::size_t n, bool noDelete, int x) {
   ShowFieldHint(hint);
-  SetFieldText(
-      EditPicture(FieldText, Picture(picture, n), static_cast<Byte>(x), FieldRow, 0, noDelete));
+  SetFieldText(EditPicture(FieldText, Picture(picture, n), static_cast<Byte>(x), FieldRow,
+                           kInsertMarkColumn, noDelete));
 }
 
 // The check byte after codes 29, 30 and 47: length plus values, never 0.
@@ -148,7 +148,8 @@ void DigitChars(Field& f) {
 void ToneChars(Field& f) {
   const int x = kRightEnd + 1 - f.size;
   if (Loading()) LoadNulDigits(f);
-  if (Drawing()) DrawAt(x, ui::PadLeft(FieldText, static_cast<Byte>(f.size), ' '));
+  // Left-aligned in a field that ends in column 77, as the editor shows it.
+  if (Drawing()) DrawAt(x, ui::PadRight(FieldText, static_cast<Byte>(f.size), ' '));
   if (Editing()) EditDigits(UpTo(f.size, "0-9,A-D"), 'D', f.size, false, x);
   if (Storing()) StoreNulDigits(f);
 }
@@ -202,7 +203,8 @@ void MacroCodes(Field& f) {
     const std::size_t groups = (FieldText.size() + 1) / kMacroStride;
     std::string picture;
     for (std::size_t i = 0; i < groups; ++i) picture += i == 0 ? "99" : " 99";
-    SetFieldText(EditPicture(FieldText, picture, static_cast<Byte>(x), FieldRow, 0, true));
+    SetFieldText(
+        EditPicture(FieldText, picture, static_cast<Byte>(x), FieldRow, kInsertMarkColumn, true));
   }
   if (Storing()) {
     const std::size_t groups = std::min<std::size_t>((FieldText.size() + 1) / kMacroStride, f.size);

@@ -35,9 +35,6 @@ constexpr Word kDirectoryMax = 40;
 constexpr Word kPackedBytesMax = 16;  // 32 digits
 constexpr Word kMacroCodesMax = 20;   // 60 characters
 constexpr int kRightEnd = 77;
-// Hours show two digits; a one-digit maximum gives a one-digit picture that
-// cannot edit them.
-constexpr Word kHoursMinSize = 10;
 
 int DigitsOf(Word size) { return static_cast<int>(ui::IntToStr(size).size()); }
 
@@ -73,7 +70,7 @@ constexpr std::array kKinds{
     FieldKind{34, field::WholeFrom1, 0, kByteMax, 1, 0, NumberWidth},
     FieldKind{35, field::WholeWord, 0, kAnySize, 2, 0, NumberWidth},
     FieldKind{6, field::Twentieths, 0, kAnySize, 2, 0, Width3},
-    FieldKind{9, field::Hours, kHoursMinSize, kByteMax, 1, 0, HoursWidth},
+    FieldKind{9, field::Hours, 0, kByteMax, 1, 0, HoursWidth},
     // Amounts.
     FieldKind{5, field::Amount, 0, kAnySize, 1, 0, AmountWidth, Anchor::kDollar},
     FieldKind{15, field::AmountTo255, 0, kAnySize, 1, 0, AmountWidth, Anchor::kDollar},

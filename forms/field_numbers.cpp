@@ -17,6 +17,10 @@ std::string Range(std::string_view min, const Field& f) {
   return std::string(min) + "-" + SizeText(f);
 }
 
+std::string EditRange(std::string_view min, std::string_view max, bool fixed) {
+  return EditNumberRange(FieldText, FieldColumn, FieldRow, kInsertMarkColumn, min, max, fixed);
+}
+
 // The steps of codes 1 and 34: one byte from min to Size.
 void RangeByte(Field& f, std::string_view min) {
   if (f.Get(0) > f.size) f.Set(0, 0);
@@ -24,7 +28,7 @@ void RangeByte(Field& f, std::string_view min) {
   if (Drawing()) DrawText(FieldText);
   if (Editing()) {
     ShowFieldHint(Range(min, f));
-    SetFieldText(EditNumberRange(FieldText, FieldColumn, FieldRow, 0, min, SizeText(f), false));
+    SetFieldText(EditRange(min, SizeText(f), false));
   }
   if (Storing()) f.Set(0, static_cast<Byte>(ui::StrToInt(FieldText)));
 }
@@ -41,7 +45,7 @@ void WholeWord(Field& f) {
   if (Drawing()) DrawText(FieldText);
   if (Editing()) {
     ShowFieldHint(Range("0", f));
-    SetFieldText(EditNumberRange(FieldText, FieldColumn, FieldRow, 0, "0", SizeText(f), false));
+    SetFieldText(EditRange("0", SizeText(f), false));
   }
   if (Storing()) f.SetWord(0, static_cast<Word>(ui::StrToInt(FieldText)));
 }
@@ -51,7 +55,7 @@ void Twentieths(Field& f) {
   if (Drawing()) DrawText(FieldText);
   if (Editing()) {
     ShowFieldHint(std::string("0-") + kTwentiethsMax);
-    SetFieldText(EditNumberRange(FieldText, FieldColumn, FieldRow, 0, "0", kTwentiethsMax, false));
+    SetFieldText(EditRange("0", kTwentiethsMax, false));
   }
   if (Storing()) f.SetWord(0, static_cast<Word>((ui::StrToInt(FieldText) * kTwentieths)));
 }
@@ -61,7 +65,9 @@ void Hours(Field& f) {
   if (Drawing()) DrawText(FieldText + kHoursSuffix);
   if (Editing()) {
     ShowFieldHint("00-" + SizeText(f));
-    SetFieldText(EditNumberRange(FieldText, FieldColumn, FieldRow, 0, "0", SizeText(f), true));
+    // The maximum written with two digits at least gives the picture the
+    // two digits the field shows ("05" edits 00 to 05).
+    SetFieldText(EditRange("0", TwoDigitsAtLeast(f.size), true));
   }
   if (Storing()) f.Set(0, static_cast<Byte>(ui::StrToInt(FieldText)));
 }

@@ -25,7 +25,7 @@ void DrawCode() { DrawText(ui::PadRight(FieldText, kCodeWidth, ' ')); }
 
 void EditArea() {
   ShowFieldHint(kAreaHint);
-  SetFieldText(EditAreaCode(FieldText, ValueColumn, FieldRow, 0));
+  SetFieldText(EditAreaCode(FieldText, ValueColumn, FieldRow, kInsertMarkColumn));
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void Exchange(Field& f) {
   if (Drawing()) DrawText(FieldText);
   if (Editing()) {
     ShowFieldHint("Enter an Exchange Number");
-    SetFieldText(EditExchange(FieldText, ValueColumn, FieldRow, 0));
+    SetFieldText(EditExchange(FieldText, ValueColumn, FieldRow, kInsertMarkColumn));
   }
   if (Storing()) StoreNulDigits(f);
 }

@@ -10,7 +10,6 @@ namespace forms::field {
 namespace {
 
 constexpr char kTextHint[] = "Text";
-constexpr Byte kTextInsertColumn = 48;
 constexpr std::size_t kFileNameLength = 8;
 constexpr char kAnyChar[] = "*";
 constexpr char kLetterOrDigit[] = "a";
@@ -19,8 +18,8 @@ std::string Picture(const char* ch, std::size_t n) {
   return ui::Replicate(ch, static_cast<Byte>(n));
 }
 
-std::string EditText(const char* ch, std::size_t n, Byte insertColumn = 0) {
-  return EditPicture(FieldText, Picture(ch, n), ValueColumn, FieldRow, insertColumn, false);
+std::string EditText(const char* ch, std::size_t n) {
+  return EditPicture(FieldText, Picture(ch, n), ValueColumn, FieldRow, kInsertMarkColumn, false);
 }
 
 // Codes 22 and 21: length byte and at most Size characters.
@@ -31,8 +30,8 @@ void LengthText(Field& f, const char* hint, bool directory) {
   if (Editing()) {
     ShowFieldHint(hint);
     SetFieldText(directory ? EditDirectory(FieldText, static_cast<Byte>(f.size), ValueColumn,
-                                           FieldRow, 0, true)
-                           : EditText(kAnyChar, f.size, kTextInsertColumn));
+                                           FieldRow, kInsertMarkColumn, true)
+                           : EditText(kAnyChar, f.size));
   }
   if (Storing()) {
     const std::string text = FieldText.substr(0, f.size);

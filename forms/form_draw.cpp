@@ -24,8 +24,10 @@ constexpr std::size_t kTitleShown = 34;
 constexpr Byte kPageColumn = ui::kScreenColumns + 1 - 16;  // 65
 constexpr Byte kPgUpColumn = ui::kScreenColumns + 1 - 13;  // 68
 constexpr Byte kPgDnColumn = ui::kScreenColumns + 1 - 7;   // 74
-constexpr Byte kAreaLeft = 3;
-constexpr Byte kAreaRight = 77;
+// The field rows are cleared across the whole width: labels without a
+// prefix start in column 1, and a value may reach column 80.
+constexpr Byte kAreaLeft = 1;
+constexpr Byte kAreaRight = ui::kScreenColumns;
 constexpr Byte kAreaTop = 4;
 constexpr Byte kBarRows = 3;  // rows below the field area
 constexpr Byte kIndicatorWidth = 2;

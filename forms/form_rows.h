@@ -11,7 +11,7 @@
 namespace forms::rows {
 
 inline constexpr std::int16_t kTextRowType = 38;
-inline constexpr Byte kInsertColumn = 57;  // of the top bar
+inline constexpr Byte kInsertColumn = kInsertMarkColumn;  // of the top bar
 
 // Record r (from 1), or a zero record when r is not in use.
 const FieldDef& Record(std::span<const FieldDef> fields, long r);

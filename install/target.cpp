@@ -70,6 +70,15 @@ bool Refuse() {
 }  // namespace
 
 bool PrepareTarget(const std::string& param) {
+  // The diskette's names must fit a checked file name as well: cut, they
+  // would name other files.
+  std::string current;
+  if (dos::GetCurDir(current) != dos::kOk) return Refuse();
+  SourceDir = WithBackslash(current);
+  if (SourceDir.size() > kDirMax) {
+    pc::con::WriteLn("Invalid Source Path");
+    return false;
+  }
   std::string typed;
   if (!DosNameOf(param, typed) || !IsPlainName(typed)) return Refuse();
   std::string target = UpperCase(typed);
@@ -82,9 +91,6 @@ bool PrepareTarget(const std::string& param) {
     return Refuse();
   }
   Destination = expanded;
-  std::string current;
-  if (dos::GetCurDir(current) != dos::kOk) return Refuse();
-  SourceDir = WithBackslash(current);
   return true;
 }
 

@@ -73,7 +73,8 @@ std::string Visible(const std::string& line) {
 void DrawFrameText(Byte frame) {
   ui::TextAttr = frame;
   ui::DrawFrame(1, 1, ui::kScreenColumns, ui::ScreenLines, ui::kFrameDouble);
-  std::string title = " " + FileName + " ";
+  // The name is cut to fit between the corners.
+  std::string title = " " + FileName.substr(0, kTextWidth - 2) + " ";
   ui::PokeText(static_cast<Byte>((ui::kScreenColumns - title.size()) / 2 + 1), 1, title);
   std::string keys = std::string(" ") + kUpArrow + kDownArrow + " PgUp PgDn Home End  Esc=Exit ";
   ui::PokeText(3, ui::ScreenLines, keys);
@@ -150,6 +151,7 @@ void RunViewer() {
     ui::GetKey();
   } while (Move(ui::KeyCode, ui::KeyExtended));
   ui::CloseWindow();
+  ui::NormalCursor();
   pc::Halt(0);
 }
 

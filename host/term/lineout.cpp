@@ -10,9 +10,8 @@ constexpr char kBackspace = 8;
 constexpr char kLineFeed = 10;
 constexpr char kReturn = 13;
 
-bool IsControl(char c) {
-  return c == kBell || c == kBackspace || c == kLineFeed || c == kReturn;
-}
+// The bell is left out: the speaker rings the terminal's bell already.
+bool IsControl(char c) { return c == kBackspace || c == kLineFeed || c == kReturn; }
 
 void FlushLine(LineText& t, std::string& out) {
   std::size_t end = t.line.find_last_not_of(U' ');
@@ -50,6 +49,8 @@ void AddLineText(LineText& t, std::string_view text, std::string& out) {
   for (char c : text) {
     if (!t.terminal) {
       AddPlain(t, c, out);
+    } else if (c == kBell) {
+      continue;
     } else if (IsControl(c)) {
       out += c;
     } else {

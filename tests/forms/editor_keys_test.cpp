@@ -172,6 +172,29 @@ TEST(EditPictureTest, StartsWithTheCursorOfTheCurrentMode) {
   EXPECT_EQ(overwrite.cursor.endLine, 13);
 }
 
+// A stored text may hold control characters: they show as their glyphs and
+// neither ring, move the field nor scroll the screen.
+TEST(EditPictureTest, ControlCharactersInTheTextShowAsGlyphs) {
+  const std::string text("a\nb\a\b\r", 6);
+  auto r = RunEdit(Picture(text, "*******"), "settle\nscreen\nkey End x Enter\n");
+  ASSERT_TRUE(r.finished) << r.run;
+  EXPECT_EQ(r.result, text + "x");
+  EXPECT_TRUE(r.Tones().empty()) << r.run;
+  for (const auto& s : {r.run.screens[0], r.run.Last()}) {
+    EXPECT_EQ(s.RowBytes(kFieldY + 1), std::string(80, ' ')) << r.run;
+  }
+  EXPECT_EQ(r.Field(r.run.screens[0], 8), text + "  ") << r.run;
+  EXPECT_EQ(r.Field(r.run.Last(), 8), text + "x ") << r.run;
+  EXPECT_EQ(r.run.screens[0].column, kFieldX) << r.run;
+  // A field that ends in the screen's last cell does not scroll it.
+  auto corner = RunEdit(
+      [] { return forms::EditPicture("abc", "***", 78, 25, 0, false); },
+      "key x Enter\n");
+  ASSERT_TRUE(corner.finished) << corner.run;
+  EXPECT_EQ(corner.run.Last().RowBytes(25).substr(77), "xbc") << corner.run;
+  EXPECT_EQ(corner.run.Last().RowBytes(24), std::string(80, ' ')) << corner.run;
+}
+
 TEST(EditPictureTest, CutsAnInitialTextLongerThanThePicture) {
   auto r = RunEdit(Picture("abcdef", "***"), "key Enter\n");
   EXPECT_EQ(r.result, "abc");

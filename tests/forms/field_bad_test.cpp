@@ -45,7 +45,6 @@ const BadCase kBadCases[] = {
     {"textSizeAboveSixty", Def(22, 200), Str("\3abc"), " abc", {}, 1, 128},
     {"textLengthAboveSixtyKept", Def(22, 200), Str("\106" + std::string(70, 'q')),
      " " + std::string(43, 'q'), {}, 1, 128},
-    {"hoursWithAOneDigitMaximum", Def(9, 5), {3}, " 03:00"},
     {"bitAbove7", Def(8, 9), {0x80}, " YES"},
     {"routingPastTheByte", Def(48, 7), {0x40}, " OSP  (1)"},
     {"packedTimeSize5", Def(39, 5), {0x12, 0x34, 0x56}, " 12:34:56"},

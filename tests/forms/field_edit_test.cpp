@@ -43,6 +43,10 @@ const EditCase kEditCases[] = {
     {"twentieths", 6, 0, {0, 0}, "type 200\nkey Enter", {0xA0, 0x0F}, "0-200"},
     {"hours", 9, 23, {5}, "type 23\nkey Enter", {23}, "00-23"},
     {"hoursAboveMax", 9, 23, {99}, "key Enter\ntype 12\nkey Enter", {12}, "00-23", true},
+    // A one-digit maximum still edits the two digits the field shows.
+    {"hoursOneDigitMaximum", 9, 5, {3}, "key Enter", {3}, "00-5"},
+    {"hoursOneDigitMaximumChecked", 9, 5, {3}, "type 06\nkey Enter\ntype 04\nkey Enter", {4},
+     "00-5", true},
     // Amounts.
     {"amount", 5, 0, {0}, "type 015\nkey Enter", {3}, "0.00-9.95"},
     {"amountRoundsToSteps", 5, 0, {199}, "key Enter", {199}, "0.00-9.95"},

@@ -59,7 +59,8 @@ const ShowCase kShowCases[] = {
     {"blanksAndDigits", 26, 4, {1, 32, 2, 77}, " 1 2", {1, 32, 2, 32}},
     {"blanksTrimmed", 26, 4, {32, 32, 5, 32}, " 5", {}},
     {"digitChars", 31, 5, Str(std::string("123\0\0\0", 6)), " 123", {}},
-    {"toneCharsRightAligned", 51, 5, Str(std::string("12A\0\0\0", 6)), At(73, "  12A"), {}},
+    // The field ends in column 77; its text starts where the editor starts it.
+    {"toneCharsEndIn77", 51, 5, Str(std::string("12A\0\0\0", 6)), At(73, "12A"), {}},
     {"packedEqualsIsBlank", 41, 3, {0x12, 0xD4, 0xFF}, " 12 4", {}},
     {"packedCutAtFiller", 41, 3, {0x12, 0xF4, 0x5F}, " 12", {}},
     {"countedChars", 47, 5, {2, '4', '2', 0, 0, 0, 9}, " 42", {}},

@@ -8,6 +8,7 @@
 #include "forms/form.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/support/driver.h"
+#include "ui/window_palette.h"
 
 namespace {
 
@@ -220,6 +221,23 @@ TEST(FormNavigation, ReadOnlyFieldHandsItsKeyToTheForm) {
   EXPECT_EQ(At(run.screens[3], 1, 57, 6), "Insert") << run;
 }
 
+// Ins inside a field editor moves the top bar's mark at once, in a text
+// field and in a number field alike, and nowhere else on the bar.
+TEST(FormNavigation, InsInAFieldEditorMovesTheTopBarMark) {
+  Form form = SampleForm();
+  qvtest::Run run = EditSample(form,
+                       "settle\nkey Ins\nsettle\nscreen\nattrs\n"   // station name (text)
+                       "key Down Ins\nsettle\nscreen\n"             // line count (number)
+                       "key Ins\nsettle\nscreen\nkey Esc\nsettle\n");
+  ASSERT_EQ(run.screens.size(), 3u) << run;
+  const std::string bar = "    Station Settings" + std::string(36, ' ');
+  EXPECT_EQ(At(run.screens[0], 1, 1, 62), bar + "Insert") << run;
+  EXPECT_EQ(run.attrs[0].At(1, 57), ui::PanelAccentAttr) << run;
+  EXPECT_EQ(At(run.screens[1], 1, 1, 62), bar + "      ") << run;
+  EXPECT_EQ(run.screens[1].row, 6) << run;
+  EXPECT_EQ(At(run.screens[2], 1, 1, 62), bar + "Insert") << run;
+}
+
 TEST(FormNavigation, EscStoresTheFieldBeingEdited) {
   Form form = SampleForm();
   // Other keys that end the editor leave the same field current.
@@ -266,6 +284,29 @@ TEST(FormNavigation, RowBeyondTheScreenIsEditedWhereItsRowMaps) {
   // (30 - 1) mod 19 + 4 = 14.
   EXPECT_EQ(run.screens[1].row, 14) << run;
   EXPECT_EQ(At(run.screens[1], 14, 36, 1), "5") << run;
+}
+
+// Labels without a prefix start in column 1 and values may reach the last
+// column: a new screen leaves nothing of the old one in its rows.
+TEST(FormLayout, ANewScreenClearsTheWholeWidthOfTheFieldRows) {
+  Form form;
+  form.fields = {formtest::Field(0, "Heading", 0, formtest::kTextRow, 0, 1, 1),
+                 formtest::Field(1, "Wide", 0, formtest::kText, 5, 1, 2),
+                 formtest::Field(1, "Other", 8, formtest::kNumber, 9, 2, 3), {}};
+  const std::string wide = "WXYZQ";
+  form.values[0] = static_cast<pc::Byte>(wide.size());
+  std::copy(wide.begin(), wide.end(), form.values.begin() + 1);
+  form.valueColumn = 76;
+  form.pageCount = 2;
+  form.screenTotal = 2;
+  form.pages[1] = {"ONE", 1, 1, 0, 0};
+  form.pages[2] = {"TWO", 2, 1, 0, 0};
+  qvtest::Run run = EditSample(form, "settle\nscreen\nkey PgDn\nsettle\nscreen\nkey Esc\nsettle\n");
+  ASSERT_EQ(run.screens.size(), 2u) << run;
+  EXPECT_EQ(At(run.screens[0], 4, 1, 7), "Heading") << run;
+  EXPECT_EQ(At(run.screens[0], 5, 76, 5), wide) << run;
+  EXPECT_EQ(run.screens[1].Row(4), std::string(80, ' ')) << run;
+  EXPECT_EQ(run.screens[1].Row(5), std::string(80, ' ')) << run;
 }
 
 TEST(FormLayout, TallScreensHoldMoreRows) {

@@ -27,6 +27,7 @@ TEST(TermLine, ProgramTextAsLines) {
       {"trailing blanks trimmed", false, {"ok   \r\n"}, "ok\n"},
       {"terminal gets controls", true, {"Load\b\b", "\r\n", "x\xB0"}, "Load\b\b\r\nx\u2591\n"},
       {"terminal line ended", true, {"done\r\n"}, "done\r\n"},
+      {"terminal bell left to the speaker", true, {"a\ab\r\n"}, "ab\r\n"},
   };
   for (const auto& c : cases) {
     LineText t;

@@ -227,6 +227,36 @@ TEST_F(InstallTest, HomeFolderTargetsGoThroughTheDriveMap) {
   EXPECT_EQ(CopyLines(outside).size(), DistributionList.size()) << outside;
 }
 
+TEST_F(InstallTest, ADiskettePathTooLongForItsFileNamesIsRefused) {
+  // "C:\" + 64 + "\" is 68 characters: with TORVELIN.EXE, 80. One more is
+  // too many.
+  for (std::size_t length : {64u, 65u}) {
+    const std::string disk(length, 'D');
+    fs::create_directory(Path(disk));
+    for (const auto& row : DistributionList) WriteFile(disk + "/" + std::string(row.Name), "x");
+    std::string root = folder;
+    qvtest::DriveOptions options;
+    options.params = {"C:\\QVANE"};
+    options.lineProgram = true;
+    auto run = qvtest::Drive(
+        [root, disk] {
+          pc::dos::MapDrive('C', root);
+          pc::dos::ChDir("C:\\" + disk);
+          install::RunInstall();
+        },
+        "settle\nscreen\n", options);
+    ASSERT_TRUE(run.exited) << run;
+    EXPECT_EQ(run.exitCode, 0) << run;
+    if (length == 64u) {
+      EXPECT_EQ(CopyLines(run).size(), DistributionList.size()) << run;
+    } else {
+      EXPECT_EQ(From(Lines(run), 3), (std::vector<std::string>{"Invalid Source Path"})) << run;
+      EXPECT_FALSE(Exists("QVANE")) << "nothing is made";
+    }
+    fs::remove_all(Path("QVANE"));
+  }
+}
+
 // Host files may not grow beyond kLimit bytes: QVANE.EXE's second block
 // cannot be written.
 constexpr rlim_t kLimit = 40000;

@@ -88,6 +88,16 @@ TEST_F(ViewerTest, EscLeavesAndRestoresTheScreen) {
   ASSERT_TRUE(run.exited) << run;
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(run.Last().Shows("Line 1")) << run;
+  EXPECT_TRUE(run.Last().cursorShown) << "the prompt after the viewer has its cursor";
+}
+
+TEST_F(ViewerTest, ALongFileNameIsCutToTheFrame) {
+  const std::string name(79, 'N');
+  WriteFile(name, "text\r\n");
+  auto run = View("settle\nscreen\n", {name});
+  const std::string top = run.Last().RowBytes(1);
+  EXPECT_EQ(top.substr(0, 3), "\xC9 N") << run;
+  EXPECT_EQ(top.substr(77), "N \xBB") << run;
 }
 
 TEST_F(ViewerTest, CodePage437TextIsShownAsIs) {
