@@ -41,7 +41,7 @@ void EditAmount() {
   ShowFieldHint(kAmountHint);
   const std::string start =
       FieldText.size() > std::string_view(kAmountMax).size() ? kAmountMax : FieldText;
-  SetFieldText(EditDecimal(start, FieldColumn, FieldRow, kInsertMarkColumn, kAmountMax));
+  SetFieldText(EditDecimal(start, FieldColumn, FieldRow, kNoInsertMark, kAmountMax));
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ void Money(Field& f) {
   if (Drawing()) DrawText(FieldText);
   if (Editing()) {
     ShowFieldHint(kMoneyHint);
-    SetFieldText(EditMoney(FieldText, FieldColumn, FieldRow, kInsertMarkColumn, kMoneyMax));
+    SetFieldText(EditMoney(FieldText, FieldColumn, FieldRow, kNoInsertMark, kMoneyMax));
   }
   if (Storing()) {
     // The editor lets blanks stand for leading digits; they pack as zeros.

@@ -36,7 +36,7 @@ void DrawPadded(const Field& f) {
 void EditDigits(std::string_view hint, char picture, std::size_t n, bool noDelete, int x) {
   ShowFieldHint(hint);
   SetFieldText(EditPicture(FieldText, Picture(picture, n), static_cast<Byte>(x), FieldRow,
-                           kInsertMarkColumn, noDelete));
+                           kNoInsertMark, noDelete));
 }
 
 // The check byte after codes 29, 30 and 47: length plus values, never 0.
@@ -204,7 +204,7 @@ void MacroCodes(Field& f) {
     std::string picture;
     for (std::size_t i = 0; i < groups; ++i) picture += i == 0 ? "99" : " 99";
     SetFieldText(
-        EditPicture(FieldText, picture, static_cast<Byte>(x), FieldRow, kInsertMarkColumn, true));
+        EditPicture(FieldText, picture, static_cast<Byte>(x), FieldRow, kNoInsertMark, true));
   }
   if (Storing()) {
     const std::size_t groups = std::min<std::size_t>((FieldText.size() + 1) / kMacroStride, f.size);

@@ -18,7 +18,7 @@ std::string Range(std::string_view min, const Field& f) {
 }
 
 std::string EditRange(std::string_view min, std::string_view max, bool fixed) {
-  return EditNumberRange(FieldText, FieldColumn, FieldRow, kInsertMarkColumn, min, max, fixed);
+  return EditNumberRange(FieldText, FieldColumn, FieldRow, kNoInsertMark, min, max, fixed);
 }
 
 // The steps of codes 1 and 34: one byte from min to Size.

@@ -25,7 +25,7 @@ void DrawCode() { DrawText(ui::PadRight(FieldText, kCodeWidth, ' ')); }
 
 void EditArea() {
   ShowFieldHint(kAreaHint);
-  SetFieldText(EditAreaCode(FieldText, ValueColumn, FieldRow, kInsertMarkColumn));
+  SetFieldText(EditAreaCode(FieldText, ValueColumn, FieldRow, kNoInsertMark));
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void Exchange(Field& f) {
   if (Drawing()) DrawText(FieldText);
   if (Editing()) {
     ShowFieldHint("Enter an Exchange Number");
-    SetFieldText(EditExchange(FieldText, ValueColumn, FieldRow, kInsertMarkColumn));
+    SetFieldText(EditExchange(FieldText, ValueColumn, FieldRow, kNoInsertMark));
   }
   if (Storing()) StoreNulDigits(f);
 }

@@ -18,8 +18,8 @@ std::string Picture(const char* ch, std::size_t n) {
   return ui::Replicate(ch, static_cast<Byte>(n));
 }
 
-std::string EditText(const char* ch, std::size_t n) {
-  return EditPicture(FieldText, Picture(ch, n), ValueColumn, FieldRow, kInsertMarkColumn, false);
+std::string EditText(const char* ch, std::size_t n, Byte insertColumn = kNoInsertMark) {
+  return EditPicture(FieldText, Picture(ch, n), ValueColumn, FieldRow, insertColumn, false);
 }
 
 // Codes 22 and 21: length byte and at most Size characters.
@@ -30,8 +30,8 @@ void LengthText(Field& f, const char* hint, bool directory) {
   if (Editing()) {
     ShowFieldHint(hint);
     SetFieldText(directory ? EditDirectory(FieldText, static_cast<Byte>(f.size), ValueColumn,
-                                           FieldRow, kInsertMarkColumn, true)
-                           : EditText(kAnyChar, f.size));
+                                           FieldRow, kNoInsertMark, true)
+                           : EditText(kAnyChar, f.size, kTextInsertColumn));
   }
   if (Storing()) {
     const std::string text = FieldText.substr(0, f.size);

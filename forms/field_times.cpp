@@ -51,7 +51,7 @@ void StorePacked(Field& f, char sep, std::size_t n) {
 
 void EditTimeText(std::string_view hint) {
   ShowFieldHint(hint);
-  SetFieldText(EditTime(FieldText, FieldColumn, FieldRow, kInsertMarkColumn));
+  SetFieldText(EditTime(FieldText, FieldColumn, FieldRow, kNoInsertMark));
 }
 
 bool MonthDayValid(std::string_view s) {
@@ -74,7 +74,7 @@ void HalfHour(Field& f) {
   if (Drawing()) DrawText(FieldText);
   if (Editing()) {
     ShowFieldHint("00:00 - 23:30 (1/2 Hrs Only)");
-    SetFieldText(EditHalfHour(FieldText, FieldColumn, FieldRow, kInsertMarkColumn));
+    SetFieldText(EditHalfHour(FieldText, FieldColumn, FieldRow, kNoInsertMark));
   }
   if (Storing()) {
     const std::string digits = Without(FieldText, ':');
@@ -100,7 +100,7 @@ void DateTime(Field& f) {
   }
   if (Editing()) {
     ShowFieldHint("Date and Time");
-    SetFieldText(EditDateTime(FieldText, FieldColumn, FieldRow, kInsertMarkColumn));
+    SetFieldText(EditDateTime(FieldText, FieldColumn, FieldRow, kNoInsertMark));
   }
   if (Storing()) {
     f.Set(kMonth, Pair(FieldText, 0));
@@ -135,7 +135,7 @@ void MonthDay(Field& f) {
     ShowFieldHint("01/01 - 12/31");
     for (;;) {
       SetFieldText(
-          EditPicture(FieldText, kMonthDayPicture, FieldColumn, FieldRow, kInsertMarkColumn, true));
+          EditPicture(FieldText, kMonthDayPicture, FieldColumn, FieldRow, kNoInsertMark, true));
       if (MonthDayValid(FieldText)) break;
       ui::Beep(kCheckFailedHz);
     }

@@ -11,6 +11,11 @@
 
 namespace forms::field {
 
+// Where the editors write "Insert" when Ins changes the mode: nowhere for
+// most types, column 48 of the top bar for the text of types 21 and 22.
+inline constexpr Byte kNoInsertMark = 0;
+inline constexpr Byte kTextInsertColumn = 48;
+
 inline constexpr std::size_t kMaxFieldText = 60;
 inline constexpr int kByteBits = 8;
 

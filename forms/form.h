@@ -57,8 +57,7 @@ inline Byte& FieldColumn = formState.FieldColumn;
 inline Byte& FieldRow = formState.FieldRow;
 
 inline constexpr Byte LabelColumn = 1;
-// Where the top bar shows "Insert"; the field types' editors write the mark
-// there when Ins changes the mode, so it follows InsertMode in every field.
+// Where the top bar shows "Insert" while InsertMode is on.
 inline constexpr Byte kInsertMarkColumn = 57;
 
 // Runs the whole form over values and fields (fields[0] is record 1; one

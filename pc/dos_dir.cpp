@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "pc/dos_faults.h"
 #include "pc/dos_host.h"
 #include "pc/machine.h"
 
@@ -71,6 +72,7 @@ Word ExpandName(std::string_view dosName, std::string& full) {
 
 Word Erase(std::string_view name) {
   NoteActivity();
+  if (auto fault = TakeFault(Service::kErase); fault && fault->code != kOk) return fault->code;
   if (!NamesAFile(name)) return kFileNotFound;
   fs::path host;
   if (Word code = LocateName(name, true, host); code != kOk) return code;
@@ -82,6 +84,7 @@ Word Erase(std::string_view name) {
 
 Word Rename(std::string_view from, std::string_view to) {
   NoteActivity();
+  if (auto fault = TakeFault(Service::kRename); fault && fault->code != kOk) return fault->code;
   if (!NamesAFile(from)) return kFileNotFound;
   if (!NamesAFile(to)) return kPathNotFound;
   fs::path source, target;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "pc/dos_faults.h"
 #include "pc/dos_host.h"
 #include "pc/machine.h"
 #include "pc/state.h"
@@ -132,6 +133,7 @@ bool DiskFull(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; 
 Word Open(std::string_view name, Byte mode, Handle& handle) {
   NoteActivity();
   handle = 0;
+  if (auto fault = TakeFault(Service::kOpen); fault && fault->code != kOk) return fault->code;
   Byte access = mode & kAccessBits;
   if (access > kOpenReadWrite) return kInvalidAccess;
   if (!NamesAFile(name)) return kFileNotFound;
@@ -147,6 +149,7 @@ Word Open(std::string_view name, Byte mode, Handle& handle) {
 Word Create(std::string_view name, Handle& handle) {
   NoteActivity();
   handle = 0;
+  if (auto fault = TakeFault(Service::kCreate); fault && fault->code != kOk) return fault->code;
   if (!NamesAFile(name)) return kPathNotFound;
   fs::path host;
   if (Word code = LocateName(name, true, host); code != kOk) return code;
@@ -164,6 +167,10 @@ Word Read(Handle h, std::span<Byte> buffer, Word& got) {
   if (!f) return kInvalidHandle;
   if (f->access == kOpenWrite) return kAccessDenied;
   std::size_t want = std::min(buffer.size(), kMaxTransfer);
+  if (auto fault = TakeFault(Service::kRead)) {
+    if (fault->code != kOk) return fault->code;
+    want = std::min<std::size_t>(want, fault->bytes);
+  }
   std::size_t done = 0;
   while (done < want) {
     ssize_t n = ::read(f->host.fd, buffer.data() + done, want - done);
@@ -186,6 +193,10 @@ Word Write(Handle h, std::span<const Byte> data, Word& put) {
   if (!f) return kInvalidHandle;
   if (f->access == kOpenRead) return kAccessDenied;
   std::size_t want = std::min(data.size(), kMaxTransfer);
+  if (auto fault = TakeFault(Service::kWrite)) {
+    if (fault->code != kOk) return fault->code;
+    want = std::min<std::size_t>(want, fault->bytes);  // the disk is full
+  }
   std::size_t done = 0;
   while (done < want) {
     ssize_t n = ::write(f->host.fd, data.data() + done, want - done);
@@ -249,7 +260,10 @@ Word Close(Handle h) {
   NoteActivity();
   OpenFile* f = FileOf(h);
   if (!f) return kInvalidHandle;
-  return CloseFile(*f);
+  const Word code = CloseFile(*f);
+  // A failing close still gives the handle back.
+  if (auto fault = TakeFault(Service::kClose); fault && fault->code != kOk) return fault->code;
+  return code;
 }
 
 }  // namespace pc::dos

@@ -3,7 +3,6 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
-#include <limits>
 #include <sstream>
 
 #include "host/common/keys.h"
@@ -19,7 +18,6 @@ namespace host::headless {
 namespace {
 
 constexpr std::int64_t kSettleMaxMicros = 600LL * 1000000;
-constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
 enum class Run { kNone, kWait, kSettle };
 

@@ -81,7 +81,7 @@ void Routes(Overlay& o) {
   s.set_payload_max_length(kMaxRequestBody);
   s.set_read_timeout(kViewerTimeout);
   s.set_write_timeout(kViewerTimeout);
-  s.Get("/", [&o](const httplib::Request&, httplib::Response& res) {
+  s.Get("/", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(pc::board::Page(), "text/html; charset=utf-8");
   });
   s.Get("/board.json", [&o](const httplib::Request&, httplib::Response& res) {
