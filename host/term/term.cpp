@@ -506,13 +506,13 @@ int RunTerm(pc::ProgramEntry entry, const std::vector<std::string>& params,
     stopSignal = host.stopSignal;
     inputEnded = host.inputEnded;
   }
-  if (stopSignal == 0) std::cout << lastScreen << std::flush;
   if (stopSignal != 0) {
     // Ended from outside: the terminal is back; end as that signal does.
     std::signal(stopSignal, SIG_DFL);
     std::raise(stopSignal);
     return kSignalStatusBase + stopSignal;
   }
+  std::cout << lastScreen << std::flush;
   if (code == pc::kProgramStopped) {
     if (inputEnded && options.lineProgram) {
       std::cerr << options.title << ": input ended while waiting for a key\n";
