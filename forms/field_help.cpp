@@ -154,7 +154,7 @@ void DrawPage(Popup& p) {
 void DrawLink(const Popup& p, Byte n, bool selected) {
   const InlineLink& link = p.links[n - 1u];
   if (selected) {
-    ui::TextAttr = ui::StatusAttr;
+    ui::TextAttr = ui::SelectedLinkAttr();
   } else {
     ui::SetColors(kLinkForeground, kLinkBackground);
   }

@@ -55,7 +55,7 @@ void DrawLink(const HelpPage& page, Byte n, bool selected) {
   const std::string line = Padded(page.Lines[link.Line]);
   const std::string text = line.substr(link.Column - 1u, link.Length);
   if (selected) {
-    ui::TextAttr = ui::StatusAttr;
+    ui::TextAttr = ui::SelectedLinkAttr();
   } else {
     ui::SetColors(kLinkForeground, kLinkBackground);
   }

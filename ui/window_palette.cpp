@@ -9,6 +9,15 @@ PaletteState paletteState;
 
 namespace {
 pc::StateRecord<PaletteState> record{"ui/window-palette", paletteState};
+constexpr Byte kColourBits = 0x07;  // a colour without intensity or blink
+constexpr int kBackgroundShift = 4;
+
+Byte Reversed(Byte attr) {
+  return static_cast<Byte>(((attr & kColourBits) << kBackgroundShift) |
+                           ((attr >> kBackgroundShift) & kColourBits));
+}
 }  // namespace
+
+Byte SelectedLinkAttr() { return StatusAttr != HelpAttr ? StatusAttr : Reversed(HelpAttr); }
 
 }  // namespace ui

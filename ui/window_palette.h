@@ -34,4 +34,9 @@ inline Byte& HelpAttr = paletteState.HelpAttr;
 inline Byte& PanelAttr = paletteState.PanelAttr;
 inline Byte& PanelAccentAttr = paletteState.PanelAccentAttr;
 
+// The selected link of a help window: StatusAttr, or, where that is the help
+// window's own colour (the monochrome set, for one) and the link would not
+// show, HelpAttr reversed.
+Byte SelectedLinkAttr();
+
 }  // namespace ui

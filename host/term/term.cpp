@@ -25,6 +25,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/program.h"
+#include "pc/video.h"
 
 namespace host::term {
 namespace {
@@ -444,6 +445,30 @@ struct TermHost final : pc::Host {
   }
 };
 
+// What the program left on the screen, as lines: a program's last screen
+// (the closing screen) stays when it ends, and so it does here once the
+// terminal's own screen is back. Blanks at the ends of rows and empty rows
+// at the bottom are left out.
+std::string LastScreenText() {
+  render::ScreenState screen = render::CaptureScreen();
+  std::string text, pending;
+  for (int row = 0; row < screen.rows; ++row) {
+    std::string chars;
+    for (int column = 0; column < pc::kColumns; ++column) {
+      chars += static_cast<char>(screen.cells[pc::CellAt(column, row)]);
+    }
+    std::string line = Cp437ToUtf8(chars);
+    line.erase(line.find_last_not_of(' ') + 1);
+    pending += line;
+    pending += '\n';
+    if (!line.empty()) {
+      text += pending;
+      pending.clear();
+    }
+  }
+  return text;
+}
+
 struct Session {
   TermHost& host;
   explicit Session(TermHost& h) : host(h) { pc::SetHost(&h); }
@@ -467,12 +492,14 @@ int RunTerm(pc::ProgramEntry entry, const std::vector<std::string>& params,
   int code = pc::kProgramStopped;
   int stopSignal = 0;
   bool inputEnded = false;
+  std::string lastScreen;
   {
     Session session(host);
     try {
       if (!host.Start(options)) return kFrontEndUnavailable;
       code = pc::RunProgram(entry, params);
       host.EndLine();
+      if (!options.lineProgram && code != pc::kProgramStopped) lastScreen = LastScreenText();
     } catch (const pc::StopSignal&) {
       code = pc::kProgramStopped;  // stopped while starting up
     }
@@ -485,6 +512,7 @@ int RunTerm(pc::ProgramEntry entry, const std::vector<std::string>& params,
     std::raise(stopSignal);
     return kSignalStatusBase + stopSignal;
   }
+  std::cout << lastScreen << std::flush;
   if (code == pc::kProgramStopped) {
     if (inputEnded && options.lineProgram) {
       std::cerr << options.title << ": input ended while waiting for a key\n";

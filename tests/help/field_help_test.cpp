@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "app/palette.h"
 #include "forms/field_help.h"
 #include "forms/form.h"
 #include "help/help.h"
@@ -117,6 +119,7 @@ class FieldHelpTest : public qvtest::ScratchTest {
           ui::InitStrings();
           ui::InitScreen();
           ui::InitWindows();
+          if (colours) colours();
           help::HelpFileName = "QVANE.HXQ";
           forms::FieldCount = static_cast<Word>(fields.size() - 1);
           forms::CurrentPage = 1;
@@ -126,7 +129,7 @@ class FieldHelpTest : public qvtest::ScratchTest {
           context = help::HelpContext;
           windowAfter = ui::CurrentWindow;
         },
-        script);
+        script, options);
   }
   static std::string Heading(const qvtest::Screen& s) {
     return Cut(s.RowBytes(kHeadingRow), kTextColumn, 40);
@@ -139,6 +142,8 @@ class FieldHelpTest : public qvtest::ScratchTest {
   }
   Word context = 0;
   int windowAfter = -1;
+  std::function<void()> colours;  // sets the colours after start-up
+  qvtest::DriveOptions options;
 };
 
 std::string HeadingOf(const std::string& left, const std::string& right) {
@@ -248,6 +253,45 @@ TEST_F(FieldHelpTest, AFieldWithoutHelpShowsTheNearestEarlierFieldsHelp) {
     }
     EXPECT_FALSE(run.screens[1].Shows("Esc=Exit")) << run;
     EXPECT_EQ(windowAfter, 0);
+  }
+}
+
+// Where the status colour is the popup's own (the monochrome set, Ocean,
+// Black & White), the selected link is shown reversed instead.
+TEST_F(FieldHelpTest, TheSelectedLinkShowsInEveryColourSet) {
+  auto pages = OnePageEach();
+  pages[43] = Page({"Sensitivity", "", "See [Scoring|7] and", "[the clock|5]."});
+  WriteFile("QVANE.HXQ", helptest::File(pages));
+  struct Case {
+    const char* name;
+    pc::Adapter adapter;
+    int palette;  // 0: the monochrome set
+    std::uint8_t selected, other;
+  } cases[] = {
+      {"Default", pc::Adapter::kVgaColor, 1, 0x30, 0x3F},
+      {"Ocean", pc::Adapter::kVgaColor, 2, 0x17, 0x3F},
+      {"Black & White", pc::Adapter::kVgaColor, 11, 0x07, 0x3F},
+      {"monochrome option", pc::Adapter::kVgaColor, 0, 0x07, 0x0F},
+      {"monochrome adapter", pc::Adapter::kMda, 0, 0x07, 0x0F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options.adapter = c.adapter;
+    std::uint8_t window = 0;
+    colours = [&] {
+      ui::ColorPalettesInUse = c.palette != 0 && ui::ColorDisplay;
+      if (c.palette != 0) {
+        app::SetPalette(static_cast<pc::Byte>(c.palette));
+      } else {
+        app::SetMonoPalette();
+      }
+      window = ui::HelpAttr;
+    };
+    auto run = Popup(ConfigurationFields(), 1, "settle\nattrs\nkey Esc\nsettle\n");
+    const auto& a = run.attrs.at(0);
+    EXPECT_EQ(a.At(kFirstBodyRow + 1, kTextColumn + 4), c.selected) << run;
+    EXPECT_EQ(a.At(kFirstBodyRow + 2, kTextColumn), c.other);
+    EXPECT_EQ(a.At(kFirstBodyRow + 1, kTextColumn + 11), window);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/palette.h"
 #include "app/program.h"
 #include "help/help.h"
 #include "help_files.h"
@@ -176,6 +177,52 @@ TEST_F(HelpViewerTest, ALinkToPageZeroLeadsNowhere) {
   auto run = View(1, "settle\nkey Enter\nsettle\nscreen\nsounds\nkey Esc\nsettle\n");
   EXPECT_EQ(Title(run.Last()), helptest::Shown("Zero")) << run;
   EXPECT_EQ(Hz(run.sounds.at(0)), std::vector<unsigned>{kRefused});
+}
+
+// Colour sets whose status colour is the help window's own: the selected
+// link stands out from the window and from the other links all the same.
+struct LinkColourCase {
+  const char* name;
+  pc::Adapter adapter;
+  int palette;  // 0: the monochrome set
+  std::uint8_t selected, others;
+};
+
+TEST_F(HelpViewerTest, TheSelectedLinkShowsInEveryColourSet) {
+  WriteFile("QVANE.HXQ", helptest::File(LinkedPages()));
+  const LinkColourCase cases[] = {
+      {"Default", pc::Adapter::kVgaColor, 1, 0x30, 0x71},
+      {"Ocean", pc::Adapter::kVgaColor, 2, 0x17, 0x71},
+      {"Black & White", pc::Adapter::kVgaColor, 11, 0x07, 0x71},
+      {"monochrome option", pc::Adapter::kVgaColor, 0, 0x07, 0x0F},
+      {"monochrome adapter", pc::Adapter::kMda, 0, 0x07, 0x0F},
+  };
+  for (const LinkColourCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint8_t window = 0;
+    qvtest::DriveOptions options;
+    options.adapter = c.adapter;
+    auto run = qvtest::Drive(
+        [&] {
+          ui::InitStrings();
+          ui::InitScreen();
+          ui::InitWindows();
+          ui::ColorPalettesInUse = c.palette != 0 && ui::ColorDisplay;
+          if (c.palette != 0) {
+            app::SetPalette(static_cast<pc::Byte>(c.palette));
+          } else {
+            app::SetMonoPalette();
+          }
+          window = ui::HelpAttr;
+          help::HelpContext = 1;
+          help::ShowHelp("qvane.hxq");
+        },
+        "settle\nattrs\nkey Esc\nsettle\n", options);
+    const auto& a = run.attrs.at(0);
+    EXPECT_EQ(a.At(kFirstBodyRow, kTextColumn + 4), c.selected) << run;
+    EXPECT_EQ(a.At(kFirstBodyRow, kTextColumn + 12), c.others);
+    EXPECT_EQ(a.At(kFirstBodyRow, kTextColumn + 7), window);
+  }
 }
 
 TEST_F(HelpViewerTest, ALinkPastItsLineIsDrawnWithinTheWindow) {
