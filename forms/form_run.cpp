@@ -48,6 +48,14 @@ void PreviousField(std::span<const FieldDef> fields) {
   }
 }
 
+// Ins inside a field's editor changes InsertMode too; the bar's mark
+// follows once the field is left.
+void RefreshInsertMark() {
+  Byte saved = ui::TextAttr;
+  rows::DrawInsertMark();
+  ui::TextAttr = saved;
+}
+
 void ToggleInsert() {
   ToggleInsertMode();
   rows::DrawInsertMark();
@@ -123,6 +131,7 @@ void RunForm(std::span<Byte> values, std::span<const FieldDef> fields) {
     FieldRow = rows::ScreenRowOf(fields, Current());
     ui::NormalCursor();
     EditField(values, fields, static_cast<Word>(Current()), FieldMode::kEdit);
+    RefreshInsertMark();
     running = ActOnKey(fields, redraw);
   }
 }

@@ -234,6 +234,15 @@ TEST(FormNavigation, InsInAFieldEditorWritesTheEditorsOwnMark) {
   EXPECT_EQ(run.screens[1].row, 6) << run;
 }
 
+TEST(FormNavigation, TheBarsMarkFollowsInsInAFieldOnceTheFieldIsLeft) {
+  Form form = SampleForm();
+  qvtest::Run run = EditSample(form, "settle\nkey Ins Down\nsettle\nscreen\n"
+                                     "key Ins Down\nsettle\nscreen\nkey Esc\nsettle\n");
+  ASSERT_EQ(run.screens.size(), 2u) << run;
+  EXPECT_EQ(At(run.screens[0], 1, 57, 6), "Insert") << run;
+  EXPECT_EQ(At(run.screens[1], 1, 57, 6), "      ") << run;
+}
+
 TEST(FormNavigation, EscStoresTheFieldBeingEdited) {
   Form form = SampleForm();
   // Other keys that end the editor leave the same field current.
