@@ -47,6 +47,9 @@ std::string ClockText() {
 }  // namespace
 
 void PublishBoard(bool live) {
+  // The board is built only for someone to hear it: the running clock
+  // publishes ten times a second.
+  if (!pc::board::Listening()) return;
   std::vector<Field> f;
   f.reserve(14);
   f.push_back(Text("home-name", HomeTeamName(), true));
@@ -67,6 +70,7 @@ void PublishBoard(bool live) {
 }
 
 void BoardEvent(std::string_view text) {
+  if (!pc::board::Listening()) return;
   PublishBoard();
   pc::board::Event(ClockText() + "  " + std::string(text));
 }

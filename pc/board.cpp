@@ -63,6 +63,8 @@ const Board& Current() { return channelState.board; }
 void SetPage(std::string_view html) { Registered().page = html; }
 const std::string& Page() { return Registered().page; }
 
+bool Listening() { return !Registered().list.empty(); }
+
 int Listen(BoardListener onBoard, EventListener onEvent) {
   auto& r = Registered();
   r.list.push_back({r.next, std::move(onBoard), std::move(onEvent)});

@@ -50,6 +50,8 @@ const std::string& Page();
 // Listeners run in the program's thread, right after the change.
 using BoardListener = std::function<void(const Board&)>;
 using EventListener = std::function<void(const Board&, std::string_view)>;
+// Someone listens: without listeners publishing can be skipped.
+bool Listening();
 // Adds listeners; the returned number removes them again.
 int Listen(BoardListener onBoard, EventListener onEvent);
 void Unlisten(int id);

@@ -10,6 +10,7 @@
 
 #include "app/options.h"
 #include "app/program.h"
+#include "pc/board.h"
 #include "pc/dos.h"
 #include "pc/printer.h"
 #include "sys/printer.h"
@@ -119,7 +120,11 @@ constexpr const char* kBusyRun =
 TEST_F(StateRunTest, StateLeftByABusyRunIsGoneInTheNext) {
   WriteFile("TOVIK.OPT", OptionFile());
   std::filesystem::create_directory(Path("Tovik.$$$"));
+  // Someone listens to the board, so the scoreboard publishes it.
+  int listener = pc::board::Listen([](const pc::board::Board&) {},
+                                   [](const pc::board::Board&, std::string_view) {});
   qvtest::Run busy = qvtest::Drive(&PrinterCheckThenProgram, kBusyRun);
+  pc::board::Unlisten(listener);
   ASSERT_TRUE(busy.stopped) << busy;
   ASSERT_EQ(busy.screens.size(), 3u) << busy;
   EXPECT_TRUE(busy.screens[0].Shows("Options not saved")) << busy;
