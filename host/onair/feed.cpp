@@ -82,11 +82,11 @@ bool OpenFeed(Feed& feed, const std::string& folder, std::string& error) {
   return true;
 }
 
-void WriteFeed(Feed& feed, const pc::board::Board& board) {
+void WriteFeed(Feed& feed, const pc::board::Board& board, const std::string& json) {
   for (const auto& f : board.fields) {
     if (f.file && SafeName(f.name)) Put(feed, f.name + ".txt", FieldText(f));
   }
-  Put(feed, kBoardFile, BoardJson(board) + "\n");
+  Put(feed, kBoardFile, json + "\n");
 }
 
 }  // namespace host::onair

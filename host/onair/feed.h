@@ -16,6 +16,7 @@ struct Feed {
 
 // Makes the folder when missing. False with a message when it cannot.
 bool OpenFeed(Feed& feed, const std::string& folder, std::string& error);
-void WriteFeed(Feed& feed, const pc::board::Board& board);
+// json: the board as BoardJson gives it, for board.json.
+void WriteFeed(Feed& feed, const pc::board::Board& board, const std::string& json);
 
 }  // namespace host::onair

@@ -5,6 +5,7 @@
 #include "host/onair/feed.h"
 #include "host/onair/gamelog.h"
 #include "host/onair/overlay.h"
+#include "host/onair/text.h"
 #include "pc/board.h"
 
 namespace host::onair {
@@ -102,8 +103,11 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
   Services* raw = s.get();
   s->listener = pc::board::Listen(
       [raw](const pc::board::Board& board) {
-        if (raw->feedOn) WriteFeed(raw->feed, board);
-        UpdateOverlay(raw->overlay, board);
+        const bool overlayOn = OverlayPort(raw->overlay) != 0;
+        if (!raw->feedOn && !overlayOn) return;
+        const std::string json = BoardJson(board);  // once for both
+        if (raw->feedOn) WriteFeed(raw->feed, board, json);
+        if (overlayOn) UpdateOverlay(raw->overlay, json);
       },
       [raw](const pc::board::Board&, std::string_view text) { WriteGameLog(raw->log, text); });
   session.services = std::move(s);

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "host/onair/text.h"
+#include "pc/board.h"
 
 namespace host::onair {
 namespace {
@@ -137,12 +137,11 @@ bool StartOverlay(OverlayHandle& handle, const std::string& address, int port,
 
 int OverlayPort(const OverlayHandle& handle) { return handle.overlay ? handle.overlay->port : 0; }
 
-void UpdateOverlay(OverlayHandle& handle, const pc::board::Board& board) {
+void UpdateOverlay(OverlayHandle& handle, const std::string& json) {
   if (!handle.overlay) return;
-  std::string json = BoardJson(board);
   {
     std::lock_guard lock(handle.overlay->mutex);
-    handle.overlay->json = std::move(json);
+    handle.overlay->json = json;
     ++handle.overlay->version;
   }
   handle.overlay->changed.notify_all();

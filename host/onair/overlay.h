@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "pc/board.h"
 
 namespace host::onair {
 
@@ -24,7 +23,7 @@ struct OverlayHandle {
 bool StartOverlay(OverlayHandle& handle, const std::string& address, int port,
                   std::string& error);
 int OverlayPort(const OverlayHandle& handle);
-// The new board for every viewer.
-void UpdateOverlay(OverlayHandle& handle, const pc::board::Board& board);
+// The new board (as BoardJson gives it) for every viewer.
+void UpdateOverlay(OverlayHandle& handle, const std::string& json);
 
 }  // namespace host::onair
