@@ -9,6 +9,7 @@
 #include "forms/field.h"
 #include "forms/form.h"
 #include "pc/console.h"
+#include "tests/forms/field_screen.h"
 #include "tests/support/driver.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
@@ -29,8 +30,6 @@ inline constexpr Word kOffset = 4;
 inline constexpr std::size_t kBufferSize = 64;
 inline constexpr int kRow = 5;
 inline constexpr int kColumn = 38;
-inline constexpr int kHintColumn = 40;
-inline constexpr int kHintEnd = 68;
 
 inline FieldDef Def(std::int16_t type, Word size, Word offset = kOffset, Byte flags = 0) {
   FieldDef d;
@@ -90,18 +89,7 @@ inline Outcome RunFields(const std::vector<FieldDef>& fields, std::vector<Byte> 
                          Placement at = {}) {
   Outcome out;
   auto entry = [&] {
-    ui::InitStrings();
-    ui::DetectDisplay();
-    ui::InitWindows();
-    forms::InitEditor();
-    ui::TextAttr = ui::MainAttr;
-    pc::con::ClearViewport();
-    forms::FormWindow = ui::CurrentWindow;
-    forms::HintColumn = kHintColumn;
-    forms::HintEndColumn = kHintEnd;
-    forms::ValueColumn = at.column;
-    forms::FieldColumn = at.column;
-    forms::FieldRow = at.row;
+    fieldtest::StartFieldScreen(at.column, at.row);
     forms::EditField(values, fields, index, mode);
     out.returned = true;
     out.attrAfter = ui::TextAttr;

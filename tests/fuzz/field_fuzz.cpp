@@ -19,6 +19,7 @@
 #include "host/frontend.h"
 #include "host/headless/headless.h"
 #include "pc/console.h"
+#include "tests/forms/field_screen.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/window.h"
@@ -31,8 +32,6 @@ using pc::Byte;
 
 constexpr std::size_t kMaxRecords = 4;
 constexpr std::size_t kMaxKeys = 48;
-constexpr int kHintColumn = 40;
-constexpr int kHintEnd = 68;
 
 // The keys an editor meets; a byte picks one.
 constexpr const char* kKeys[] = {
@@ -94,18 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in;
   if (!Parse({data, size}, in)) return -1;
   auto entry = [&in] {
-    ui::InitStrings();
-    ui::DetectDisplay();
-    ui::InitWindows();
-    forms::InitEditor();
-    ui::TextAttr = ui::MainAttr;
-    pc::con::ClearViewport();
-    forms::FormWindow = ui::CurrentWindow;
-    forms::HintColumn = kHintColumn;
-    forms::HintEndColumn = kHintEnd;
-    forms::ValueColumn = in.column;
-    forms::FieldColumn = in.column;
-    forms::FieldRow = in.row;
+    fieldtest::StartFieldScreen(in.column, in.row);
     // The buffer is exactly as long as given, so a stray access shows.
     std::vector<Byte> values = in.values;
     forms::EditField(values, in.fields, in.index,

@@ -1,0 +1,34 @@
+// A screen set up as the form engine leaves it for one field: the modules
+// started, the form window current, the hint area and the field's place.
+// Shared by the field tests and the field fuzz target (no gtest here).
+#pragma once
+#include "forms/editor.h"
+#include "forms/field.h"
+#include "forms/form.h"
+#include "pc/console.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/window.h"
+#include "ui/window_palette.h"
+
+namespace fieldtest {
+
+inline constexpr int kHintColumn = 40;
+inline constexpr int kHintEnd = 68;
+
+inline void StartFieldScreen(pc::Byte column, pc::Byte row) {
+  ui::InitStrings();
+  ui::DetectDisplay();
+  ui::InitWindows();
+  forms::InitEditor();
+  ui::TextAttr = ui::MainAttr;
+  pc::con::ClearViewport();
+  forms::FormWindow = ui::CurrentWindow;
+  forms::HintColumn = kHintColumn;
+  forms::HintEndColumn = kHintEnd;
+  forms::ValueColumn = column;
+  forms::FieldColumn = column;
+  forms::FieldRow = row;
+}
+
+}  // namespace fieldtest
