@@ -1,10 +1,12 @@
 // Broadcast services fed from the board channel: text files for text
-// sources (--feed=DIR), a web overlay (--overlay=[ADDR:]PORT) and a game log
-// (--log=FILE).
+// sources (--feed=DIR), a web overlay (--overlay=[ADDR:]PORT, with
+// --overlay-host=NAME,... for the names it answers to besides localhost)
+// and a game log (--log=FILE).
 #pragma once
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host::onair {
 
@@ -12,11 +14,12 @@ struct OnAirOptions {
   std::string feedDir;
   std::string overlayAddress = "127.0.0.1";
   int overlayPort = -1;  // -1: no overlay; 0: any free port
+  std::vector<std::string> overlayHosts;
   std::string logFile;
   bool Any() const { return !feedDir.empty() || overlayPort >= 0 || !logFile.empty(); }
 };
 
-// Takes --feed=, --overlay= and --log=. False when arg is none of them;
+// Takes --feed=, --overlay=, --overlay-host= and --log=. False when arg is none of them;
 // error is set when it is one of them with a bad value.
 bool ParseOption(std::string_view arg, OnAirOptions& options, std::string& error);
 
