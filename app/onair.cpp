@@ -63,8 +63,8 @@ void PublishBoard(bool live) {
   f.push_back(Flag("tenths", optionsState.ShowTenths));
   f.push_back(Flag("buzzer", onAirState.BuzzerSounding));
   f.push_back(Number("main-attr", ui::paletteState.MainAttr));
-  f.push_back(Number("home-attr", ui::paletteState.HomeScoreAttr));
-  f.push_back(Number("visitors-attr", ui::paletteState.VisitorScoreAttr));
+  f.push_back(Number("home-attr", scoreColorState.HomeScoreAttr));
+  f.push_back(Number("visitors-attr", scoreColorState.VisitorScoreAttr));
   f.push_back(Number("status-attr", ui::paletteState.StatusAttr));
   pc::board::Publish(live, std::move(f));
 }
