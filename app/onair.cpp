@@ -5,7 +5,6 @@
 
 #include "app/clock.h"
 #include "app/options.h"
-#include "app/overlay_page.h"
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
 #include "pc/board.h"
@@ -19,9 +18,6 @@ OnAirState onAirState;
 namespace {
 
 pc::StateRecord<OnAirState> record{"app/onair", onAirState};
-
-// The overlay page is offered before any thread can ask for it.
-const bool pageOffered = (pc::board::SetPage(kOverlayPage), true);
 
 using pc::board::Field;
 using pc::board::Kind;
