@@ -39,22 +39,6 @@ struct FormState {
   bool operator==(const FormState& o) const;
 };
 extern FormState formState;
-inline Word& FieldCount = formState.FieldCount;
-inline Byte& PageCount = formState.PageCount;
-inline auto& PageTitles = formState.PageTitles;
-inline std::span<const PageDef>& PageTable = formState.PageTable;
-inline Byte& CurrentPage = formState.CurrentPage;
-inline Word& FieldOffset = formState.FieldOffset;
-inline Byte& ScreenTotal = formState.ScreenTotal;
-inline Byte& ValueColumn = formState.ValueColumn;
-inline Word& TopRecord = formState.TopRecord;
-inline Word& TopOffset = formState.TopOffset;
-inline Byte& ScreenRows = formState.ScreenRows;
-inline Byte& FormWindow = formState.FormWindow;
-inline Byte& HintColumn = formState.HintColumn;
-inline Byte& HintEndColumn = formState.HintEndColumn;
-inline Byte& FieldColumn = formState.FieldColumn;
-inline Byte& FieldRow = formState.FieldRow;
 
 inline constexpr Byte LabelColumn = 1;
 // Where the top bar shows "Insert" while InsertMode is on.
