@@ -86,8 +86,8 @@ std::string_view SectionName(int section) {
 void WriteManual(std::ostream& out, const ProgramInfo& info,
                  const std::vector<const ProgramInfo*>& others) {
   out << ".TH " << Escape(Upper(info.command)) << ' ' << info.section << " \"\" \""
-      << Escape(Upper(info.command)) << ' ' << info.version << "\" \""
-      << SectionName(info.section) << "\"\n"
+      << Escape(Upper(info.command)) << ' ' << info.version << "\" \"" << SectionName(info.section)
+      << "\"\n"
       << ".SH NAME\n"
       << Escape(info.command) << " \\- " << Escape(info.whatis) << '\n'
       << ".SH SYNOPSIS\n"

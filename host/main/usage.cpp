@@ -67,16 +67,16 @@ void WriteTable(std::ostream& out, std::string_view table) {
 std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
   std::vector<UsageSection> sections = {
       {"PARAMETERS", "Parameters:", info.params, ""},
-      {"HOST OPTIONS", "Host options (taken out before the program sees its parameters):",
-       kHostOptions, ""}};
+      {"HOST OPTIONS",
+       "Host options (taken out before the program sees its parameters):", kHostOptions, ""}};
   if (info.broadcast) {
     sections.push_back({"BROADCAST OPTIONS",
-                        "Broadcast options (the board for streaming software):",
-                        kBroadcastOptions, ""});
+                        "Broadcast options (the board for streaming software):", kBroadcastOptions,
+                        ""});
   }
   sections.push_back({"HEADLESS SCRIPT COMMANDS",
-                      "Headless script commands, one a line (# starts a comment):",
-                      kScriptCommands, kScriptNote});
+                      "Headless script commands, one a line (# starts a comment):", kScriptCommands,
+                      kScriptNote});
   return sections;
 }
 
