@@ -1,7 +1,11 @@
+#include "app/overlay_page.h"
 #include "app/program.h"
 #include "host/main/launch.h"
 #include "host/main/programs.h"
+#include "pc/board.h"
 
 int main(int argc, char** argv) {
+  // Offered before any listener's thread can ask for it.
+  pc::board::SetPage(app::kOverlayPage);
   return host::Launch(argc, argv, &app::RunQvane, false, host::kQvaneInfo);
 }
