@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "host/onair/overlay_server.h"
+#include "host/onair/trouble.h"
 
 namespace host::onair {
 namespace {
@@ -27,6 +28,7 @@ constexpr std::size_t kConnectionMemory = 48 * 1024;
 constexpr int kBacklog = 128;
 // The loop looks for late requests this often at the least.
 constexpr int kTickMs = 100;
+constexpr std::string_view kSource = "overlay";
 
 unsigned ConnectionCap() {
   rlimit files{};
@@ -133,7 +135,10 @@ void RunLoop(Overlay& o) {
     }
     TakeBoard(o);
     PingStreams(o);
-    MHD_run(o.daemon);
+    if (MHD_run(o.daemon) != MHD_YES) {
+      ReportTrouble(kSource, "stopped serving");
+      break;
+    }
     DropLateRequests(o);
   }
   ResumeStreams(o);  // the library stops only with no stream suspended
