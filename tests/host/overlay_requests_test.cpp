@@ -83,13 +83,14 @@ TEST_F(OverlayRequestsTest, NamesOtherThanLocalhostAreMisdirectedAddressesAlways
 }
 
 TEST_F(OverlayRequestsTest, ARangeIsIgnoredTheWholePageComesOnce) {
-  ASSERT_FALSE(pc::board::Page().empty());
+  const std::string page = "<!doctype html>" + std::string(3264, 'p');
+  pc::board::SetPage(page);
   std::string ranges = "Range: bytes=0-0";
   for (int i = 1; i < 1000; ++i) ranges += "," + std::to_string(i) + "-" + std::to_string(i);
   for (const std::string& range : {std::string("Range: bytes=0-10"), ranges}) {
     const std::string answer = Get("/", {"Host: localhost", range});
     EXPECT_EQ(Status(answer), 200) << answer.substr(0, 300);
-    EXPECT_EQ(Body(answer), pc::board::Page());
+    EXPECT_EQ(Body(answer), page);
     EXPECT_EQ(answer.find("Content-Range"), std::string::npos);
   }
 }
