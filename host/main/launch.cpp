@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/trouble.h"
 #include "host/frontend.h"
 #include "host/headless/headless.h"
 #include "host/onair/onair.h"
@@ -147,6 +148,7 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
       return 0;
     }
   }
+  trouble::SetProgramName(name);
   onair::Session onAir;
   std::string error;
   if (o.onAir.Any() && !onair::Start(o.onAir, onAir, error)) {

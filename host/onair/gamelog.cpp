@@ -1,33 +1,17 @@
 #include "host/onair/gamelog.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/common/cp437.h"
+#include "host/onair/text.h"
 
 namespace host::onair {
 namespace {
 
 constexpr mode_t kFileMode = 0644;
-constexpr int kMillisPerSecond = 1000;
-
-std::string WallTime() {
-  using namespace std::chrono;
-  auto now = system_clock::now();
-  std::time_t t = system_clock::to_time_t(now);
-  auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % kMillisPerSecond;
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[40];
-  std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-  std::snprintf(buf + n, sizeof buf - n, ".%03d", static_cast<int>(ms));
-  return buf;
-}
 
 // A line cut short by a crash or a power cut is ended, so the next line
 // starts on a line of its own.
@@ -78,7 +62,7 @@ bool OpenGameLog(GameLog& log, const std::string& file, std::string& error) {
 
 void WriteGameLog(GameLog& log, std::string_view text) {
   if (log.fd < 0) return;
-  std::string line = WallTime() + "  " + Cp437ToUtf8(text) + "\n";
+  std::string line = EventLine(text) + "\n";
   // One write of the whole line, so lines never interleave; then to the
   // disk on the log's own thread.
   off_t before = ::lseek(log.fd, 0, SEEK_END);

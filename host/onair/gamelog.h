@@ -23,7 +23,7 @@ struct GameLog {
 };
 
 bool OpenGameLog(GameLog& log, const std::string& file, std::string& error);
-// "YYYY-MM-DD HH:MM:SS.mmm  " (local wall time) and the event's text.
+// The event's line (EventLine).
 void WriteGameLog(GameLog& log, std::string_view text);
 // The first failure, if any.
 std::string GameLogTrouble(GameLog& log);
