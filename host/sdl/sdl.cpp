@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/common/keys.h"
+#include "host/common/trouble.h"
 #include "host/render/look.h"
 #include "host/render/render.h"
 #include "host/sdl/audio.h"
@@ -83,6 +84,10 @@ struct SdlHost final : pc::Host {
   bool closed = false;
   bool inputArrived = false;
 
+  // The title names the services' trouble while it lasts.
+  std::string title;
+  std::uint64_t titleVersion = 0;
+
   std::int64_t NowMicros() override {
     auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
     return startMicros + elapsed.count();
@@ -127,6 +132,10 @@ struct SdlHost final : pc::Host {
   // Shows the screen when it changed since the last picture, at most once a
   // frame; returns when to look again.
   std::int64_t Refresh(std::int64_t now) {
+    if (std::uint64_t v = trouble::Version(); v != titleVersion) {
+      titleVersion = v;
+      SDL_SetWindowTitle(window.window.get(), trouble::Title(title).c_str());
+    }
     if (now < nextFrame) return nextFrame;
     render::ScreenState s = render::CaptureScreen();
     render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
@@ -250,6 +259,23 @@ struct SdlHost final : pc::Host {
   }
 };
 
+// Trouble told on another thread wakes the event loop, so the title
+// follows at once.
+struct TroubleWake {
+  TroubleWake() {
+    const Uint32 type = SDL_RegisterEvents(1);
+    if (type == static_cast<Uint32>(-1)) return;
+    trouble::OnChange([type] {
+      SDL_Event e{};
+      e.type = type;
+      SDL_PushEvent(&e);
+    });
+  }
+  ~TroubleWake() { trouble::OnChange(nullptr); }
+  TroubleWake(const TroubleWake&) = delete;
+  TroubleWake& operator=(const TroubleWake&) = delete;
+};
+
 struct HostInstall {
   explicit HostInstall(pc::Host* h) { pc::SetHost(h); }
   ~HostInstall() { pc::SetHost(nullptr); }
@@ -289,6 +315,8 @@ int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
   int width = 0, height = 0;
   StartWindowSize(config, width, height);
   if (!OpenWindow(host->window, options.title, width, height)) return kFrontEndUnavailable;
+  host->title = options.title;
+  TroubleWake troubleWake;
   SDL_StopTextInput();
   OpenAudio(host->audio);
   HostInstall installed(host.get());

@@ -14,6 +14,7 @@
 
 #include "host/common/cp437.h"
 #include "host/common/keys.h"
+#include "host/common/trouble.h"
 #include "host/render/look.h"
 #include "host/term/input.h"
 #include "host/term/lineout.h"
@@ -469,12 +470,19 @@ std::string LastScreenText() {
   return text;
 }
 
+// Trouble told while the full screen is up waits for the terminal's own
+// screen.
 struct Session {
   TermHost& host;
-  explicit Session(TermHost& h) : host(h) { pc::SetHost(&h); }
+  bool fullScreen;
+  Session(TermHost& h, bool full) : host(h), fullScreen(full) {
+    pc::SetHost(&h);
+    if (fullScreen) trouble::Hold();
+  }
   ~Session() {
     pc::SetHost(nullptr);
     LeaveTerminal();
+    if (fullScreen) trouble::Release();
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -494,7 +502,7 @@ int RunTerm(pc::ProgramEntry entry, const std::vector<std::string>& params,
   bool inputEnded = false;
   std::string lastScreen;
   {
-    Session session(host);
+    Session session(host, !options.lineProgram);
     try {
       if (!host.Start(options)) return kFrontEndUnavailable;
       code = pc::RunProgram(entry, params);
