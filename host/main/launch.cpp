@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "host/common/trouble.h"
 #include "host/frontend.h"
 #include "host/headless/headless.h"
 #include "host/onair/onair.h"
@@ -148,7 +147,6 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
       return 0;
     }
   }
-  trouble::SetProgramName(name);
   onair::Session onAir;
   std::string error;
   if (o.onAir.Any() && !onair::Start(o.onAir, onAir, error)) {
@@ -156,6 +154,7 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
     return headless::kBadUsage;
   }
   int code = RunFrontEnd(name, o, entry, lineProgram);
+  onAir.End();
   std::istringstream trouble(onAir.Trouble());
   for (std::string line; std::getline(trouble, line);) std::cerr << name << ": " << line << '\n';
   return code;

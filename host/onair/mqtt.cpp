@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/common/trouble.h"
 #include "host/onair/mqtt_topics.h"
 #include "host/onair/text.h"
+#include "host/onair/trouble.h"
 
 namespace host::onair {
 namespace {
@@ -23,6 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kSource = "mqtt";
+constexpr Loss kLostEvent{"event not delivered", "events not delivered"};
 constexpr const char* kPasswordVariable = "QVANE_MQTT_PASSWORD";
 constexpr std::size_t kMaxPasswordBytes = 4096;
 constexpr std::size_t kMaxEvents = 1000;  // queued while the broker is away
@@ -63,6 +64,7 @@ struct Mqtt {
   std::uint64_t connections = 0;  // accepted so far
   int inflight = 0;
   std::string tlsError;  // the library's last error line
+  std::string lastTrouble;
   // What the broker was given on the current connection.
   std::uint64_t sentConnection = 0;
   std::string sentJson;
@@ -82,12 +84,19 @@ struct Mqtt {
 
 namespace {
 
-void Tell(const std::string& what) { trouble::Tell(kSource, std::string(kSource) + ": " + what); }
+// Shown in the title while it lasts; the last one is told at the end.
+void Tell(Mqtt& m, const std::string& what) {
+  {
+    std::lock_guard lock(m.mutex);
+    m.lastTrouble = what;
+  }
+  ReportTrouble(kSource, what);
+}
 
 void OnConnect(mosquitto*, void* data, int rc) {
   auto& m = *static_cast<Mqtt*>(data);
   if (rc != 0) {
-    Tell("the broker at " + m.where + " refused the connection (" +
+    Tell(m, "the broker at " + m.where + " refused the connection (" +
                 mosquitto_connack_string(rc) + ")");
     return;
   }
@@ -96,7 +105,7 @@ void OnConnect(mosquitto*, void* data, int rc) {
     m.connected = true;
     ++m.connections;
   }
-  trouble::Clear(kSource);
+  ClearTrouble(kSource);
   m.wake.notify_all();
 }
 
@@ -126,17 +135,17 @@ std::string LastLibraryError(Mqtt& m) {
 // Why an attempt or a connection ended, told once.
 void TellFailure(Mqtt& m, int rc, int err, bool wasConnected) {
   if (wasConnected) {
-    Tell("lost the broker at " + m.where + "; reconnecting");
+    Tell(m, "lost the broker at " + m.where + "; reconnecting");
   } else if (rc == MOSQ_ERR_ERRNO) {
-    Tell("cannot reach the broker at " + m.where + " (" + std::strerror(err) + ")");
+    Tell(m, "cannot reach the broker at " + m.where + " (" + std::strerror(err) + ")");
   } else if (rc == MOSQ_ERR_EAI) {
-    Tell("cannot find the broker's host '" + m.broker.host + "'");
+    Tell(m, "cannot find the broker's host '" + m.broker.host + "'");
   } else if (rc == MOSQ_ERR_TLS) {
     std::string why = LastLibraryError(m);
-    Tell("the TLS check of the broker at " + m.where + " failed" +
+    Tell(m, "the TLS check of the broker at " + m.where + " failed" +
                 (why.empty() ? std::string() : " (" + why + ")"));
   } else if (rc != MOSQ_ERR_CONN_REFUSED) {  // a refusal was told with its reason
-    Tell("cannot reach the broker at " + m.where + " (" + mosquitto_strerror(rc) + ")");
+    Tell(m, "cannot reach the broker at " + m.where + " (" + mosquitto_strerror(rc) + ")");
   }
 }
 
@@ -279,7 +288,7 @@ void Send(Mqtt& m, std::vector<Outgoing>& batch) {
       std::lock_guard lock(m.mutex);
       --m.inflight;
     }
-    Tell("cannot publish " + msg.topic + " (" + mosquitto_strerror(rc) + ")");
+    Tell(m, "cannot publish " + msg.topic + " (" + mosquitto_strerror(rc) + ")");
   }
 }
 
@@ -323,7 +332,7 @@ void ThreadEnded(Mqtt& m, bool network) {
   m.wake.notify_all();
 }
 
-bool ReadPassword(const MqttOptions& o, std::string& password, bool& have) {
+bool ReadPassword(Mqtt& m, const MqttOptions& o, std::string& password, bool& have) {
   have = false;
   if (o.passwordFile.empty()) {
     const char* env = std::getenv(kPasswordVariable);
@@ -333,14 +342,14 @@ bool ReadPassword(const MqttOptions& o, std::string& password, bool& have) {
   }
   std::ifstream in(o.passwordFile, std::ios::binary);
   if (!in) {
-    Tell("cannot read the password file '" + o.passwordFile + "': " + std::strerror(errno));
+    Tell(m, "cannot read the password file '" + o.passwordFile + "': " + std::strerror(errno));
     return false;
   }
   std::string text(kMaxPasswordBytes + 1, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
   if (text.size() > kMaxPasswordBytes) {
-    Tell("the password file '" + o.passwordFile + "' is too long");
+    Tell(m, "the password file '" + o.passwordFile + "' is too long");
     return false;
   }
   password = text.substr(0, text.find_first_of("\r\n"));  // the first line
@@ -351,20 +360,20 @@ bool ReadPassword(const MqttOptions& o, std::string& password, bool& have) {
 bool Configure(Mqtt& m, const MqttOptions& o) {
   std::string password;
   bool havePassword = false;
-  if (!ReadPassword(o, password, havePassword)) return false;
+  if (!ReadPassword(m, o, password, havePassword)) return false;
   if (!o.passwordFile.empty() && o.user.empty()) {
-    Tell("--mqtt-password-file needs --mqtt-user");
+    Tell(m, "--mqtt-password-file needs --mqtt-user");
     return false;
   }
   if (!o.caFile.empty() && !m.broker.tls) {
-    Tell("--mqtt-cafile is for mqtts:// URLs");
+    Tell(m, "--mqtt-cafile is for mqtts:// URLs");
     return false;
   }
   mosquitto_lib_init();
   m.libraryUp = true;
   m.mosq = mosquitto_new(nullptr, true, &m);
   if (!m.mosq) {
-    Tell("cannot start the client");
+    Tell(m, "cannot start the client");
     return false;
   }
   mosquitto_threaded_set(m.mosq, true);
@@ -378,7 +387,7 @@ bool Configure(Mqtt& m, const MqttOptions& o) {
   if (!o.user.empty() &&
       mosquitto_username_pw_set(m.mosq, o.user.c_str(), havePassword ? password.c_str() : nullptr) !=
           MOSQ_ERR_SUCCESS) {
-    Tell("the user name or password cannot be used");
+    Tell(m, "the user name or password cannot be used");
     return false;
   }
   if (m.broker.tls) {
@@ -386,7 +395,7 @@ bool Configure(Mqtt& m, const MqttOptions& o) {
                  ? mosquitto_int_option(m.mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
                  : mosquitto_tls_set(m.mosq, o.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
     if (rc != MOSQ_ERR_SUCCESS) {
-      Tell("cannot use the CA file '" + o.caFile + "' (" + mosquitto_strerror(rc) + ")");
+      Tell(m, "cannot use the CA file '" + o.caFile + "' (" + mosquitto_strerror(rc) + ")");
       return false;
     }
   }
@@ -422,6 +431,7 @@ MqttHandle::~MqttHandle() {
   // its thread is let go and ends with the process.
   bool ended = m.wake.wait_until(lock, m.deadline + kEndWait / 2, [&] { return m.threadsDone == 2; });
   std::uint64_t lost = m.events.size() + m.dropped;
+  std::string trouble = m.connected ? std::string() : m.lastTrouble;
   lock.unlock();
   for (auto* t : {&m.feeder, &m.io}) {
     if (ended) {
@@ -430,16 +440,16 @@ MqttHandle::~MqttHandle() {
       t->detach();
     }
   }
-  if (lost > 0) {
-    Tell(std::to_string(lost) + " events could not be delivered to the broker at " + m.where);
-  }
+  if (lost == 0) return;
+  std::string why = trouble.empty() ? "the broker at " + m.where + " was too slow at the end" : trouble;
+  for (std::uint64_t i = 0; i < lost; ++i) ReportTrouble(kSource, why, kLostEvent);
 }
 
 void StartMqtt(MqttHandle& handle, const MqttOptions& o) {
   auto m = std::make_shared<Mqtt>();
   std::string error;
   if (!ParseBrokerUrl(o.url, m->broker, error)) {
-    Tell(error);
+    Tell(*m, error);
     return;
   }
   m->where = m->broker.host + ":" + std::to_string(m->broker.port);

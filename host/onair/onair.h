@@ -21,14 +21,15 @@ struct OnAirOptions {
   }
 };
 
-// Takes --feed=, --overlay=, --log= and the --mqtt options. False when arg is none of them;
-// error is set when it is one of them with a bad value.
+// Takes --feed=, --overlay=, --log= and the --mqtt options. False when arg
+// is none of them; error is set when it is one of them with a bad value.
 bool ParseOption(std::string_view arg, OnAirOptions& options, std::string& error);
 
 struct Services;
 // The running services; they stop when this goes.
 struct Session {
   std::unique_ptr<Services> services;
+  bool ended = false;
   Session();
   Session(Session&&) noexcept;
   Session& operator=(Session&&) noexcept;
@@ -37,6 +38,9 @@ struct Session {
   int OverlayPort() const;
   // Trouble met while running (a write that failed), for the end.
   std::string Trouble() const;
+  // Stops the services (the broker gets what is still queued); Trouble
+  // still tells what they met.
+  void End();
   // The broker has everything published so far.
   bool MqttDelivered() const;
 };

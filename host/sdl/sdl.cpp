@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "host/common/keys.h"
-#include "host/common/trouble.h"
+#include "host/onair/trouble.h"
 #include "host/render/look.h"
 #include "host/render/render.h"
 #include "host/sdl/audio.h"
@@ -85,10 +85,8 @@ struct SdlHost final : pc::Host {
 
   bool closed = false;
   bool inputArrived = false;
-
-  // The title names the services' trouble while it lasts.
   std::string title;
-  std::uint64_t titleVersion = 0;
+  unsigned troubleShown = 0;  // the trouble stamp the title shows
 
   std::int64_t NowMicros() override {
     auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
@@ -134,10 +132,7 @@ struct SdlHost final : pc::Host {
   // Shows the screen when it changed since the last picture, at most once a
   // frame; returns when to look again.
   std::int64_t Refresh(std::int64_t now) {
-    if (std::uint64_t v = trouble::Version(); v != titleVersion) {
-      titleVersion = v;
-      SDL_SetWindowTitle(window.window.get(), trouble::Title(title).c_str());
-    }
+    ShowTrouble();
     if (now < nextFrame) return nextFrame;
     render::ScreenState s = render::CaptureScreen();
     render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
@@ -167,6 +162,14 @@ struct SdlHost final : pc::Host {
       redraw = false;
     }
     return changed ? nextFrame : NextBlinkChange(s.adapter, blink, phases, now);
+  }
+
+  // A listener's trouble goes into the title as it comes.
+  void ShowTrouble() {
+    unsigned stamp = onair::TroubleStamp();
+    if (stamp == troubleShown) return;
+    troubleShown = stamp;
+    SDL_SetWindowTitle(window.window.get(), onair::TitleWithTrouble(title).c_str());
   }
 
   static std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink,
@@ -261,28 +264,25 @@ struct SdlHost final : pc::Host {
   }
 };
 
-// Trouble told on another thread wakes the event loop, so the title
-// follows at once.
-struct TroubleWake {
-  TroubleWake() {
-    const Uint32 type = SDL_RegisterEvents(1);
-    if (type == static_cast<Uint32>(-1)) return;
-    trouble::OnChange([type] {
-      SDL_Event e{};
-      e.type = type;
-      SDL_PushEvent(&e);
-    });
-  }
-  ~TroubleWake() { trouble::OnChange(nullptr); }
-  TroubleWake(const TroubleWake&) = delete;
-  TroubleWake& operator=(const TroubleWake&) = delete;
-};
-
 struct HostInstall {
   explicit HostInstall(pc::Host* h) { pc::SetHost(h); }
   ~HostInstall() { pc::SetHost(nullptr); }
   HostInstall(const HostInstall&) = delete;
   HostInstall& operator=(const HostInstall&) = delete;
+};
+
+// Trouble reported on another thread ends the event wait.
+void WakeForTrouble() {
+  SDL_Event e{};
+  e.type = SDL_USEREVENT;
+  SDL_PushEvent(&e);
+}
+
+struct TroubleWaker {
+  TroubleWaker() { onair::SetTroubleWaker(&WakeForTrouble); }
+  ~TroubleWaker() { onair::SetTroubleWaker(nullptr); }
+  TroubleWaker(const TroubleWaker&) = delete;
+  TroubleWaker& operator=(const TroubleWaker&) = delete;
 };
 
 struct VideoSession {
@@ -322,10 +322,11 @@ int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
   int width = 0, height = 0;
   StartWindowSize(config, width, height);
   if (!OpenWindow(host->window, options.title, width, height)) return kFrontEndUnavailable;
-  host->title = options.title;
-  TroubleWake troubleWake;
   SDL_StopTextInput();
   OpenAudio(host->audio);
+  host->title = options.title;
+  host->troubleShown = onair::TroubleStamp() - 1;  // trouble before the start shows too
+  TroubleWaker waker;
   HostInstall installed(host.get());
   pc::PowerOn(config);
   host->toggles = SDL_GetModState();

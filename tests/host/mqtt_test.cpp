@@ -17,10 +17,10 @@
 
 #include "app/options.h"
 #include "app/program.h"
-#include "host/common/trouble.h"
 #include "host/onair/mqtt.h"
 #include "host/onair/mqtt_topics.h"
 #include "host/onair/onair.h"
+#include "host/onair/trouble.h"
 #include "pc/board.h"
 #include "tests/host/mqtt_broker.h"
 #include "tests/support/driver.h"
@@ -76,10 +76,10 @@ class MqttTest : public qvtest::ScratchTest {
     ScratchTest::SetUp();
     QV_NEED_BROKER();
     WriteFile("TOVIK.OPT", OptionFile());
-    host::trouble::Reset();
+    host::onair::ResetTrouble();
   }
   void TearDown() override {
-    host::trouble::Reset();
+    host::onair::ResetTrouble();
     ScratchTest::TearDown();
   }
   void StartServices(host::onair::Session& s, const std::string& url, bool log = false) {
@@ -100,7 +100,7 @@ class MqttTest : public qvtest::ScratchTest {
   }
   static std::vector<std::string> ToldMqtt() {
     std::vector<std::string> out;
-    for (const auto& l : host::trouble::Told()) {
+    for (const auto& l : host::onair::TroubleLines()) {
       if (l.rfind("mqtt: ", 0) == 0) out.push_back(l);
     }
     return out;
@@ -274,9 +274,10 @@ TEST_F(MqttTest, WithoutABrokerTheGameEndsAsWithoutOne) {
   // The end waits at most 2 s; a hang would be far longer.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   auto told = ToldMqtt();
-  ASSERT_EQ(told.size(), 2u) << ::testing::PrintToString(told);
-  EXPECT_NE(told[0].find("cannot reach the broker"), std::string::npos) << told[0];
-  EXPECT_NE(told[1].find("8 events could not be delivered"), std::string::npos) << told[1];
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_TRUE(std::regex_match(told[0], std::regex("mqtt: cannot reach the broker at 127\\.0\\.0\\.1:[0-9]+ "
+                                                   "\\(Connection refused\\), 8 events not delivered")))
+      << told[0];
 }
 
 TEST_F(MqttTest, TwoCourtsOnOneBroker) {
