@@ -127,6 +127,8 @@ MHD_Result ServeBoard(Overlay& o, MHD_Connection* connection) {
   return Answer(connection, MHD_HTTP_OK, json, kJson, true);
 }
 
+// What the overlay serves, by exact path: a page is one more row, served
+// like ServePage. Every route answers GET and HEAD alike.
 struct Route {
   std::string_view path;
   MHD_Result (*serve)(Overlay&, MHD_Connection*);

@@ -66,7 +66,7 @@ void TakeBoard(Overlay& o);
 void PingStreams(Overlay& o);
 void ResumeStreams(Overlay& o);
 
-// Sends an answer with its body copied; type and extra header may be empty.
+// Queues an answer with its body copied; noCache asks viewers not to keep it.
 MHD_Result Answer(MHD_Connection* connection, unsigned status, std::string_view body,
                   std::string_view type, bool noCache = false);
 
