@@ -25,7 +25,9 @@ constexpr rlim_t kKeptDescriptors = 256;
 constexpr unsigned kPerAddressMax = 64;
 // Memory a connection may use: its request's headers must fit.
 constexpr std::size_t kConnectionMemory = 48 * 1024;
-constexpr int kBacklog = 128;
+// Connections the system holds until the loop takes them (a burst of
+// viewers at once).
+constexpr int kBacklog = 1024;
 // The loop looks for late requests this often at the least.
 constexpr int kTickMs = 100;
 constexpr std::string_view kSource = "overlay";
