@@ -51,7 +51,7 @@ void PublishBoard(bool live) {
   // publishes ten times a second.
   if (!pc::board::Listening()) return;
   std::vector<Field> f;
-  f.reserve(14);
+  f.reserve(16);
   f.push_back(Text("home-name", HomeTeamName(), true));
   f.push_back(Text("visitors-name", VisitorTeamName(), true));
   f.push_back(Number("home", HomeScore, true));
@@ -62,11 +62,17 @@ void PublishBoard(bool live) {
   f.push_back(Text("direction", CountUp ? "up" : "down"));
   f.push_back(Flag("tenths", ShowTenths));
   f.push_back(Flag("buzzer", BuzzerSounding));
+  f.push_back(Flag("minute-tens-shown", MinuteTensShown));
   f.push_back(Number("main-attr", MainAttr));
   f.push_back(Number("home-attr", HomeScoreAttr));
   f.push_back(Number("visitors-attr", VisitorScoreAttr));
   f.push_back(Number("status-attr", StatusAttr));
+  f.push_back(Number("period-attr", SelectedAttr));
   pc::board::Publish(live, std::move(f));
+}
+
+void PublishPreGameBoard() {
+  if (!ScoreboardOpened) PublishBoard(false);
 }
 
 void BoardEvent(std::string_view text) {

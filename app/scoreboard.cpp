@@ -15,6 +15,7 @@
 namespace app {
 
 void RunScoreboard() {
+  ScoreboardOpened = true;
   ui::SoundOn = true;
   ClockRunning = false;
   HomeScore = 0;

@@ -37,8 +37,13 @@ constexpr std::string_view kBroadcastOptions =
     "\tclock.txt, period.txt and board.json\n"
     "--overlay=[ADDR:]PORT\ta web page of the board for browser sources, with\n"
     "\t/board.json and live /events (on 127.0.0.1 unless\n"
-    "\tADDR says otherwise)\n"
-    "--log=FILE\tappend a line for every game event to FILE\n";
+    "\tADDR says otherwise); /display: the board filling\n"
+    "\ta browser window, for a TV\n"
+    "--log=FILE\tappend a line for every game event to FILE\n"
+    "--audience[=N]\tthe window front end: a second window with only\n"
+    "\tthe board, full screen on display N (default: the\n"
+    "\tfirst that is not the operator's); with one display\n"
+    "\ta window to drag to a projector\n";
 
 // Writes "name<tab>text" lines as two columns.
 void WriteTable(std::ostream& out, std::string_view table) {
@@ -66,7 +71,7 @@ void WriteUsage(std::ostream& out, const ProgramInfo& info) {
   out << "\nHost options (taken out before the program sees its parameters):\n";
   WriteTable(out, kHostOptions);
   if (info.broadcast) {
-    out << "\nBroadcast options (the board for streaming software):\n";
+    out << "\nBroadcast options (the board for the audience and streaming software):\n";
     WriteTable(out, kBroadcastOptions);
   }
   out << "\nHeadless script commands, one a line (# starts a comment):\n";
