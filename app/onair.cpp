@@ -56,7 +56,8 @@ void PublishBoard(bool live) {
   f.push_back(Text("visitors-name", VisitorTeamName(), true));
   f.push_back(Number("home", HomeScore, true));
   f.push_back(Number("visitors", VisitorScore, true));
-  f.push_back(Number("period", Period, true));
+  // Before the first game the board shows the period it will open with.
+  f.push_back(Number("period", ScoreboardOpened ? Period : 1, true));
   f.push_back(Text("clock", ClockText(), true));
   f.push_back(Flag("running", ClockRunning));
   f.push_back(Text("direction", CountUp ? "up" : "down"));

@@ -57,6 +57,7 @@ constexpr int kUpperRuleRow = 6, kLowerRuleRow = 24, kDividerColumn = 40;
 constexpr int kColonColumn = 39, kColonWidth = 2, kColonUpperRow = 13, kColonLowerRow = 17;
 constexpr int kTenthsColumn = 76, kTenthsRow = 22;
 constexpr int kPeriodRow = 25, kPeriodStep = 10, kPeriodOffset = 14, kPeriodMarkWidth = 3;
+constexpr int kPeriodLineEnd = 66;
 constexpr int kFirstPeriod = 1, kLastPeriod = 4;
 
 struct Cells {
@@ -135,9 +136,12 @@ void Lines(Cells& c, Byte attr) {
   for (int row = 1; row < kUpperRuleRow; ++row) c.Put(kDividerColumn, row, kFullBlock, attr);
 }
 
-// The marks of the periods up to this one, as the page leaves them.
+// The marks of the periods up to this one, as the page leaves them, on
+// their line of blanks in the marks' colour.
 void Periods(Cells& c, int period, Byte attr) {
   period = std::clamp(period, kFirstPeriod, kLastPeriod);
+  for (int column = kPeriodStep * kFirstPeriod + kPeriodOffset; column <= kPeriodLineEnd; ++column)
+    c.Put(column, kPeriodRow, kBlank, attr);
   for (int p = kFirstPeriod; p <= period; ++p)
     for (int w = 0; w < kPeriodMarkWidth; ++w)
       c.Put(kPeriodStep * p + kPeriodOffset + w, kPeriodRow, kLowerHalfBlock, attr);
@@ -170,8 +174,13 @@ render::ScreenState BoardScreen(const pc::board::Board& b, pc::Adapter adapter, 
   Byte home = Attr(b, "home-attr", kDefaultScoreAttr);
   Byte visitors = Attr(b, "visitors-attr", kDefaultScoreAttr);
   Byte period = Attr(b, "period-attr", lines);
-  // A monochrome page shows the home score bright.
-  if (pc::IsMonochrome(adapter)) home = static_cast<Byte>((home & kBackgroundBits) | kBrightWhite);
+  // A monochrome page shows the digits in the home colour bright (the
+  // visitors' too where both colours are one).
+  if (pc::IsMonochrome(adapter)) {
+    Byte bright = static_cast<Byte>((home & kBackgroundBits) | kBrightWhite);
+    if (visitors == home) visitors = bright;
+    home = bright;
+  }
   Cells c{s};
   for (int row = 1; row <= kBoardRows; ++row)
     for (int column = 1; column <= pc::kColumns; ++column) c.Put(column, row, kBlank, main);
