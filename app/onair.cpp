@@ -22,6 +22,7 @@ pc::StateRecord<OnAirState> record{"app/onair", onAirState};
 
 // The overlay page is offered before any thread can ask for it.
 const bool pageOffered = (pc::board::SetPage(kOverlayPage), true);
+const bool displayOffered = (pc::board::SetDisplayPage(kDisplayPage), true);
 
 using pc::board::Field;
 using pc::board::Kind;

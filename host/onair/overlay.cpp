@@ -88,6 +88,9 @@ void Routes(Overlay& o) {
   s.Get("/", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(pc::board::Page(), "text/html; charset=utf-8");
   });
+  s.Get("/display", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(pc::board::DisplayPage(), "text/html; charset=utf-8");
+  });
   s.Get("/board.json", [&o](const httplib::Request&, httplib::Response& res) {
     std::uint64_t v = 0;
     res.set_header("Cache-Control", "no-cache");

@@ -1,4 +1,5 @@
-// The web overlay: the program's page at "/", the board at "/board.json",
+// The web overlay: the program's page at "/", its full-window board at
+// "/display", the board at "/board.json",
 // and every change as a server-sent event at "/events". Requests only read.
 // The program's thread only hands over the new board; the server's own
 // threads talk to the viewers, so no viewer can stall the program.
