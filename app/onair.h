@@ -17,9 +17,6 @@ struct OnAirState {
   bool operator==(const OnAirState&) const = default;
 };
 extern OnAirState onAirState;
-inline bool& BuzzerSounding = onAirState.BuzzerSounding;
-inline bool& MinuteTensShown = onAirState.MinuteTensShown;
-inline bool& ScoreboardOpened = onAirState.ScoreboardOpened;
 
 // Publishes the board as it stands now (nothing is sent when it is unchanged).
 void PublishBoard(bool live = true);
