@@ -54,7 +54,7 @@ bool OpenAudience(Audience& a, const std::string& title, pc::Adapter adapter,
                   const AudiencePlace& place) {
   a.adapter = adapter;
   render::ScreenImage probe;
-  render::RenderScreen(BoardScreen({}, adapter, false), 0, probe);
+  render::RenderScreen(BoardScreen({}, adapter), 0, probe);
   SDL_Rect bounds{0, 0, probe.width * kWindowShare, probe.height * kWindowShare};
   if (place.fullScreen) {
     SDL_GetDisplayBounds(place.display, &bounds);
@@ -114,14 +114,17 @@ std::int64_t RefreshAudience(Audience& a, std::int64_t now) {
   bool due = a.heard || negative != a.shownNegative || !a.shownValid;
   if (due && now < a.nextFrame) return a.nextFrame;
   if (due) {
-    render::ScreenState s = BoardScreen(a.board, a.adapter, negative);
+    render::ScreenState s = BoardScreen(a.board, a.adapter);
+    // Cell by cell where only cells changed; a flash changes every pixel.
     std::optional<PixelBox> area;
-    if (a.shownValid) area = UpdatePicture(a.shown, s, render::BlinkPhases{}, a.window.shown);
+    if (a.shownValid && !negative && !a.shownNegative)
+      area = UpdatePicture(a.shown, s, render::BlinkPhases{}, a.window.shown);
     if (area) {
       ShowChanges(a.window, area->x0, area->y0, area->x1, area->y1);
     } else {
       render::ScreenImage image;
       render::RenderScreen(s, 0, image);
+      if (negative) Invert(image);
       ShowPicture(a.window, image);
     }
     a.shown = s;

@@ -18,10 +18,10 @@ constexpr Byte kDefaultMainAttr = 0x0E;
 constexpr Byte kDefaultScoreAttr = 0x0F;
 constexpr Byte kDefaultLineAttr = 0x07;
 constexpr Byte kForegroundBits = 0x0F;
-constexpr Byte kColourBits = 0x07;
 constexpr Byte kBackgroundBits = 0x70;
 constexpr int kNibbleShift = 4;
 constexpr Byte kBrightWhite = 0x0F;
+constexpr std::uint32_t kWhitePixel = 0xFFFFFF;
 
 // The block digits: 3 x 5 cells row by row; index 0 is blank, then 0 to 9.
 constexpr int kPatternColumns = 3, kPatternRows = 5;
@@ -147,11 +147,6 @@ void Periods(Cells& c, int period, Byte attr) {
       c.Put(kPeriodStep * p + kPeriodOffset + w, kPeriodRow, kLowerHalfBlock, attr);
 }
 
-Byte Swapped(Byte attr) {
-  return static_cast<Byte>(((attr & kColourBits) << kNibbleShift) |
-                           ((attr >> kNibbleShift) & kColourBits));
-}
-
 }  // namespace
 
 const std::string& FieldValue(const pc::board::Board& board, std::string_view name) {
@@ -165,7 +160,11 @@ bool FlashNegative(std::int64_t sinceBuzzerMicros) {
   return sinceBuzzerMicros >= 0 && (sinceBuzzerMicros / kFlashHalfMicros) % 2 == 0;
 }
 
-render::ScreenState BoardScreen(const pc::board::Board& b, pc::Adapter adapter, bool negative) {
+void Invert(render::ScreenImage& image) {
+  for (auto& px : image.pixels) px ^= kWhitePixel;
+}
+
+render::ScreenState BoardScreen(const pc::board::Board& b, pc::Adapter adapter) {
   render::ScreenState s;
   s.adapter = adapter;
   s.rows = kBoardRows;
@@ -193,10 +192,6 @@ render::ScreenState BoardScreen(const pc::board::Board& b, pc::Adapter adapter, 
   Clock(c, fresh ? "00:00" : FieldValue(b, "clock"), FieldValue(b, "minute-tens-shown") != "false",
         main);
   Periods(c, Number(b, "period", kFirstPeriod), period);
-  if (negative) {
-    for (std::size_t at = 1; at < s.cells.size(); at += render::kCellBytes)
-      s.cells[at] = Swapped(s.cells[at]);
-  }
   return s;
 }
 

@@ -93,7 +93,7 @@ TEST_F(AudienceTest, TheBoardShowsWhatThePageShows) {
     ASSERT_FALSE(run.screens.empty() || run.attrs.empty()) << run;
     const pc::board::Board& board = heard.boards.back();
     EXPECT_TRUE(board.live);
-    host::render::ScreenState s = BoardScreen(board, c.adapter, false);
+    host::render::ScreenState s = BoardScreen(board, c.adapter);
     EXPECT_EQ(s.adapter, c.adapter);
     const qvtest::Screen& page = run.screens.back();
     const qvtest::Attrs& attrs = run.attrs.back();
@@ -127,7 +127,7 @@ TEST_F(AudienceTest, BeforeTheGameTheNamesAt0To0AndAfterItTheLastBoardStays) {
   EXPECT_EQ(host::sdl::FieldValue(first, "home-name"), "LIONS");
   EXPECT_EQ(host::sdl::FieldValue(first, "home"), "0");
   EXPECT_EQ(host::sdl::FieldValue(first, "visitors"), "0");
-  auto s = BoardScreen(first, pc::Adapter::kVgaColor, false);
+  auto s = BoardScreen(first, pc::Adapter::kVgaColor);
   EXPECT_EQ(CharAt(s, 5, 2), 'L');
   EXPECT_EQ(CharAt(s, 5, 42), 'T');
 
@@ -149,19 +149,22 @@ TEST_F(AudienceTest, BeforeTheGameTheNamesAt0To0AndAfterItTheLastBoardStays) {
 
 TEST_F(AudienceTest, TheBuzzerFlashesTheWholeBoardInNegative) {
   pc::board::Board b;
-  b.fields = {{"main-attr", "14", pc::board::Kind::kNumber},
+  b.fields = {{"main-attr", "15", pc::board::Kind::kNumber},
               {"home-attr", "10", pc::board::Kind::kNumber},
               {"home", "7", pc::board::Kind::kNumber}};
-  auto plain = BoardScreen(b, pc::Adapter::kVgaColor, false);
-  auto negative = BoardScreen(b, pc::Adapter::kVgaColor, true);
-  for (int row = 1; row <= host::sdl::kBoardRows; ++row) {
-    for (int column = 1; column <= pc::kColumns; ++column) {
-      std::uint8_t a = AttrAt(plain, row, column), n = AttrAt(negative, row, column);
-      ASSERT_EQ(CharAt(plain, row, column), CharAt(negative, row, column));
-      ASSERT_EQ(n & 0x07, (a >> 4) & 0x07) << row << "," << column;
-      ASSERT_EQ((n >> 4) & 0x07, a & 0x07) << row << "," << column;
-    }
-  }
+  host::render::ScreenImage plain, negative;
+  host::render::RenderScreen(BoardScreen(b, pc::Adapter::kVgaColor), 0, plain);
+  negative = plain;
+  host::sdl::Invert(negative);
+  // The 7's top left cell (lit) and the cell below it (unlit), the units
+  // place at column 30: 2 x 1 characters a cell from column 32, rows 1 and 2.
+  auto pixel = [](const host::render::ScreenImage& im, int column, int row) {
+    return im.pixels[static_cast<std::size_t>((row - 1) * 16 + 8) * im.width + (column - 1) * 8 + 4];
+  };
+  ASSERT_NE(pixel(plain, 32, 1), pixel(plain, 32, 2));
+  EXPECT_NE(pixel(negative, 32, 1), pixel(negative, 32, 2)) << "the digit is lost in the flash";
+  for (std::size_t i = 0; i < plain.pixels.size(); ++i)
+    ASSERT_NE(plain.pixels[i], negative.pixels[i]) << "pixel " << i << " does not flash";
   // Negative first, then plain, a quarter of a second each.
   EXPECT_TRUE(host::sdl::FlashNegative(0));
   EXPECT_TRUE(host::sdl::FlashNegative(249999));
