@@ -295,12 +295,13 @@ TEST_F(OverlayBrowserTest, TheDisplayFillsATvWithTheBoardAndFollowsAPoint) {
   // A point for the home side, then the clock running for a while.
   qvtest::Drive(&app::RunQvane, "wait 7\nkey s\nsettle\nhold lshift\nwait 0.1\nrelease lshift\n"
                                 "wait 0.5\nkey +\nwait 12.5\nkey -\nsettle\n");
-  std::string after = DisplayWhen(b, page, "document.getElementById('home').dataset.value === ' 01'");
-  ASSERT_FALSE(after.empty()) << "the page did not follow the point";
-  v = Split(after);
-  EXPECT_EQ(v[3], " 00");
   // Stopped with "-": the leading minute zero stays blank, as on the page.
-  EXPECT_TRUE(v[4] == " 0:12" || v[4] == " 0:13") << after;
+  std::string after = DisplayWhen(
+      b, page, "[' 0:12', ' 0:13'].includes(document.getElementById('clock').dataset.value)");
+  ASSERT_FALSE(after.empty()) << "the page did not follow the clock";
+  v = Split(after);
+  EXPECT_EQ(v[2], " 01") << "the page did not follow the point";
+  EXPECT_EQ(v[3], " 00");
 
   // The picture, for a look at it; too large for a regular expression.
   std::string shot = b.Call("Page.captureScreenshot", "{\"format\":\"png\"}", page);
