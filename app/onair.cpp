@@ -5,7 +5,6 @@
 
 #include "app/clock.h"
 #include "app/options.h"
-#include "app/overlay_page.h"
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
 #include "pc/board.h"
@@ -19,10 +18,6 @@ OnAirState onAirState;
 namespace {
 
 pc::StateRecord<OnAirState> record{"app/onair", onAirState};
-
-// The overlay page is offered before any thread can ask for it.
-const bool pageOffered = (pc::board::SetPage(kOverlayPage), true);
-const bool displayOffered = (pc::board::SetDisplayPage(kDisplayPage), true);
 
 using pc::board::Field;
 using pc::board::Kind;
@@ -66,8 +61,8 @@ void PublishBoard(bool live) {
   f.push_back(Flag("buzzer", onAirState.BuzzerSounding));
   f.push_back(Flag("minute-tens-shown", onAirState.MinuteTensShown));
   f.push_back(Number("main-attr", ui::paletteState.MainAttr));
-  f.push_back(Number("home-attr", ui::paletteState.HomeScoreAttr));
-  f.push_back(Number("visitors-attr", ui::paletteState.VisitorScoreAttr));
+  f.push_back(Number("home-attr", scoreColorState.HomeScoreAttr));
+  f.push_back(Number("visitors-attr", scoreColorState.VisitorScoreAttr));
   f.push_back(Number("status-attr", ui::paletteState.StatusAttr));
   f.push_back(Number("period-attr", ui::paletteState.SelectedAttr));
   pc::board::Publish(live, std::move(f));
