@@ -40,6 +40,16 @@ constexpr std::string_view kBroadcastOptions =
     "\tADDR says otherwise); /display: the board filling\n"
     "\ta browser window, for a TV\n"
     "--log=FILE\tappend a line for every game event to FILE\n"
+    "--mqtt=URL\tpublish the board to an MQTT broker:\n"
+    "\t[mqtt://|mqtts://]HOST[:PORT][/PREFIX] (prefix\n"
+    "\tqvane; topics PREFIX/board, /home, /event, ...)\n"
+    "--mqtt-user=NAME\tthe broker's user name; the password comes from\n"
+    "\t--mqtt-password-file=FILE or QVANE_MQTT_PASSWORD\n"
+    "--mqtt-password-file=FILE\tthe password: the first line of FILE\n"
+    "--mqtt-cafile=FILE\tthe certificates that vouch for an mqtts:// broker\n"
+    "\t(default: the system's)\n"
+    "--mqtt-discovery\tannounce the board's sensors for home automation\n"
+    "\t(Home Assistant's MQTT discovery)\n"
     "--audience[=N]\tthe window front end: a second window with only\n"
     "\tthe board, full screen on display N (default: the\n"
     "\tfirst that is not the operator's); with one display\n"
@@ -76,9 +86,9 @@ std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
        "Host options (taken out before the program sees its parameters):", kHostOptions, ""}};
   if (info.broadcast) {
     sections.push_back({"BROADCAST OPTIONS",
-                        "Broadcast options (the board for the audience and streaming software):",
-                        kBroadcastOptions,
-                        ""});
+                        "Broadcast options (the board for the audience, streaming software and "
+                        "MQTT):",
+                        kBroadcastOptions, ""});
   }
   sections.push_back({"HEADLESS SCRIPT COMMANDS",
                       "Headless script commands, one a line (# starts a comment):", kScriptCommands,

@@ -75,8 +75,9 @@ TEST_F(LaunchTest, OnlyTheScoreboardTakesTheBroadcastOptions) {
   for (const Program& p : kPrograms) {
     bool scoreboard = std::string(p.name) == "QVANE";
     Answer a = Run(p.binary, "--help");
-    for (const char* option :
-         {"--feed=DIR", "--overlay=[ADDR:]PORT", "--log=FILE", "--audience[=N]"}) {
+    for (const char* option : {"--feed=DIR", "--overlay=[ADDR:]PORT", "--log=FILE", "--mqtt=URL",
+                               "--mqtt-password-file=FILE", "--mqtt-discovery",
+                               "--audience[=N]"}) {
       EXPECT_EQ(a.out.find(option) != std::string::npos, scoreboard) << p.name << ": " << option;
     }
     Answer bad = Run(p.binary, "--overlay=99999");
