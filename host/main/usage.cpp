@@ -37,14 +37,10 @@ constexpr std::string_view kBroadcastOptions =
     "\tclock.txt, period.txt and board.json\n"
     "--overlay=[ADDR:]PORT\ta web page of the board for browser sources, with\n"
     "\t/board.json and live /events (on 127.0.0.1 unless\n"
-    "	ADDR says otherwise); /display: the board filling
-"
-    "	a browser window, for a TV
-"
-    "--overlay-host=NAME,...	host names the overlay answers to besides
-"
-    "	localhost (an IP address is always answered)
-"
+    "\tADDR says otherwise); /display: the board filling\n"
+    "\ta browser window, for a TV\n"
+    "--overlay-host=NAME,...\thost names the overlay answers to besides\n"
+    "\tlocalhost (an IP address is always answered)\n"
     "--log=FILE\tappend a line for every game event to FILE\n"
     "--mqtt=URL\tpublish the board to an MQTT broker:\n"
     "\t[mqtt://|mqtts://]HOST[:PORT][/PREFIX] (prefix\n"
