@@ -110,13 +110,17 @@ void OnConnect(mosquitto*, void* data, int rc) {
   m.wake.notify_all();
 }
 
+// The feeder is woken only when an acknowledgement lets it go on: room
+// for what waits, or the end.
 void OnPublish(mosquitto*, void* data, int) {
   auto& m = *static_cast<Mqtt*>(data);
+  bool wake;
   {
     std::lock_guard lock(m.mutex);
+    wake = m.inflight == kMaxInflight || m.stopping;
     if (m.inflight > 0) --m.inflight;
   }
-  m.wake.notify_all();
+  if (wake) m.wake.notify_all();
 }
 
 // Only the library's errors are kept (the TLS check's reason); nothing it
