@@ -56,7 +56,7 @@ constexpr std::string_view kExitPrompt = "Esc=Exit";
 
 // Opens the framed window, writes heading, lines and prompt, waits for Esc.
 void ShowHelpScreen(const HelpScreen& help) {
-  ui::TextAttr = HelpAttr;
+  ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
   ui::OpenTitledWindow(help.x1, help.y1, help.x2, help.y2, ui::kFrameDoubleSingle);
   ui::WriteAt(kTextColumn, kHeadingRow, help.heading);
   Byte row = kFirstLineRow;
@@ -64,8 +64,8 @@ void ShowHelpScreen(const HelpScreen& help) {
     ui::WriteAt(kTextColumn, row++, ui::PadRight(line, help.width, ' '));
   }
   ui::WriteAt(kTextColumn, static_cast<Byte>(ui::CurrentSlot().Height - 1), kExitPrompt);
-  ui::EscPressed = false;
-  while (!ui::EscPressed) ui::GetKey();
+  ui::keyboardState.EscPressed = false;
+  while (!ui::keyboardState.EscPressed) ui::GetKey();
   ui::CloseWindow();
 }
 

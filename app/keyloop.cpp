@@ -51,16 +51,16 @@ void FlashNotice(std::string_view text, Byte attr) {
 }
 
 void ToggleCountDirection() {
-  bool wasUp = CountUp;
-  CountUp = !CountUp;
-  BoardEvent(CountUp ? "clock counts up" : "clock counts down");
-  FlashNotice(wasUp ? "Clock will count DOWN" : "Clock will count UP", StatusAttr);
+  bool wasUp = optionsState.CountUp;
+  optionsState.CountUp = !optionsState.CountUp;
+  BoardEvent(optionsState.CountUp ? "clock counts up" : "clock counts down");
+  FlashNotice(wasUp ? "Clock will count DOWN" : "Clock will count UP", ui::paletteState.StatusAttr);
 }
 
 void ToggleSound() {
-  bool wasOn = ui::SoundOn;
-  ui::SoundOn = !ui::SoundOn;
-  FlashNotice(wasOn ? "Buzzer Sound Off" : "Buzzer Sound On", HelpAttr);
+  bool wasOn = ui::soundState.SoundOn;
+  ui::soundState.SoundOn = !ui::soundState.SoundOn;
+  FlashNotice(wasOn ? "Buzzer Sound Off" : "Buzzer Sound On", ui::paletteState.HelpAttr);
 }
 
 void ResetScore(Byte unitsColumn, std::int16_t& score) {
@@ -72,19 +72,20 @@ void ResetScore(Byte unitsColumn, std::int16_t& score) {
 // "point home +1, 3-2": the side, the change and the score after it.
 void PointEvent(bool home, bool up) {
   std::string text = std::string("point ") + (home ? "home " : "visitors ") + (up ? "+1" : "-1") +
-                     ", " + std::to_string(HomeScore) + "-" + std::to_string(VisitorScore);
+                     ", " + std::to_string(pageState.HomeScore) + "-" +
+                     std::to_string(pageState.VisitorScore);
   BoardEvent(text);
 }
 
 void Score(bool home, bool up) {
-  std::int16_t& score = home ? HomeScore : VisitorScore;
+  std::int16_t& score = home ? pageState.HomeScore : pageState.VisitorScore;
   std::int16_t before = score;
   ChangeScore(home ? kHomeUnitsColumn : kVisitorUnitsColumn, score, up);
   if (score != before) PointEvent(home, up);
 }
 
 bool HandleExtendedKey() {
-  switch (ui::KeyCode) {
+  switch (ui::keyboardState.KeyCode) {
     case ui::kScanAltX: return false;
     case ui::kScanF1: ShowKeyHelp(); break;
     case ui::kScanF2: SetClock(); break;
@@ -95,13 +96,13 @@ bool HandleExtendedKey() {
 }
 
 void HandleCharacterKey() {
-  switch (ui::KeyCode) {
+  switch (ui::keyboardState.KeyCode) {
     case kKeyBuzzer:
     case kKeyBuzzerLower: SoundBuzzer(); break;
     case kKeyPeriod:
     case kKeyPeriodLower:
       NextPeriod();
-      BoardEvent("period " + std::to_string(Period));
+      BoardEvent("period " + std::to_string(pageState.Period));
       break;
     case kKeySound:
     case kKeySoundLower: ToggleSound(); break;
@@ -113,8 +114,8 @@ void HandleCharacterKey() {
       ResetClock();
       BoardEvent("clock reset");
       break;
-    case ui::kKeyBackspace: ResetScore(kHomeUnitsColumn, HomeScore); break;
-    case ui::kKeyCtrlV: ResetScore(kVisitorUnitsColumn, VisitorScore); break;
+    case ui::kKeyBackspace: ResetScore(kHomeUnitsColumn, pageState.HomeScore); break;
+    case ui::kKeyCtrlV: ResetScore(kVisitorUnitsColumn, pageState.VisitorScore); break;
     case kKeyStart:
     case ui::kKeyEnter: RunClock(); break;
     default: break;
@@ -137,15 +138,15 @@ void ChangeScore(Byte unitsColumn, std::int16_t& score, bool up) {
 }
 
 void ShiftScoringStep() {
-  if (ScoreLockout != 0) return;
-  switch (ui::ShiftFlags & kScoringBits) {
+  if (keyLoopState.ScoreLockout != 0) return;
+  switch (ui::keyboardState.ShiftFlags & kScoringBits) {
     case kHomeUp: Score(true, true); break;
     case kHomeDown: Score(true, false); break;
     case kVisitorUp: Score(false, true); break;
     case kVisitorDown: Score(false, false); break;
     default: return;
   }
-  ScoreLockout = Sensitivity;
+  keyLoopState.ScoreLockout = optionsState.Sensitivity;
 }
 
 void PollShiftScoring() {
@@ -154,7 +155,7 @@ void PollShiftScoring() {
 }
 
 bool HandleScoreboardKey() {
-  if (ui::KeyExtended) return HandleExtendedKey();
+  if (ui::keyboardState.KeyExtended) return HandleExtendedKey();
   HandleCharacterKey();
   return true;
 }

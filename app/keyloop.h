@@ -14,7 +14,6 @@ struct KeyLoopState {
   bool operator==(const KeyLoopState&) const = default;
 };
 extern KeyLoopState keyLoopState;
-inline std::int16_t& ScoreLockout = keyLoopState.ScoreLockout;
 
 // Adds or removes a point and redraws the score: home at base column 30,
 // else visitor. Never below 0; a point past 999 is refused with a beep.

@@ -12,18 +12,6 @@ namespace app {
 
 using pc::Byte;
 
-// The globals live with the window layer, which draws with them.
-using ui::HelpAttr;
-using ui::HomeScoreAttr;
-using ui::HotKeyAttr;
-using ui::MainAttr;
-using ui::MenuAttr;
-using ui::PanelAccentAttr;
-using ui::PanelAttr;
-using ui::SelectedAttr;
-using ui::StatusAttr;
-using ui::VisitorScoreAttr;
-
 inline constexpr Byte kPaletteCount = 11;
 // Menu texts of palettes 1 to 11, in order.
 extern const std::array<std::string_view, kPaletteCount> kPaletteNames;

@@ -16,9 +16,6 @@ struct PageState {
   bool operator==(const PageState&) const = default;
 };
 extern PageState pageState;
-inline std::int16_t& Period = pageState.Period;
-inline std::int16_t& HomeScore = pageState.HomeScore;
-inline std::int16_t& VisitorScore = pageState.VisitorScore;
 
 // The three places show at most this.
 inline constexpr std::int16_t kMaxScore = 999;

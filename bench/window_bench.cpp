@@ -39,9 +39,9 @@ void BM_DrawMenuPage(benchmark::State& state) {
                       11,
                       {"Default", "Ocean", "Red Alert", "Plum", "Arizona", "Purple Haze", "USA",
                        "Midnight Blue", "Emerald", "Planet Earth", "Black & White"}};
-  ui::SetMenu(menu, ui::MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(menu, ui::paletteState.MenuAttr, ui::kFrameDoubleSingle);
   for (auto _ : state) ui::DrawMenuPage();
-  benchmark::DoNotOptimize(ui::HotKeys.data());
+  benchmark::DoNotOptimize(ui::menuState.HotKeys.data());
   ui::CloseWindow();
 }
 BENCHMARK(BM_DrawMenuPage);

@@ -55,18 +55,18 @@ void DrawLink(const HelpPage& page, Byte n, bool selected) {
   const std::string line = Padded(page.Lines[link.Line]);
   const std::string text = line.substr(link.Column - 1u, link.Length);
   if (selected) {
-    ui::TextAttr = ui::SelectedLinkAttr();
+    ui::consoleState.TextAttr = ui::SelectedLinkAttr();
   } else {
     ui::SetColors(kLinkForeground, kLinkBackground);
   }
   ui::WriteAt(static_cast<Byte>(link.Column + kLinkColumnShift),
               static_cast<Byte>(link.Line + kLinkRowShift), text);
-  ui::TextAttr = ui::HelpAttr;
+  ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
 }
 
 bool MovesSelection() {
-  if (ui::KeyExtended) {
-    switch (ui::KeyCode) {
+  if (ui::keyboardState.KeyExtended) {
+    switch (ui::keyboardState.KeyCode) {
       case ui::kScanHome: case ui::kScanUp: case ui::kScanPgUp: case ui::kScanLeft:
       case ui::kScanRight: case ui::kScanEnd: case ui::kScanDown: case ui::kScanPgDn:
         return true;
@@ -74,7 +74,7 @@ bool MovesSelection() {
         return false;
     }
   }
-  return ui::KeyCode == ui::kKeySpace;
+  return ui::keyboardState.KeyCode == ui::kKeySpace;
 }
 
 // Lets the operator choose among the page's links; ends on a key that the
@@ -90,8 +90,8 @@ void SelectLink(const HelpPage& page, bool& redraw) {
     if (MovesSelection()) DrawLink(page, selected, false);
     const Byte next = selected == last ? 1 : static_cast<Byte>(selected + 1);
     const Byte previous = selected == 1 ? last : static_cast<Byte>(selected - 1);
-    if (ui::KeyExtended) {
-      switch (ui::KeyCode) {
+    if (ui::keyboardState.KeyExtended) {
+      switch (ui::keyboardState.KeyCode) {
         case ui::kScanHome: selected = 1; break;
         case ui::kScanEnd: selected = last; break;
         case ui::kScanUp: case ui::kScanLeft: selected = previous; break;
@@ -101,7 +101,7 @@ void SelectLink(const HelpPage& page, bool& redraw) {
       }
       continue;
     }
-    switch (ui::KeyCode) {
+    switch (ui::keyboardState.KeyCode) {
       case ui::kKeySpace: selected = next; break;
       case ui::kKeyEsc: return;
       case ui::kKeyEnter: {
@@ -111,7 +111,7 @@ void SelectLink(const HelpPage& page, bool& redraw) {
           ui::Beep(kRefusedKey);
           break;
         }
-        HelpContext = target;
+        helpState.HelpContext = target;
         redraw = true;
         return;
       }
@@ -126,7 +126,7 @@ void TurnTo(Word page, bool& redraw) {
     ui::Beep(kRefusedKey);
     return;
   }
-  HelpContext = page;
+  helpState.HelpContext = page;
   redraw = true;
 }
 
@@ -134,7 +134,7 @@ void TurnTo(Word page, bool& redraw) {
 
 void ShowHelp(std::string_view name) {
   name = name.substr(0, kHelpNameMax);
-  if (HelpContext == 0) {
+  if (helpState.HelpContext == 0) {
     ui::MessageBox(kPageZero);
     return;
   }
@@ -144,16 +144,16 @@ void ShowHelp(std::string_view name) {
     return;
   }
   OpenHelpFile(name);
-  const Word entryContext = HelpContext;
-  ui::TextAttr = ui::HelpAttr;
+  const Word entryContext = helpState.HelpContext;
+  ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
   ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::kFrameDoubleSingle);
   HelpPage page;
   bool redraw = true;
   for (;;) {
-    ui::TextAttr = ui::HelpAttr;
+    ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
     if (redraw) {
       redraw = false;
-      ReadHelpPage(page, HelpContext, name);
+      ReadHelpPage(page, helpState.HelpContext, name);
       DrawPage(page);
     }
     ui::HideCursor();
@@ -162,18 +162,18 @@ void ShowHelp(std::string_view name) {
     } else {
       SelectLink(page, redraw);
     }
-    if (ui::KeyExtended) {
-      if (ui::KeyCode == ui::kScanPgUp) {
+    if (ui::keyboardState.KeyExtended) {
+      if (ui::keyboardState.KeyCode == ui::kScanPgUp) {
         TurnTo(page.PrevPage, redraw);
-      } else if (ui::KeyCode == ui::kScanPgDn) {
+      } else if (ui::keyboardState.KeyCode == ui::kScanPgDn) {
         TurnTo(page.NextPage, redraw);
       } else {
         ui::Beep(kRefusedKey);
       }
-    } else if (ui::KeyCode == ui::kKeyEsc) {
+    } else if (ui::keyboardState.KeyCode == ui::kKeyEsc) {
       CloseHelpFile();
       ui::CloseWindow();
-      HelpContext = entryContext;
+      helpState.HelpContext = entryContext;
       return;
     } else if (page.LinkCount == 0) {
       ui::Beep(kRefusedKey);

@@ -36,13 +36,14 @@ bool SameName(std::string_view a, std::string_view b) { return UpperCase(a) == U
 
 bool RenameMatches(const RenameRow& row) {
   dos::SearchRec rec;
-  for (Word code = dos::FindFirst(Destination + std::string(row.Pattern), kNormalFiles, rec);
+  for (Word code =
+           dos::FindFirst(installState.Destination + std::string(row.Pattern), kNormalFiles, rec);
        code == dos::kOk; code = dos::FindNext(rec)) {
-    std::string found = Destination + rec.name;
-    std::string renamed = Destination + Renamed(rec.name, row.NewExtension);
+    std::string found = installState.Destination + rec.name;
+    std::string renamed = installState.Destination + Renamed(rec.name, row.NewExtension);
     if (SameName(found, renamed)) continue;  // already renamed: never onto itself
     if (sys::CopyFile(found, renamed) != 0) return Fail("Error copying ", row.Pattern);
-    Upgraded = true;
+    installState.Upgraded = true;
     if (sys::DeleteFile(found) != 0) return Fail("Error deleting ", row.Pattern);
   }
   return true;
@@ -50,9 +51,11 @@ bool RenameMatches(const RenameRow& row) {
 
 bool RemoveMatches(std::string_view pattern) {
   dos::SearchRec rec;
-  for (Word code = dos::FindFirst(Destination + std::string(pattern), kNormalFiles, rec);
+  for (Word code =
+           dos::FindFirst(installState.Destination + std::string(pattern), kNormalFiles, rec);
        code == dos::kOk; code = dos::FindNext(rec)) {
-    if (sys::DeleteFile(Destination + rec.name) != 0) return Fail("Error erasing ", pattern);
+    if (sys::DeleteFile(installState.Destination + rec.name) != 0)
+      return Fail("Error erasing ", pattern);
   }
   return true;
 }
@@ -60,7 +63,7 @@ bool RemoveMatches(std::string_view pattern) {
 bool EscWaiting() {
   if (!pc::con::KeyWaiting()) return false;
   ui::GetKey();
-  return !ui::KeyExtended && ui::KeyCode == ui::kKeyEsc;
+  return !ui::keyboardState.KeyExtended && ui::keyboardState.KeyCode == ui::kKeyEsc;
 }
 
 // Y or N, in either case, without echo.
@@ -70,25 +73,27 @@ void AskForDocs() {
   pc::con::Write(" Install Documentation Files?  (y/n) ");
   for (;;) {
     ui::GetKey();
-    if (ui::KeyExtended) continue;
-    if (ui::KeyCode == 'Y' || ui::KeyCode == 'y') break;
-    if (ui::KeyCode == 'N' || ui::KeyCode == 'n') {
-      InstallDocs = false;
+    if (ui::keyboardState.KeyExtended) continue;
+    if (ui::keyboardState.KeyCode == 'Y' || ui::keyboardState.KeyCode == 'y') break;
+    if (ui::keyboardState.KeyCode == 'N' || ui::keyboardState.KeyCode == 'n') {
+      installState.InstallDocs = false;
       break;
     }
   }
-  DocsAsked = true;
+  installState.DocsAsked = true;
 }
 
 bool CopyRow(const DistRow& row, const Tables& tables) {
-  std::string source = SourceDir + std::string(row.Name);
-  std::string dest = Destination + std::string(row.Name);
+  std::string source = installState.SourceDir + std::string(row.Name);
+  std::string dest = installState.Destination + std::string(row.Name);
   if (row.Kind == kKindReplace && sys::FileExists(dest)) sys::DeleteFile(dest);
-  if (row.Kind == kKindAskDocs && !DocsAsked) AskForDocs();
-  if (row.Kind != kKindReplace && DeletedFirst(row.Kind, InstallDocs) && sys::FileExists(dest)) {
+  if (row.Kind == kKindAskDocs && !installState.DocsAsked) AskForDocs();
+  if (row.Kind != kKindReplace && DeletedFirst(row.Kind, installState.InstallDocs) &&
+      sys::FileExists(dest)) {
     sys::DeleteFile(dest);
   }
-  if (sys::FileExists(dest) || !CopiedWhenMissing(row.Kind, InstallDocs, tables.Disk)) return true;
+  if (sys::FileExists(dest) || !CopiedWhenMissing(row.Kind, installState.InstallDocs, tables.Disk))
+    return true;
   pc::con::WriteLn();
   pc::con::Write(" Copying " + source + " to " + dest);
   if (Byte code = sys::CopyFile(source, dest); code != 0) {
@@ -103,7 +108,9 @@ bool CopyRow(const DistRow& row, const Tables& tables) {
 
 bool RenameOldFiles(const Tables& tables) {
   for (const RenameRow& row : tables.Rename) {
-    if (row.Pattern.empty() || !sys::FileExists(Destination + std::string(row.Pattern))) continue;
+    if (row.Pattern.empty() ||
+        !sys::FileExists(installState.Destination + std::string(row.Pattern)))
+      continue;
     if (!RenameMatches(row)) return false;
   }
   return true;
@@ -111,7 +118,8 @@ bool RenameOldFiles(const Tables& tables) {
 
 bool RemoveOldFiles(const Tables& tables) {
   for (std::string_view pattern : tables.Remove) {
-    if (pattern.empty() || !sys::FileExists(Destination + std::string(pattern))) continue;
+    if (pattern.empty() || !sys::FileExists(installState.Destination + std::string(pattern)))
+      continue;
     if (!RemoveMatches(pattern)) return false;
   }
   return true;

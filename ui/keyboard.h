@@ -23,11 +23,6 @@ struct KeyboardState {
   bool operator==(const KeyboardState&) const = default;
 };
 extern KeyboardState keyboardState;
-inline Byte& KeyChar = keyboardState.KeyChar;
-inline Byte& KeyCode = keyboardState.KeyCode;
-inline bool& KeyExtended = keyboardState.KeyExtended;
-inline bool& EscPressed = keyboardState.EscPressed;
-inline Byte& ShiftFlags = keyboardState.ShiftFlags;
 
 // ShiftFlags bits.
 inline constexpr Byte kShiftRight = pc::kShiftRight;

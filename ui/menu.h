@@ -41,7 +41,6 @@ struct MenuState {
   bool operator==(const MenuState&) const = default;
 };
 extern MenuState menuState;
-inline std::array<Byte, kHotKeyTableSize>& HotKeys = menuState.HotKeys;
 
 // Opens the menu window in attr and frame style, draws its first page and
 // leaves it current with the cursor hidden. "SetMenu - All Windows used up,

@@ -42,7 +42,7 @@ constexpr unsigned kNoticeMs = 500;
 
 void MessageBox(std::string_view s) {
   s = s.substr(0, kMessageBoxFit);
-  TextAttr = MessageBoxAttr;
+  consoleState.TextAttr = messageState.MessageBoxAttr;
   if (s.size() >= kLongMessage) {
     int half = static_cast<int>((s.size() + 1) / 2);
     OpenWindow(static_cast<Byte>(kCentre - half - 4), kLongTop,
@@ -68,7 +68,7 @@ void NoticeBox(Byte row, std::string_view s, Byte style) {
 }
 
 void ShowNotice(std::string_view s, Byte attr) {
-  TextAttr = attr;
+  consoleState.TextAttr = attr;
   NoticeBox(kNoticeRow, s, kFrameSingle);
   HideCursor();
   pc::Delay(kNoticeMs);

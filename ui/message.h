@@ -15,7 +15,6 @@ struct MessageState {
   bool operator==(const MessageState&) const = default;
 };
 extern MessageState messageState;
-inline Byte& MessageBoxAttr = messageState.MessageBoxAttr;
 
 // Release markers in a version text (code page 437 beta and alpha).
 inline constexpr char kBetaMarker = static_cast<char>(225);

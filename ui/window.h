@@ -81,10 +81,6 @@ struct WindowState {
   bool operator==(const WindowState&) const = default;
 };
 extern WindowState windowState;
-inline std::array<WindowSlot, kWindowSlots>& WindowTable = windowState.WindowTable;
-inline Byte& CurrentWindow = windowState.CurrentWindow;
-inline bool& AnyWindowOpened = windowState.AnyWindowOpened;
-inline FrameCharSet& FrameChars = windowState.FrameChars;
 
 // The slot CurrentWindow names.
 WindowSlot& CurrentSlot();

@@ -32,10 +32,10 @@ void Put(int x, int y, const std::string& s) {
   WriteAt(static_cast<Byte>(x), static_cast<Byte>(y), s);
 }
 
-void FullScreen() { con::SetViewport(1, 1, kScreenColumns, ScreenLines); }
+void FullScreen() { con::SetViewport(1, 1, kScreenColumns, screenState.ScreenLines); }
 
 void ReselectCurrent() {
-  if (CurrentWindow > kBaseWindow) GotoWindow(CurrentWindow);
+  if (windowState.CurrentWindow > kBaseWindow) GotoWindow(windowState.CurrentWindow);
 }
 
 Byte ShadowAttr(Byte attr) {
@@ -46,13 +46,13 @@ Byte ShadowAttr(Byte attr) {
 }  // namespace
 
 void SetFrameChars(Byte style) {
-  if (style < kFrameStyles.size()) FrameChars = kFrameStyles[style];
+  if (style < kFrameStyles.size()) windowState.FrameChars = kFrameStyles[style];
 }
 
 void DrawFrame(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
   FullScreen();
   SetFrameChars(style);
-  const FrameCharSet& f = FrameChars;
+  const FrameCharSet& f = windowState.FrameChars;
   Put(x1, y1, Chars(f.TopLeft, 1));
   Put(x1, y2, Chars(f.BottomLeft, 1));
   for (int y = y1 + 1; y < y2; ++y) Put(x1, y, Chars(f.Side, 1));
@@ -68,7 +68,7 @@ void DrawFrame(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
 void DrawDividedFrame(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
   DrawFrame(x1, y1, x2, y2, style);
   FullScreen();
-  const FrameCharSet& f = FrameChars;
+  const FrameCharSet& f = windowState.FrameChars;
   std::string divider =
       Chars(f.DividerLeft, 1) + Chars(f.Divider, x2 - x1 - 1) + Chars(f.DividerRight, 1);
   Put(x1, y1 + 2, divider);
@@ -77,7 +77,7 @@ void DrawDividedFrame(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
 }
 
 void ShadowCell(Byte x, Byte y) {
-  if (x == 0 || x > kScreenColumns || y == 0 || y > ScreenLines) return;
+  if (x == 0 || x > kScreenColumns || y == 0 || y > screenState.ScreenLines) return;
   pc::Regs r;
   r.ah = pc::bios::kSetCursorPos;
   r.bh = 0;

@@ -23,16 +23,6 @@ struct PaletteState {
   bool operator==(const PaletteState&) const = default;
 };
 extern PaletteState paletteState;
-inline Byte& MainAttr = paletteState.MainAttr;
-inline Byte& VisitorScoreAttr = paletteState.VisitorScoreAttr;
-inline Byte& HomeScoreAttr = paletteState.HomeScoreAttr;
-inline Byte& MenuAttr = paletteState.MenuAttr;
-inline Byte& SelectedAttr = paletteState.SelectedAttr;
-inline Byte& HotKeyAttr = paletteState.HotKeyAttr;
-inline Byte& StatusAttr = paletteState.StatusAttr;
-inline Byte& HelpAttr = paletteState.HelpAttr;
-inline Byte& PanelAttr = paletteState.PanelAttr;
-inline Byte& PanelAccentAttr = paletteState.PanelAccentAttr;
 
 // The selected link of a help window: StatusAttr, or, where that is the help
 // window's own colour (the monochrome set, for one) and the link would not

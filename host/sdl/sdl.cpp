@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -36,6 +37,7 @@ constexpr std::int64_t kWaitSlackMicros = 300;
 // Blink phase changes are looked for this far ahead, in these steps.
 constexpr std::int64_t kBlinkHorizonMicros = 2 * kMicrosPerSecond;
 constexpr std::int64_t kBlinkStepMicros = 5000;
+constexpr const char* kWindowClass = "qvane";
 
 // Local time of day now, in microseconds: the PC clock starts there.
 std::int64_t MicrosOfDayNow() {
@@ -282,6 +284,11 @@ void StartWindowSize(const pc::MachineConfig& config, int& width, int& height) {
 int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
            const FrontEndOptions& options) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The desktop entry names this class (StartupWMClass) to find its window;
+  // a class the user set stays.
+  for (const char* var : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+    ::setenv(var, kWindowClass, 0);
+  }
   VideoSession video;
   if (!video.up) return kFrontEndUnavailable;
   pc::MachineConfig config{options.adapter};

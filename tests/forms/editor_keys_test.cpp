@@ -243,13 +243,13 @@ TEST(EditorModeTest, ToggleFlipsTheModeAndInitClearsIt) {
         forms::InitEditor();
         ui::InsertCursor();
         forms::ToggleInsertMode();
-        afterToggle = forms::InsertMode;
+        afterToggle = forms::editorState.InsertMode;
         shape = pc::Cursor();
         forms::ToggleInsertMode();
-        afterSecond = forms::InsertMode;
-        forms::InsertMode = true;
+        afterSecond = forms::editorState.InsertMode;
+        forms::editorState.InsertMode = true;
         forms::InitEditor();
-        afterInit = forms::InsertMode;
+        afterInit = forms::editorState.InsertMode;
       },
       "settle\n");
   EXPECT_TRUE(afterToggle);

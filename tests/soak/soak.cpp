@@ -137,13 +137,13 @@ struct Watcher final : pc::Host {
   void Check() {
     if (!AtMainMenu()) return;
     ++stats->menuChecks;
-    if (mainSlot < 0) mainSlot = ui::CurrentWindow;
-    if (ui::CurrentWindow != mainSlot) {
-      Fail("the main menu is in window " + std::to_string(ui::CurrentWindow) + ", not " +
-           std::to_string(mainSlot));
+    if (mainSlot < 0) mainSlot = ui::windowState.CurrentWindow;
+    if (ui::windowState.CurrentWindow != mainSlot) {
+      Fail("the main menu is in window " + std::to_string(ui::windowState.CurrentWindow) +
+           ", not " + std::to_string(mainSlot));
     }
     for (int n = mainSlot + 1; n <= ui::kLastWindow; ++n) {
-      if (ui::WindowTable[n].Kind != ui::kWindowFree) {
+      if (ui::windowState.WindowTable[n].Kind != ui::kWindowFree) {
         Fail("window " + std::to_string(n) + " is still open at the main menu");
       }
     }

@@ -75,7 +75,7 @@ void OpenMissingInWindow() {
   ui::InitWindows();
   ui::OpenWindow(1, 1, 10, 4, ui::kFrameSingle);
   sys::FileVar f;
-  pc::Halt(sys::OpenForRead(f, "T:\\MISSING.DAT", 1) + 100 * sys::RetryChosen);
+  pc::Halt(sys::OpenForRead(f, "T:\\MISSING.DAT", 1) + 100 * sys::ioErrorState.RetryChosen);
 }
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
@@ -141,7 +141,7 @@ void OpenThenRead() {
   if (sys::BlockRead(f, bytes) != 0 || std::string(bytes.begin(), bytes.end()) != "late") {
     pc::Halt(2);
   }
-  pc::Halt(sys::IOError == 0 && sys::RetryChosen ? 0 : 3);
+  pc::Halt(sys::ioErrorState.IOError == 0 && sys::ioErrorState.RetryChosen ? 0 : 3);
 }
 
 TEST_F(AbortRetryTest, LowerCaseRRetriesAndTheOpenSucceedsOnceTheFileIsThere) {
@@ -173,7 +173,7 @@ TEST_F(AbortRetryTest, LowerCaseRRetriesAndTheOpenSucceedsOnceTheFileIsThere) {
 
 // With ReportErrors off nothing is asked: the code comes back at once.
 void FailSilently() {
-  sys::ReportErrors = false;
+  sys::ioErrorState.ReportErrors = false;
   sys::FileVar f;
   int open = sys::OpenForRead(f, "T:\\NONE.DAT", 1);
   int del = sys::DeleteFile("T:\\NONE.DAT");

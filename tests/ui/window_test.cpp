@@ -27,9 +27,9 @@ class WindowTest : public ::testing::Test {
     pc::PowerOn({adapter});
     pc::RunProgram(+[] {}, {});
     ui::DetectDisplay();
-    uitest::FillPattern(ui::VideoSegment);
+    uitest::FillPattern(ui::screenState.VideoSegment);
     ui::InitWindows();
-    ui::TextAttr = kWindowAttr;
+    ui::consoleState.TextAttr = kWindowAttr;
   }
   uitest::HostScope scope;
 };
@@ -84,7 +84,7 @@ TEST_P(SavedAreaTest, SavesFramesShadowsAndRestoresExactly) {
   auto before = Snapshot();
   ui::OpenWindow(static_cast<Byte>(r.x1), static_cast<Byte>(r.y1), static_cast<Byte>(r.x2),
                  static_cast<Byte>(r.y2), ui::kFrameSingle);
-  ASSERT_EQ(ui::CurrentWindow, 1);
+  ASSERT_EQ(ui::windowState.CurrentWindow, 1);
   const ui::WindowSlot& slot = ui::CurrentSlot();
   ASSERT_TRUE(slot.SaveBuffer.has_value());
   EXPECT_EQ(slot.SaveBuffer->bytes.size(), c.bufferBytes);
@@ -126,9 +126,9 @@ TEST_P(SavedAreaTest, SavesFramesShadowsAndRestoresExactly) {
 
   ui::CloseWindow();
   EXPECT_EQ(Snapshot(), before);
-  EXPECT_EQ(ui::CurrentWindow, 0);
-  EXPECT_FALSE(ui::WindowTable[1].SaveBuffer.has_value());
-  EXPECT_EQ(ui::WindowTable[1].Kind, ui::kWindowFree);
+  EXPECT_EQ(ui::windowState.CurrentWindow, 0);
+  EXPECT_FALSE(ui::windowState.WindowTable[1].SaveBuffer.has_value());
+  EXPECT_EQ(ui::windowState.WindowTable[1].Kind, ui::kWindowFree);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -232,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowTest, UnknownStyleKeepsTheLastFrameChars) {
   ui::SetFrameChars(ui::kFrameDouble);
   ui::SetFrameChars(4);
-  EXPECT_EQ(ui::FrameChars.TopLeft, 201);
-  EXPECT_EQ(ui::FrameChars.Divider, 205);
+  EXPECT_EQ(ui::windowState.FrameChars.TopLeft, 201);
+  EXPECT_EQ(ui::windowState.FrameChars.Divider, 205);
 }
 
 // ---- Nesting, cursor, attribute, GotoWindow -----------------------------------
@@ -242,10 +242,10 @@ TEST_F(WindowTest, GotoWindowThenCloseClosesThatWindowAndFallsToTheOneBelow) {
   ui::OpenWindow(5, 5, 40, 15, ui::kFrameSingle);
   con::PlaceCursor(7, 3);
   auto underSecond = Snapshot();
-  ui::TextAttr = 0x2F;
+  ui::consoleState.TextAttr = 0x2F;
   ui::OpenWindow(20, 8, 60, 18, ui::kFrameDouble);
   con::PlaceCursor(5, 6);
-  ui::TextAttr = 0x3F;
+  ui::consoleState.TextAttr = 0x3F;
   ui::OpenWindow(30, 10, 70, 20, ui::kFrameSingle);
 
   ui::GotoWindow(1);
@@ -254,13 +254,13 @@ TEST_F(WindowTest, GotoWindowThenCloseClosesThatWindowAndFallsToTheOneBelow) {
   ui::GotoWindow(2);
   EXPECT_EQ(con::CursorColumn(), 5);
   EXPECT_EQ(con::CursorRow(), 6);
-  EXPECT_EQ(ui::TextAttr, 0x3F);
+  EXPECT_EQ(ui::consoleState.TextAttr, 0x3F);
 
   ui::CloseWindow();
-  EXPECT_EQ(ui::CurrentWindow, 1);
-  EXPECT_EQ(ui::WindowTable[2].Kind, ui::kWindowFree);
-  EXPECT_EQ(ui::WindowTable[3].Kind, ui::kWindowSaved);
-  EXPECT_EQ(ui::TextAttr, 0x3F);
+  EXPECT_EQ(ui::windowState.CurrentWindow, 1);
+  EXPECT_EQ(ui::windowState.WindowTable[2].Kind, ui::kWindowFree);
+  EXPECT_EQ(ui::windowState.WindowTable[3].Kind, ui::kWindowSaved);
+  EXPECT_EQ(ui::consoleState.TextAttr, 0x3F);
   EXPECT_EQ(con::Viewport().x2, 40);
   // Window 2's background went back over everything, window 3's part too.
   auto now = Snapshot();
@@ -275,24 +275,24 @@ TEST_F(WindowTest, GotoWindowThenCloseClosesThatWindowAndFallsToTheOneBelow) {
 
 TEST_F(WindowTest, ClosingReturnsCursorAndOnlyTheLastRestoresTheStartAttribute) {
   ui::CloseWindow();  // at the base level: ignored
-  EXPECT_EQ(ui::CurrentWindow, 0);
+  EXPECT_EQ(ui::windowState.CurrentWindow, 0);
   // Start again with a known base cursor and attribute.
   pc::RunProgram(+[] {}, {});
   con::PlaceCursor(9, 17);
-  ui::TextAttr = 0x07;
+  ui::consoleState.TextAttr = 0x07;
   ui::InitWindows();
-  ui::TextAttr = kWindowAttr;
+  ui::consoleState.TextAttr = kWindowAttr;
   ui::OpenWindow(5, 5, 40, 15, ui::kFrameSingle);
   con::PlaceCursor(6, 4);
-  ui::TextAttr = 0x5A;
+  ui::consoleState.TextAttr = 0x5A;
   ui::OpenWindow(20, 8, 60, 18, ui::kFrameSingle);
-  ui::TextAttr = 0x3C;
+  ui::consoleState.TextAttr = 0x3C;
   ui::CloseWindow();
-  EXPECT_EQ(ui::TextAttr, 0x3C);
+  EXPECT_EQ(ui::consoleState.TextAttr, 0x3C);
   EXPECT_EQ(con::CursorColumn(), 6);
   EXPECT_EQ(con::CursorRow(), 4);
   ui::CloseWindow();
-  EXPECT_EQ(ui::TextAttr, 0x07);
+  EXPECT_EQ(ui::consoleState.TextAttr, 0x07);
   EXPECT_EQ(con::Viewport().x1, 1);
   EXPECT_EQ(con::Viewport().y2, 25);
   EXPECT_EQ(con::CursorColumn(), 9);
@@ -311,12 +311,12 @@ TEST_F(WindowTest, RestoreAfterTheLineCountChangedKeepsToTheSavedRows) {
       {20, 30, 50, 50, 31},
   };
   for (const Case& c : cases) {
-    uitest::FillPattern(ui::VideoSegment);
-    ui::ScreenLines = c.linesAtOpen;
+    uitest::FillPattern(ui::screenState.VideoSegment);
+    ui::screenState.ScreenLines = c.linesAtOpen;
     auto before = Snapshot();
     ui::OpenWindow(10, c.y1, 30, c.y2, ui::kFrameSingle);
     auto open = Snapshot();
-    ui::ScreenLines = c.linesAtClose;
+    ui::screenState.ScreenLines = c.linesAtClose;
     ui::CloseWindow();
     auto after = Snapshot();
     for (int y = c.y1; y <= 32; ++y) {
@@ -327,7 +327,7 @@ TEST_F(WindowTest, RestoreAfterTheLineCountChangedKeepsToTheSavedRows) {
       }
     }
   }
-  ui::ScreenLines = 25;
+  ui::screenState.ScreenLines = 25;
 }
 
 TEST_F(WindowTest, PanelKeepsTheOldContentsUntilDrawnOver) {
@@ -359,7 +359,7 @@ void OpenNested(int count) {
 void Overflow() {
   ui::InitWindows();
   OpenNested(9);
-  EXPECT_EQ(ui::CurrentWindow, 9);
+  EXPECT_EQ(ui::windowState.CurrentWindow, 9);
   OpenNested(1);
 }
 void GotoFreeSlot() {
