@@ -10,10 +10,14 @@ struct AdapterName {
   pc::Adapter adapter;
 };
 constexpr std::array<AdapterName, 8> kAdapters = {{
-    {"mda", pc::Adapter::kMda},          {"cga", pc::Adapter::kCga},
-    {"ega", pc::Adapter::kEgaColor},     {"ega-mono", pc::Adapter::kEgaMono},
-    {"vga", pc::Adapter::kVgaColor},     {"vga-mono", pc::Adapter::kVgaMono},
-    {"mcga", pc::Adapter::kMcgaColor},   {"mcga-mono", pc::Adapter::kMcgaMono},
+    {"mda", pc::Adapter::kMda},
+    {"cga", pc::Adapter::kCga},
+    {"ega", pc::Adapter::kEgaColor},
+    {"ega-mono", pc::Adapter::kEgaMono},
+    {"vga", pc::Adapter::kVgaColor},
+    {"vga-mono", pc::Adapter::kVgaMono},
+    {"mcga", pc::Adapter::kMcgaColor},
+    {"mcga-mono", pc::Adapter::kMcgaMono},
 }};
 
 }  // namespace

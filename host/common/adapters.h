@@ -9,7 +9,8 @@
 namespace host {
 
 // The names, space-separated, for messages.
-inline constexpr std::string_view kAdapterNames = "mda cga ega ega-mono vga vga-mono mcga mcga-mono";
+inline constexpr std::string_view kAdapterNames =
+    "mda cga ega ega-mono vga vga-mono mcga mcga-mono";
 
 // The adapter of a name (exact, lower case); none for another name.
 std::optional<pc::Adapter> AdapterNamed(std::string_view name);

@@ -13,27 +13,48 @@ struct CodeKey {
 };
 // The keys that are no character of the main block. F11 is the page's own.
 constexpr std::array<CodeKey, 42> kCodeKeys = {{
-    {"Enter", PcKey::kEnter},           {"Escape", PcKey::kEsc},
-    {"Backspace", PcKey::kBackspace},   {"Tab", PcKey::kTab},
-    {"Space", PcKey::kSpace},           {"F1", PcKey::kF1},
-    {"F2", FunctionKey(2)},             {"F3", FunctionKey(3)},
-    {"F4", FunctionKey(4)},             {"F5", FunctionKey(5)},
-    {"F6", FunctionKey(6)},             {"F7", FunctionKey(7)},
-    {"F8", FunctionKey(8)},             {"F9", FunctionKey(9)},
-    {"F10", PcKey::kF10},               {"F12", PcKey::kF12},
-    {"Home", PcKey::kHome},             {"ArrowUp", PcKey::kUp},
-    {"PageUp", PcKey::kPgUp},           {"ArrowLeft", PcKey::kLeft},
-    {"ArrowRight", PcKey::kRight},      {"End", PcKey::kEnd},
-    {"ArrowDown", PcKey::kDown},        {"PageDown", PcKey::kPgDn},
-    {"Insert", PcKey::kIns},            {"Delete", PcKey::kDel},
-    {"NumpadDivide", PcKey::kPadSlash}, {"NumpadMultiply", PcKey::kPadStar},
-    {"NumpadSubtract", PcKey::kPadMinus}, {"NumpadAdd", PcKey::kPadPlus},
-    {"NumpadEnter", PcKey::kPadEnter},  {"Numpad7", PcKey::kPad7},
-    {"Numpad8", PcKey::kPad8},          {"Numpad9", PcKey::kPad9},
-    {"Numpad4", PcKey::kPad4},          {"Numpad5", PcKey::kPad5},
-    {"Numpad6", PcKey::kPad6},          {"Numpad1", PcKey::kPad1},
-    {"Numpad2", PcKey::kPad2},          {"Numpad3", PcKey::kPad3},
-    {"Numpad0", PcKey::kPad0},          {"NumpadDecimal", PcKey::kPadDot},
+    {"Enter", PcKey::kEnter},
+    {"Escape", PcKey::kEsc},
+    {"Backspace", PcKey::kBackspace},
+    {"Tab", PcKey::kTab},
+    {"Space", PcKey::kSpace},
+    {"F1", PcKey::kF1},
+    {"F2", FunctionKey(2)},
+    {"F3", FunctionKey(3)},
+    {"F4", FunctionKey(4)},
+    {"F5", FunctionKey(5)},
+    {"F6", FunctionKey(6)},
+    {"F7", FunctionKey(7)},
+    {"F8", FunctionKey(8)},
+    {"F9", FunctionKey(9)},
+    {"F10", PcKey::kF10},
+    {"F12", PcKey::kF12},
+    {"Home", PcKey::kHome},
+    {"ArrowUp", PcKey::kUp},
+    {"PageUp", PcKey::kPgUp},
+    {"ArrowLeft", PcKey::kLeft},
+    {"ArrowRight", PcKey::kRight},
+    {"End", PcKey::kEnd},
+    {"ArrowDown", PcKey::kDown},
+    {"PageDown", PcKey::kPgDn},
+    {"Insert", PcKey::kIns},
+    {"Delete", PcKey::kDel},
+    {"NumpadDivide", PcKey::kPadSlash},
+    {"NumpadMultiply", PcKey::kPadStar},
+    {"NumpadSubtract", PcKey::kPadMinus},
+    {"NumpadAdd", PcKey::kPadPlus},
+    {"NumpadEnter", PcKey::kPadEnter},
+    {"Numpad7", PcKey::kPad7},
+    {"Numpad8", PcKey::kPad8},
+    {"Numpad9", PcKey::kPad9},
+    {"Numpad4", PcKey::kPad4},
+    {"Numpad5", PcKey::kPad5},
+    {"Numpad6", PcKey::kPad6},
+    {"Numpad1", PcKey::kPad1},
+    {"Numpad2", PcKey::kPad2},
+    {"Numpad3", PcKey::kPad3},
+    {"Numpad0", PcKey::kPad0},
+    {"NumpadDecimal", PcKey::kPadDot},
 }};
 
 struct CodeChar {
@@ -41,9 +62,17 @@ struct CodeChar {
   char ch;  // what the key types unshifted on a US keyboard
 };
 constexpr std::array<CodeChar, 11> kPunctuation = {{
-    {"Minus", '-'}, {"Equal", '='}, {"BracketLeft", '['}, {"BracketRight", ']'},
-    {"Backslash", '\\'}, {"Semicolon", ';'}, {"Quote", '\''}, {"Backquote", '`'},
-    {"Comma", ','}, {"Period", '.'}, {"Slash", '/'},
+    {"Minus", '-'},
+    {"Equal", '='},
+    {"BracketLeft", '['},
+    {"BracketRight", ']'},
+    {"Backslash", '\\'},
+    {"Semicolon", ';'},
+    {"Quote", '\''},
+    {"Backquote", '`'},
+    {"Comma", ','},
+    {"Period", '.'},
+    {"Slash", '/'},
 }};
 
 constexpr std::string_view kLetterPrefix = "Key", kDigitPrefix = "Digit";
@@ -77,7 +106,11 @@ std::optional<char32_t> SingleCodePoint(std::string_view s) {
   constexpr unsigned char kContinuation = 0xC0, kContinuationBits = 0x80;
   if (s.empty()) return std::nullopt;
   auto first = static_cast<unsigned char>(s[0]);
-  std::size_t length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 0;
+  std::size_t length = first < 0x80    ? 1
+                       : first >= 0xF0 ? 4
+                       : first >= 0xE0 ? 3
+                       : first >= 0xC0 ? 2
+                                       : 0;
   if (length == 0 || s.size() != length) return std::nullopt;
   constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
   char32_t cp = first & kLeadBits[length];

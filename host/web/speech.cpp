@@ -20,7 +20,8 @@ const pc::board::Field* FieldNamed(const pc::board::Board& b, std::string_view n
 std::optional<int> NumberField(const pc::board::Board& b, std::string_view name) {
   const auto* f = FieldNamed(b, name);
   int n = 0;
-  if (!f || std::from_chars(f->value.data(), f->value.data() + f->value.size(), n).ec != std::errc{})
+  if (!f ||
+      std::from_chars(f->value.data(), f->value.data() + f->value.size(), n).ec != std::errc{})
     return std::nullopt;
   return n;
 }

@@ -13,9 +13,9 @@
 #include <limits>
 #include <optional>
 
+#include "host/render/cells.h"
 #include "host/render/look.h"
 #include "host/render/render.h"
-#include "host/sdl/cells.h"
 #include "host/web/bridge.h"
 #include "host/web/page_keys.h"
 #include "host/web/speech.h"
@@ -49,17 +49,16 @@ std::int64_t MicrosOfDayNow() {
   localtime_r(&t, &local);
   auto sinceSecond = wall - std::chrono::system_clock::from_time_t(t);
   std::int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
-  std::int64_t micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(sinceSecond).count();
+  std::int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(sinceSecond).count();
   return (seconds % kSecondsPerDay) * kMicrosPerSecond +
          std::clamp<std::int64_t>(micros, 0, kMicrosPerSecond - 1);
 }
 
 bool SameScreen(const render::ScreenState& a, const render::ScreenState& b) {
   if (a.adapter != b.adapter || a.rows != b.rows || a.cursorShown != b.cursorShown) return false;
-  if (a.cursorShown && (a.cursor.row != b.cursor.row || a.cursor.column != b.cursor.column ||
-                        a.cursor.startLine != b.cursor.startLine ||
-                        a.cursor.endLine != b.cursor.endLine))
+  if (a.cursorShown &&
+      (a.cursor.row != b.cursor.row || a.cursor.column != b.cursor.column ||
+       a.cursor.startLine != b.cursor.startLine || a.cursor.endLine != b.cursor.endLine))
     return false;
   return a.cells == b.cells;
 }
@@ -140,8 +139,8 @@ struct WebHost final : pc::Host {
   int listener = -1;
 
   std::int64_t NowMicros() override {
-    return startMicros + static_cast<std::int64_t>((emscripten_get_now() - startMillis) *
-                                                   kMicrosPerMilli);
+    return startMicros +
+           static_cast<std::int64_t>((emscripten_get_now() - startMillis) * kMicrosPerMilli);
   }
 
   void Speaker(std::int64_t at, unsigned hz) override {
@@ -213,11 +212,11 @@ struct WebHost final : pc::Host {
     bool changed = cellsChanged || !blink.Same(phases, shownPhases);
     if (changed) {
       bool textBlinked = blink.text && phases.textOff != shownPhases.textOff;
-      std::optional<sdl::PixelBox> box;
-      if (shownValid && !textBlinked) box = sdl::UpdatePicture(shown, s, phases, image);
+      std::optional<render::PixelBox> box;
+      if (shownValid && !textBlinked) box = render::UpdatePicture(shown, s, phases, image);
       if (!box) {
         render::RenderScreen(s, now, image);
-        box = sdl::PixelBox{0, 0, image.width, image.height};
+        box = render::PixelBox{0, 0, image.width, image.height};
       }
       if (box->x1 > box->x0 && box->y1 > box->y0) {
         qv_page_show(image.pixels.data(), image.width, image.height, box->x0, box->y0, box->x1,
