@@ -22,7 +22,7 @@
   const view = canvas.getContext("2d", { alpha: false });
   const picture = document.createElement("canvas");  // the screen at its own size
   const pictureContext = picture.getContext("2d", { alpha: false });
-  let imageData = null, words = null, stepX = 1, stepY = 1;
+  let imageData = null, words = null, stepX = 1, stepY = 1, shownOnce = false;
 
   function say(text) { status.textContent = text; }
 
@@ -64,6 +64,8 @@
       fillAll(pixels);
       pictureContext.putImageData(imageData, 0, 0);
       layout();
+      if (!shownOnce) performance.mark("qvane-first-screen");  // for bench/web-cost
+      shownOnce = true;
       return;
     }
     for (let y = y0; y < y1; y++) {
@@ -142,6 +144,14 @@
     master = audio.createGain();
     master.gain.value = muted ? 0 : kVolume;
     master.connect(audio.destination);
+    restSoon();
+  }
+
+  // A running audio device costs processor time even when silent: it rests
+  // while the speaker is off, and wakes for the next tone.
+  function restSoon() {
+    clearTimeout(idle);
+    idle = setTimeout(() => { offset = null; audio.suspend(); }, kSoundIdleMs);
   }
 
   // The speaker changes at host time atMicros; changes keep their spacing.
@@ -164,7 +174,7 @@
       tone.connect(master);
       tone.start(when);
     } else {
-      idle = setTimeout(() => { offset = null; audio.suspend(); }, kSoundIdleMs);
+      restSoon();
     }
   }
 
