@@ -5,7 +5,6 @@
 
 #include "app/clock.h"
 #include "app/options.h"
-#include "app/overlay_page.h"
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
 #include "pc/board.h"
@@ -19,9 +18,6 @@ OnAirState onAirState;
 namespace {
 
 pc::StateRecord<OnAirState> record{"app/onair", onAirState};
-
-// The overlay page is offered before any thread can ask for it.
-const bool pageOffered = (pc::board::SetPage(kOverlayPage), true);
 
 using pc::board::Field;
 using pc::board::Kind;
@@ -63,8 +59,8 @@ void PublishBoard(bool live) {
   f.push_back(Flag("tenths", optionsState.ShowTenths));
   f.push_back(Flag("buzzer", onAirState.BuzzerSounding));
   f.push_back(Number("main-attr", ui::paletteState.MainAttr));
-  f.push_back(Number("home-attr", ui::paletteState.HomeScoreAttr));
-  f.push_back(Number("visitors-attr", ui::paletteState.VisitorScoreAttr));
+  f.push_back(Number("home-attr", scoreColorState.HomeScoreAttr));
+  f.push_back(Number("visitors-attr", scoreColorState.VisitorScoreAttr));
   f.push_back(Number("status-attr", ui::paletteState.StatusAttr));
   pc::board::Publish(live, std::move(f));
 }

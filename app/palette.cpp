@@ -1,9 +1,15 @@
 // The attribute globals and the fixed sets that fill them.
 #include "app/palette.h"
 
+#include "pc/state.h"
+
 namespace app {
 
+ScoreColorState scoreColorState;
+
 namespace {
+
+pc::StateRecord<ScoreColorState> record{"app/palette", scoreColorState};
 
 // One set, in the order of the globals.
 using AttrSet = std::array<Byte, 10>;
@@ -31,8 +37,8 @@ constexpr AttrSet kScoreboardMonoSet = {0x0F, 0x07, 0x07, 0x70, 0x07,
 
 void Apply(const AttrSet& set) {
   ui::paletteState.MainAttr = set[0];
-  ui::paletteState.VisitorScoreAttr = set[1];
-  ui::paletteState.HomeScoreAttr = set[2];
+  scoreColorState.VisitorScoreAttr = set[1];
+  scoreColorState.HomeScoreAttr = set[2];
   ui::paletteState.MenuAttr = set[3];
   ui::paletteState.SelectedAttr = set[4];
   ui::paletteState.HotKeyAttr = set[5];

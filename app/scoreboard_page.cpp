@@ -102,8 +102,8 @@ void NextPeriod() {
 }
 
 void DrawScore(Byte unitsColumn, std::int16_t score) {
-  Byte attr = unitsColumn == kHomeUnitsColumn ? ui::paletteState.HomeScoreAttr
-                                              : ui::paletteState.VisitorScoreAttr;
+  Byte attr = unitsColumn == kHomeUnitsColumn ? scoreColorState.HomeScoreAttr
+                                              : scoreColorState.VisitorScoreAttr;
   DrawScorePlace(static_cast<std::int16_t>(score / 100),
                  static_cast<Byte>(unitsColumn - 2 * kScorePlaceStep), attr);
   DrawScorePlace(static_cast<std::int16_t>(score % 100 / 10),

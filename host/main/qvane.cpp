@@ -1,5 +1,7 @@
+#include "app/overlay_page.h"
 #include "app/program.h"
 #include "host/main/launch.h"
+#include "pc/board.h"
 
 namespace {
 
@@ -17,5 +19,7 @@ constexpr host::ProgramInfo kQvane = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Offered before any listener's thread can ask for it.
+  pc::board::SetPage(app::kOverlayPage);
   return host::Launch(argc, argv, &app::RunQvane, false, kQvane);
 }
