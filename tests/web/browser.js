@@ -134,7 +134,7 @@ const kVirtualKeys = {
   ControlRight: [17, "Control", 2], AltLeft: [18, "Alt", 1], Enter: [13, "Enter", 0],
   Escape: [27, "Escape", 0], Tab: [9, "Tab", 0], Backspace: [8, "Backspace", 0],
   ArrowDown: [40, "ArrowDown", 0], ArrowUp: [38, "ArrowUp", 0], Space: [32, " ", 0],
-  Minus: [189, "-", 0], F1: [112, "F1", 0], F2: [113, "F2", 0], F10: [121, "F10", 0], Delete: [46, "Delete", 0],
+  Minus: [189, "-", 0], PageUp: [33, "PageUp", 0], F1: [112, "F1", 0], F2: [113, "F2", 0], F10: [121, "F10", 0], Delete: [46, "Delete", 0],
 };
 const kModifierBits = { AltLeft: 1, ControlLeft: 2, ControlRight: 2, ShiftLeft: 8, ShiftRight: 8 };
 

@@ -75,6 +75,7 @@ async function mainMenu(page) {
 }
 
 const kSensitivity = 3;  // the distribution's option file
+const kRefusedKeyHz = 1000, kBeepMs = 50;  // the menu's beep
 
 (async () => {
   const server = await serve(path.resolve(site));
@@ -91,6 +92,30 @@ const kSensitivity = 3;  // the distribution's option file
       await page.untilScreen("topic with the arrow keys");
       await page.press("Escape");
       await page.until("!document.getElementById('screen-text').textContent.includes('topic with')");
+    });
+
+    await check("a refused key beeps through Web Audio, its tone as long as the program's",
+                async () => {
+      await page.evaluate(`(() => {
+          window.qvTones = [];
+          const start = OscillatorNode.prototype.start, stop = OscillatorNode.prototype.stop;
+          OscillatorNode.prototype.start = function (when) {
+            this.qvTone = { hz: this.frequency.value, start: when };
+            window.qvTones.push(this.qvTone);
+            return start.call(this, when);
+          };
+          OscillatorNode.prototype.stop = function (when) {
+            if (this.qvTone) this.qvTone.stop = when;
+            return stop.call(this, when);
+          };
+          return true;
+        })()`);
+      await page.press("PageUp");  // the main menu has no page before
+      const tones = await page.until("window.qvTones.length && window.qvTones[0].stop !== undefined " +
+                                     "&& window.qvTones");
+      expect(tones.length === 1 && tones[0].hz === kRefusedKeyHz, JSON.stringify(tones));
+      const ms = (tones[0].stop - tones[0].start) * 1000;
+      expect(ms >= kBeepMs - 1 && ms < kBeepMs + 30, "the tone lasts " + ms + " ms");
     });
 
     await check("the scoreboard opens and Enter starts its clock", async () => {
@@ -147,6 +172,9 @@ const kSensitivity = 3;  // the distribution's option file
       await page.untilScreen("Home Team Name");
       for (let i = 0; i < 6; i++) await page.press("ArrowDown");
       await page.type("LIONS");
+      await page.press("F1");  // the field's help, deep in the program's calls
+      await page.untilScreen("Esc=Exit");
+      await page.press("Escape");
       await page.press("Escape");
       await page.untilScreen("MAIN MENU");
       await page.until(`new Promise((resolve) => {
