@@ -101,9 +101,16 @@ void NextPeriod() {
               Repeat(kLowerHalfBlock, kPeriodMarkWidth) + Repeat(' ', blanks));
 }
 
-void DrawScore(Byte unitsColumn, std::int16_t score) {
-  Byte attr = unitsColumn == kHomeUnitsColumn ? scoreColorState.HomeScoreAttr
-                                              : scoreColorState.VisitorScoreAttr;
+Byte UnitsColumn(Side side) { return side == Side::kHome ? kHomeUnitsColumn : kVisitorUnitsColumn; }
+
+std::int16_t& ScoreOf(Side side) {
+  return side == Side::kHome ? pageState.HomeScore : pageState.VisitorScore;
+}
+
+void DrawScore(Side side, std::int16_t score) {
+  const Byte unitsColumn = UnitsColumn(side);
+  const Byte attr =
+      side == Side::kHome ? scoreColorState.HomeScoreAttr : scoreColorState.VisitorScoreAttr;
   DrawScorePlace(static_cast<std::int16_t>(score / 100),
                  static_cast<Byte>(unitsColumn - 2 * kScorePlaceStep), attr);
   DrawScorePlace(static_cast<std::int16_t>(score % 100 / 10),
@@ -124,8 +131,8 @@ void DrawScoreboard(bool redraw) {
   NextPeriod();
   ui::consoleState.TextAttr = ui::paletteState.MainAttr;
   DrawColonAndNames();
-  DrawScore(kHomeUnitsColumn, pageState.HomeScore);
-  DrawScore(kVisitorUnitsColumn, pageState.VisitorScore);
+  DrawScore(Side::kHome, pageState.HomeScore);
+  DrawScore(Side::kVisitors, pageState.VisitorScore);
   DrawZeroClock();
   DrawTenths();
   ui::consoleState.TextAttr = ui::paletteState.StatusAttr;

@@ -159,10 +159,11 @@ void RunViewer() {
   ui::OpenPanel(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines);
   ui::HideCursor();
   DrawFrameText(frame);
-  do {
+  for (;;) {
     DrawPage(text, frame);
-    ui::GetKey();
-  } while (Move(ui::keyboardState.KeyCode, ui::keyboardState.KeyExtended));
+    const ui::Key key = ui::GetKey();
+    if (!Move(key.Code, key.Extended)) break;
+  }
   ui::CloseWindow();
   ui::NormalCursor();
   pc::Halt(0);
