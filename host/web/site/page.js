@@ -234,13 +234,28 @@
     remove: (name) => storeRequest("readwrite", (s) => s.delete(name)),
   };
 
-  let keeping = Promise.resolve();
+  let keeping = Promise.resolve(), kept = null, resetting = false;
   function keepFile(name, bytes) {
+    kept = bytes;
     // One write after the other, so the last change is the one kept.
     keeping = keeping.then(() => store.put(name, bytes)).catch((error) => {
       say("The settings could not be kept in this browser (" + error + ").");
     });
   }
+
+  // The program hands changes over a quarter of a second after they are
+  // made; a page closed sooner keeps its last save all the same.
+  function keepNow() {
+    const FS = Module.FS, name = kFolder + "/" + kKept;
+    if (resetting || !FS || !FS.analyzePath(name).exists || !FS.isFile(FS.stat(name).mode)) return;
+    const bytes = FS.readFile(name);
+    if (kept && bytes.length === kept.length && bytes.every((b, i) => b === kept[i])) return;
+    keepFile(kKept, bytes);
+  }
+  window.addEventListener("pagehide", keepNow);
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") keepNow();
+  });
 
   function fetchFile(name) {
     return fetch("files/" + name).then((r) => {
@@ -264,15 +279,17 @@
 
   function installFiles() {
     Module.addRunDependency("files");
-    Promise.all([distribution, stored]).then(([files, kept]) => {
+    Promise.all([distribution, stored]).then(([files, found]) => {
       const FS = Module.FS;
       FS.mkdir(kFolder);
       kDistribution.forEach((name, i) => {
-        if (name !== kKept || kept === undefined) FS.writeFile(kFolder + "/" + name, files[i]);
+        if (name !== kKept || found === undefined) FS.writeFile(kFolder + "/" + name, files[i]);
+        if (name === kKept) kept = files[i];
       });
-      if (kept instanceof Uint8Array) {
-        FS.writeFile(kFolder + "/" + kKept, kept);
-      } else if (kept === null) {
+      if (found instanceof Uint8Array) {
+        FS.writeFile(kFolder + "/" + kKept, found);
+        kept = found;
+      } else if (found === null) {
         // A file that cannot be read, as a PC would have it: the program
         // says so and never writes over it.
         FS.mkdir(kFolder + "/" + kKept);
@@ -288,6 +305,7 @@
   $("reset").addEventListener("click", () => {
     if (!window.confirm("Forget the stored configuration and palette and start again " +
                         "with the distribution's settings?")) return;
+    resetting = true;
     keeping.then(() => store.remove(kKept)).then(() => location.reload(), (error) => {
       say("The settings could not be reset (" + error + ").");
     });
