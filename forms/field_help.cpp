@@ -22,7 +22,7 @@
 namespace forms {
 namespace {
 
-constexpr std::int16_t kTextOnlyType = 38;  // a text row: never current, no help
+constexpr std::int16_t kTextOnlyType = CodeOf(FieldKind::kTextRow);  // never current, no help
 
 constexpr Byte kLeft = 29, kTop = 2, kRight = 76, kBottom = 21;
 constexpr Byte kTextColumn = 5;
@@ -244,7 +244,7 @@ bool ActOnKey(Popup& p, Word shown) {
 
 void Display(Popup& p) {
   ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
-  ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::kFrameDoubleSingle);
+  ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::Frame::kDoubleSingle);
   ui::HideCursor();
   p.subPage = 1;
   for (;;) {
