@@ -45,7 +45,7 @@ std::string ScreenText(const render::ScreenState& screen) {
     std::size_t kept = 0;  // bytes up to the last character other than a space
     for (int column = 0; column < pc::kColumns; ++column) {
       std::size_t at = pc::CellAt(column, row);
-      // A character drawn in its background's colour shows nothing.
+      // A character drawn in its background's color shows nothing.
       render::CellLook look = render::LookOf(screen.cells[at + 1], monochrome, false);
       bool shown = look.foreground != look.background || look.underline;
       char32_t cp = shown ? Cp437ToUnicode(screen.cells[at]) : U' ';

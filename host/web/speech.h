@@ -11,7 +11,7 @@
 namespace host::web {
 
 // One line per row, code page 437 as Unicode (UTF-8), the spaces at the
-// ends of the lines left out. A character in its background's colour is a
+// ends of the lines left out. A character in its background's color is a
 // space, as it shows; blinking ones are always shown.
 std::string ScreenText(const render::ScreenState& screen);
 
