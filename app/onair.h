@@ -8,12 +8,17 @@ namespace app {
 
 struct OnAirState {
   bool BuzzerSounding = false;
+  bool GameShown = false;  // the scoreboard has published a game
   bool operator==(const OnAirState&) const = default;
 };
 extern OnAirState onAirState;
 
 // Publishes the board as it stands now (nothing is sent when it is unchanged).
+// Without listeners only the live mark is kept.
 void PublishBoard(bool live = true);
+// Until a game was shown: the board as the scoreboard will open, not live
+// (the names of the options, no points, the clock at its start).
+void PublishOpeningBoard();
 // Publishes the board, then the event line.
 void BoardEvent(std::string_view text);
 

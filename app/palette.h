@@ -21,6 +21,9 @@ void SetPalette(Byte number);
 void SetMonoPalette();
 void SetScoreboardColors();
 void SetScoreboardMono();
+// The attributes the scoreboard will draw with, in colour or monochrome,
+// without setting them.
+ui::PaletteState ScoreboardPalette(bool color);
 
 // The palette menu over the current window. A choice applies that palette,
 // closes the menu and then `extraWindows` more windows; Esc closes only the
