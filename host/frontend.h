@@ -11,6 +11,7 @@ namespace host {
 struct FrontEndOptions {
   pc::Adapter adapter = pc::Adapter::kVgaColor;
   bool lineProgram = false;  // the installer: line output in a terminal
+  bool heldShift = false;    // the scoreboard: held Shift keys score
   std::string title = "QVANE";
 };
 

@@ -12,6 +12,7 @@ constexpr host::ProgramInfo kQvane = {
     "\tthen decides again)\n",
     "[A]",
     true,
+    true,
 };
 
 }  // namespace

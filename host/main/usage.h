@@ -15,6 +15,7 @@ struct ProgramInfo {
   std::string_view params;
   std::string_view paramSyntax;  // e.g. "[A]"
   bool broadcast = false;        // takes --feed, --overlay and --log
+  bool heldShift = false;        // held Shift keys score (the terminal says where they cannot)
 };
 
 // The usage: the program's parameters, the host options, the adapter kinds

@@ -23,9 +23,10 @@ constexpr std::string_view kEnterFull =
     "\x1b[?1049h"  // alternate screen
     "\x1b[?7l"     // no automatic wrap at the right edge
     "\x1b[?25l"    // cursor hidden until the first frame
+    "\x1b[?2004h"  // pastes marked as such
     "\x1b[0m\x1b[2J";
 constexpr std::string_view kLeaveFull =
-    "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?2004l\x1b[?1049l";
 constexpr std::string_view kLeaveKitty =
     "\x1b[<u"       // pop our keyboard flags
     "\x1b[?1004l";  // no focus reports
@@ -245,6 +246,22 @@ void StartFullScreen(std::string_view title) {
   fullScreen.title = CleanTitle(title);
   SetFullScreenTexts();
   WriteOut(std::string_view(session.enter.data(), session.enterSize));
+}
+
+void SetTitle(std::string_view title) {
+  if (!session.entered) return;
+  std::string clean = CleanTitle(title);
+  if (clean == fullScreen.title) return;
+  std::string out;
+  if (clean.empty()) {
+    out = kPopTitle;
+  } else {
+    if (fullScreen.title.empty()) out = kPushTitle;
+    out += std::string(kSetTitle) + clean + std::string(kEndTitle);
+  }
+  fullScreen.title = clean;
+  SetFullScreenTexts();
+  WriteOut(out);
 }
 
 void PushKittyFlags(int flags) {

@@ -20,6 +20,8 @@ bool EnterTerminal(TtyMode mode);
 // Switches to the alternate screen, with the window title given (none:
 // the terminal's own); undone on leave and while stopped.
 void StartFullScreen(std::string_view title);
+// Changes the window title of the full screen (none: the terminal's own).
+void SetTitle(std::string_view title);
 // Switches the kitty keyboard flags on (and focus reports) on the full
 // screen; undone on leave and while stopped.
 void PushKittyFlags(int flags);
