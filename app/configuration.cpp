@@ -87,7 +87,6 @@ void RunOptionForm(std::span<Byte> values) {
   std::array<forms::PageDef, forms::kMaxPages + 1> pages{};
   pages[1] = {"CONFIGURATION OPTIONS", 1, 1, kHeadingWord, 0};
   forms::formState.FieldCount = kOptionFieldCount;
-  forms::formState.PageTable = pages;
   forms::formState.PageTitles[1] = "Configuration Options";
   forms::formState.PageCount = 1;
   forms::formState.CurrentPage = 1;
@@ -95,9 +94,7 @@ void RunOptionForm(std::span<Byte> values) {
   forms::formState.TopRecord = 1;
   forms::formState.FieldOffset = 0;
   forms::formState.ValueColumn = kValueColumn;
-  forms::EditForm(values, fields);
-  // The page table goes with this screen.
-  forms::formState.PageTable = {};
+  forms::EditForm(values, fields, pages);
 }
 
 }  // namespace

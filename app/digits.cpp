@@ -84,7 +84,7 @@ void DrawScoreDigit(Byte base, Byte attr, Byte pattern) {
     for (int r = 1; r <= kPatternRows; ++r) {
       if (!CellOn(pattern, q, r)) {
         SetOffAttr();
-      } else if (!ui::screenState.ColorDisplay && attr == ui::paletteState.HomeScoreAttr) {
+      } else if (!ui::screenState.ColorDisplay && attr == scoreColorState.HomeScoreAttr) {
         ui::consoleState.TextAttr =
             static_cast<Byte>((ui::consoleState.TextAttr & kBackgroundBits) | kBrightWhite);
       } else {

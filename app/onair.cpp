@@ -5,7 +5,6 @@
 
 #include "app/clock.h"
 #include "app/options.h"
-#include "app/overlay_page.h"
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
 #include "pc/board.h"
@@ -20,9 +19,6 @@ OnAirState onAirState;
 namespace {
 
 pc::StateRecord<OnAirState> record{"app/onair", onAirState};
-
-// The overlay page is offered before any thread can ask for it.
-const bool pageOffered = (pc::board::SetPage(kOverlayPage), true);
 
 using pc::board::Field;
 using pc::board::Kind;
@@ -52,7 +48,7 @@ struct Game {
   std::string clock;
   bool running = false;
   bool buzzer = false;
-  ui::PaletteState look;
+  BoardAttrs look;
 };
 
 void Publish(bool live, const Game& g) {
@@ -68,10 +64,10 @@ void Publish(bool live, const Game& g) {
   f.push_back(Text("direction", optionsState.CountUp ? "up" : "down"));
   f.push_back(Flag("tenths", optionsState.ShowTenths));
   f.push_back(Flag("buzzer", g.buzzer));
-  f.push_back(Number("main-attr", g.look.MainAttr));
-  f.push_back(Number("home-attr", g.look.HomeScoreAttr));
-  f.push_back(Number("visitors-attr", g.look.VisitorScoreAttr));
-  f.push_back(Number("status-attr", g.look.StatusAttr));
+  f.push_back(Number("main-attr", g.look.main));
+  f.push_back(Number("home-attr", g.look.home));
+  f.push_back(Number("visitors-attr", g.look.visitors));
+  f.push_back(Number("status-attr", g.look.status));
   pc::board::Publish(live, std::move(f));
 }
 
@@ -84,7 +80,7 @@ void PublishBoard(bool live) {
   // front ends read it.
   if (!pc::board::Listening()) return pc::board::SetLive(live);
   Publish(live, {pageState.HomeScore, pageState.VisitorScore, pageState.Period, ClockText(),
-                 clockState.ClockRunning, onAirState.BuzzerSounding, ui::paletteState});
+                 clockState.ClockRunning, onAirState.BuzzerSounding, CurrentBoardAttrs()});
 }
 
 void PublishOpeningBoard() {
@@ -94,7 +90,7 @@ void PublishOpeningBoard() {
   start.Tenths = 0;
   constexpr std::int16_t kFirstPeriod = 1;
   Publish(false, {0, 0, kFirstPeriod, ClockText(start), false, false,
-                  ScoreboardPalette(ui::screenState.ColorDisplay)});
+                  ScoreboardAttrs(ui::screenState.ColorDisplay)});
 }
 
 void BoardEvent(std::string_view text) {

@@ -1,9 +1,15 @@
 // The attribute globals and the fixed sets that fill them.
 #include "app/palette.h"
 
+#include "pc/state.h"
+
 namespace app {
 
+ScoreColorState scoreColorState;
+
 namespace {
+
+pc::StateRecord<ScoreColorState> record{"app/palette", scoreColorState};
 
 // One set, in the order of the globals.
 using AttrSet = std::array<Byte, 10>;
@@ -29,28 +35,20 @@ constexpr AttrSet kScoreboardColorSet = {0x0F, 0x0C, 0x0A, 0x30, 0x0E,
 constexpr AttrSet kScoreboardMonoSet = {0x0F, 0x07, 0x07, 0x70, 0x07,
                                         0x77, 0x07, 0x70, 0x07, 0x70};
 
-void Fill(ui::PaletteState& p, const AttrSet& set) {
-  p.MainAttr = set[0];
-  p.VisitorScoreAttr = set[1];
-  p.HomeScoreAttr = set[2];
-  p.MenuAttr = set[3];
-  p.SelectedAttr = set[4];
-  p.HotKeyAttr = set[5];
-  p.StatusAttr = set[6];
-  p.HelpAttr = set[7];
-  p.PanelAttr = set[8];
-  p.PanelAccentAttr = set[9];
+void Apply(const AttrSet& set) {
+  ui::paletteState.MainAttr = set[0];
+  scoreColorState.VisitorScoreAttr = set[1];
+  scoreColorState.HomeScoreAttr = set[2];
+  ui::paletteState.MenuAttr = set[3];
+  ui::paletteState.SelectedAttr = set[4];
+  ui::paletteState.HotKeyAttr = set[5];
+  ui::paletteState.StatusAttr = set[6];
+  ui::paletteState.HelpAttr = set[7];
+  ui::paletteState.PanelAttr = set[8];
+  ui::paletteState.PanelAccentAttr = set[9];
 }
-
-void Apply(const AttrSet& set) { Fill(ui::paletteState, set); }
 
 }  // namespace
-
-ui::PaletteState ScoreboardPalette(bool color) {
-  ui::PaletteState p;
-  Fill(p, color ? kScoreboardColorSet : kScoreboardMonoSet);
-  return p;
-}
 
 const std::array<std::string_view, kPaletteCount> kPaletteNames = {
     "Default", "Ocean",    "Red Alert",     "Plum",
@@ -66,5 +64,15 @@ void SetPalette(Byte number) {
 void SetMonoPalette() { Apply(kMonoSet); }
 void SetScoreboardColors() { Apply(kScoreboardColorSet); }
 void SetScoreboardMono() { Apply(kScoreboardMonoSet); }
+
+BoardAttrs CurrentBoardAttrs() {
+  return {ui::paletteState.MainAttr, scoreColorState.HomeScoreAttr,
+          scoreColorState.VisitorScoreAttr, ui::paletteState.StatusAttr};
+}
+
+BoardAttrs ScoreboardAttrs(bool color) {
+  const AttrSet& set = color ? kScoreboardColorSet : kScoreboardMonoSet;
+  return {set[0], set[2], set[1], set[6]};
+}
 
 }  // namespace app

@@ -1,6 +1,7 @@
 // The ten attribute globals every screen draws with, and the sets that
 // fill them: eleven colour palettes, a monochrome set and the scoreboard's
-// own two sets.
+// own two sets. Eight of the globals live with the window layer, which
+// draws with them; the two score colours are the scoreboard's own.
 #pragma once
 #include <array>
 #include <string_view>
@@ -12,6 +13,14 @@ namespace app {
 
 using pc::Byte;
 
+// The score colours of the palette in force (initially the default one's).
+struct ScoreColorState {
+  Byte VisitorScoreAttr = 0x1E;
+  Byte HomeScoreAttr = 0x1B;
+  bool operator==(const ScoreColorState&) const = default;
+};
+extern ScoreColorState scoreColorState;
+
 inline constexpr Byte kPaletteCount = 11;
 // Menu texts of palettes 1 to 11, in order.
 extern const std::array<std::string_view, kPaletteCount> kPaletteNames;
@@ -21,9 +30,15 @@ void SetPalette(Byte number);
 void SetMonoPalette();
 void SetScoreboardColors();
 void SetScoreboardMono();
-// The attributes the scoreboard will draw with, in colour or monochrome,
-// without setting them.
-ui::PaletteState ScoreboardPalette(bool color);
+// The attributes the board shows: main text, the two scores, status line.
+struct BoardAttrs {
+  Byte main = 0, home = 0, visitors = 0, status = 0;
+};
+// Those in force now.
+BoardAttrs CurrentBoardAttrs();
+// Those the scoreboard will draw with, in colour or monochrome, without
+// setting them.
+BoardAttrs ScoreboardAttrs(bool color);
 
 // The palette menu over the current window. A choice applies that palette,
 // closes the menu and then `extraWindows` more windows; Esc closes only the

@@ -65,16 +65,14 @@ void BM_DrawFormScreen(benchmark::State& state) {
   forms::formState.FieldCount = kFields;
   forms::formState.PageCount = 1;
   forms::formState.PageTitles[1] = "Settings";
-  forms::formState.PageTable = pages;
   forms::formState.CurrentPage = 1;
   forms::formState.ScreenTotal = 1;
   forms::formState.TopRecord = 1;
   forms::formState.ValueColumn = 38;
-  for (auto _ : state) forms::DrawFormScreen(values, fields);
+  for (auto _ : state) forms::DrawFormScreen(values, fields, pages);
   // The third field's name where its value belongs: the screen was drawn.
   auto video = pc::VideoMemory(pc::kColorSegment);
   state.counters["value_drawn"] = video[ui::CellOffset(38, 6)] == 'H' ? 1 : 0;
-  forms::formState.PageTable = {};
 }
 BENCHMARK(BM_DrawFormScreen);
 

@@ -45,24 +45,24 @@ std::string Indicator(long n) {
 }
 
 // FirstScreen plus the screens scrolled, rounded half away from zero.
-long ScreenNumber() {
+long ScreenNumber(std::span<const PageDef> pages) {
   double scrolled = static_cast<double>(formState.TopOffset) / (formState.ScreenRows - 1);
-  return std::lround(rows::PageOf(formState.CurrentPage).FirstScreen + scrolled);
+  return std::lround(rows::PageOf(pages, formState.CurrentPage).FirstScreen + scrolled);
 }
 
-void DrawTopBar() {
+void DrawTopBar(std::span<const PageDef> pages) {
   ui::consoleState.TextAttr = ui::paletteState.PanelAttr;
   ui::ClearArea(1, 1, ui::kScreenColumns, 1);
   ui::PokeText(kBarTextColumn, 1, PageTitle());
   rows::DrawInsertMark();
   ui::consoleState.TextAttr = ui::paletteState.PanelAttr;
   ui::WriteAt(kPageColumn, 1,
-              "Page " + Indicator(ScreenNumber()) + " of " + Indicator(formState.ScreenTotal));
+              "Page " + Indicator(ScreenNumber(pages)) + " of " + Indicator(formState.ScreenTotal));
 }
 
-void DrawPageMarks(std::span<const FieldDef> fields) {
+void DrawPageMarks(std::span<const FieldDef> fields, std::span<const PageDef> pages) {
   bool up = formState.CurrentPage > 1 || formState.TopOffset > 0;
-  bool down = formState.CurrentPage < formState.PageCount || rows::MoreScreens(fields);
+  bool down = formState.CurrentPage < formState.PageCount || rows::MoreScreens(fields, pages);
   ui::consoleState.TextAttr = ui::paletteState.PanelAttr;
   ui::WriteAt(kPgUpColumn, ui::screenState.ScreenLines, up ? "PgUp" : kNoMark);
   ui::WriteAt(kPgDnColumn, ui::screenState.ScreenLines, down ? "PgDn" : kNoMark);
@@ -117,11 +117,12 @@ void rows::DrawInsertMark() {
   ui::WriteAt(rows::kInsertColumn, 1, editorState.InsertMode ? "Insert" : "      ");
 }
 
-void DrawFormScreen(std::span<Byte> values, std::span<const FieldDef> fields) {
+void DrawFormScreen(std::span<Byte> values, std::span<const FieldDef> fields,
+                    std::span<const PageDef> pages) {
   rows::FitScreenRows();
   ui::consoleState.TextAttr = ui::CurrentSlot().Attr;
-  DrawTopBar();
-  DrawPageMarks(fields);
+  DrawTopBar(pages);
+  DrawPageMarks(fields, pages);
   ui::consoleState.TextAttr = ui::paletteState.MainAttr;
   ui::ClearArea(kAreaLeft, kAreaTop, kAreaRight, ui::screenState.ScreenLines - kBarRows);
   DrawFields(values, fields);

@@ -96,8 +96,8 @@ bool rows::PageUp(std::span<const FieldDef> fields) {
   return true;
 }
 
-bool rows::PageDown(std::span<const FieldDef> fields) {
-  if (MoreScreens(fields)) {
+bool rows::PageDown(std::span<const FieldDef> fields, std::span<const PageDef> pages) {
+  if (MoreScreens(fields, pages)) {
     NextScreen(fields);
   } else if (formState.CurrentPage < formState.PageCount) {
     ++formState.CurrentPage;

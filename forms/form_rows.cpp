@@ -50,9 +50,9 @@ Byte ScreenRowOf(std::span<const FieldDef> fields, long r) {
 
 long Current() { return static_cast<long>(formState.TopRecord) + formState.FieldOffset; }
 
-const PageDef& PageOf(long p) {
-  if (p < 1 || p >= static_cast<long>(formState.PageTable.size())) return kZeroPage;
-  return formState.PageTable[static_cast<std::size_t>(p)];
+const PageDef& PageOf(std::span<const PageDef> pages, long p) {
+  if (p < 1 || p >= static_cast<long>(pages.size())) return kZeroPage;
+  return pages[static_cast<std::size_t>(p)];
 }
 
 Byte RowsForLines() {
@@ -66,8 +66,8 @@ void FitScreenRows() {
     formState.ScreenRows = RowsForLines();
 }
 
-bool MoreScreens(std::span<const FieldDef> fields) {
-  long count = PageOf(Record(fields, formState.TopRecord).Page).ScreenCount;
+bool MoreScreens(std::span<const FieldDef> fields, std::span<const PageDef> pages) {
+  long count = PageOf(pages, Record(fields, formState.TopRecord).Page).ScreenCount;
   return static_cast<long>(formState.TopOffset) < (count - 1) * (formState.ScreenRows - 1);
 }
 

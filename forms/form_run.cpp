@@ -71,7 +71,7 @@ void FieldHelp(std::span<const FieldDef> fields) {
 
 // Acts on the key that ended the edit; true when the form goes on. Sets
 // redraw when another screen or page is due.
-bool ActOnKey(std::span<const FieldDef> fields, bool& redraw) {
+bool ActOnKey(std::span<const FieldDef> fields, std::span<const PageDef> pages, bool& redraw) {
   if (!ui::keyboardState.KeyExtended) {
     if (ui::keyboardState.KeyCode == ui::kKeyEsc) return false;
     if (ui::keyboardState.KeyCode == ui::kKeyEnter) NextField(fields, false);
@@ -87,9 +87,7 @@ bool ActOnKey(std::span<const FieldDef> fields, bool& redraw) {
     case ui::kScanPgUp:
       redraw = rows::PageUp(fields);
       break;
-    case ui::kScanPgDn:
-      redraw = rows::PageDown(fields);
-      break;
+    case ui::kScanPgDn: redraw = rows::PageDown(fields, pages); break;
     case ui::kScanF1:
       FieldHelp(fields);
       break;
@@ -113,7 +111,8 @@ void SkipUneditable(std::span<const FieldDef> fields) {
 
 }  // namespace
 
-void RunForm(std::span<Byte> values, std::span<const FieldDef> fields) {
+void RunForm(std::span<Byte> values, std::span<const FieldDef> fields,
+             std::span<const PageDef> pages) {
   rows::FitScreenRows();
   formState.FormWindow = ui::windowState.CurrentWindow;
   bool redraw = true;
@@ -121,7 +120,7 @@ void RunForm(std::span<Byte> values, std::span<const FieldDef> fields) {
   for (bool running = true; running;) {
     FindPageStart(fields);
     formState.TopRecord = static_cast<Word>(formState.TopRecord + formState.TopOffset);
-    if (redraw) DrawFormScreen(values, fields);
+    if (redraw) DrawFormScreen(values, fields, pages);
     redraw = false;
     SkipUneditable(fields);
     if (!OnPage(fields, Current(), formState.CurrentPage)) {
@@ -133,25 +132,26 @@ void RunForm(std::span<Byte> values, std::span<const FieldDef> fields) {
     ui::NormalCursor();
     EditField(values, fields, static_cast<Word>(Current()), FieldMode::kEdit);
     RefreshInsertMark();
-    running = ActOnKey(fields, redraw);
+    running = ActOnKey(fields, pages, redraw);
   }
 }
 
-void EditForm(std::span<Byte> values, std::span<const FieldDef> fields) {
+void EditForm(std::span<Byte> values, std::span<const FieldDef> fields,
+              std::span<const PageDef> pages) {
   if (formState.ValueColumn < 1 || formState.ValueColumn > ui::kScreenColumns) {
     ui::MessageBox("Value column " + ui::IntToStr(formState.ValueColumn) + " is off the screen");
     return;
   }
   ui::consoleState.TextAttr = ui::paletteState.MainAttr;
   formState.ScreenRows = rows::RowsForLines();
-  ui::OpenWindow(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::kFrameNone);
+  ui::OpenWindow(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::Frame::kNone);
   formState.HintColumn = kHintColumn;
   formState.HintEndColumn = kHintEndColumn;
   ui::consoleState.TextAttr = ui::paletteState.PanelAttr;
   ui::ClearArea(1, ui::screenState.ScreenLines, ui::kScreenColumns, ui::screenState.ScreenLines);
   ui::WriteAt(kBarTextColumn, ui::screenState.ScreenLines, "Esc=Exit  F1=Help");
   ui::consoleState.TextAttr = ui::paletteState.MainAttr;
-  RunForm(values, fields);
+  RunForm(values, fields, pages);
   ui::CloseWindow();
 }
 

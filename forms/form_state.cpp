@@ -4,20 +4,6 @@
 
 namespace forms {
 
-// The page table is the caller's: two views are the same when they show the
-// same array.
-bool FormState::operator==(const FormState& o) const {
-  return formState.FieldCount == o.FieldCount && formState.PageCount == o.PageCount &&
-         formState.PageTitles == o.PageTitles && formState.PageTable.data() == o.PageTable.data() &&
-         formState.PageTable.size() == o.PageTable.size() &&
-         formState.CurrentPage == o.CurrentPage && formState.FieldOffset == o.FieldOffset &&
-         formState.ScreenTotal == o.ScreenTotal && formState.ValueColumn == o.ValueColumn &&
-         formState.TopRecord == o.TopRecord && formState.TopOffset == o.TopOffset &&
-         formState.ScreenRows == o.ScreenRows && formState.FormWindow == o.FormWindow &&
-         formState.HintColumn == o.HintColumn && formState.HintEndColumn == o.HintEndColumn &&
-         formState.FieldColumn == o.FieldColumn && formState.FieldRow == o.FieldRow;
-}
-
 FormState formState;
 
 namespace {

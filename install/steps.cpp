@@ -17,6 +17,7 @@ namespace dos = pc::dos;
 
 constexpr Byte kNormalFiles = 0;  // no hidden, system or directory entries
 constexpr char kDot = '.';
+constexpr std::string_view kBesideName = "~INSTALL";
 
 bool Fail(std::string_view message, std::string_view pattern) {
   pc::con::WriteLn();
@@ -83,24 +84,35 @@ void AskForDocs() {
   installState.DocsAsked = true;
 }
 
+// Beside a target file: its new copy until it is whole. The extension is
+// kept, so a program's copy can be run like the program.
+std::string Beside(std::string_view name) {
+  std::size_t dot = name.rfind(kDot);
+  return installState.Destination + std::string(kBesideName) +
+         std::string(dot == std::string_view::npos ? "" : name.substr(dot));
+}
+
+// A file already in the target is replaced only by a whole new copy: the
+// copy goes beside it and is renamed over it, so a missing source or a full
+// disk leaves the old file. A replacement that cannot be renamed in (after
+// the Abort/Retry question) leaves the old file too.
 bool CopyRow(const DistRow& row, const Tables& tables) {
   std::string source = installState.SourceDir + std::string(row.Name);
   std::string dest = installState.Destination + std::string(row.Name);
-  if (row.Kind == kKindReplace && sys::FileExists(dest)) sys::DeleteFile(dest);
   if (row.Kind == kKindAskDocs && !installState.DocsAsked) AskForDocs();
-  if (row.Kind != kKindReplace && DeletedFirst(row.Kind, installState.InstallDocs) &&
-      sys::FileExists(dest)) {
-    sys::DeleteFile(dest);
-  }
-  if (sys::FileExists(dest) || !CopiedWhenMissing(row.Kind, installState.InstallDocs, tables.Disk))
-    return true;
+  const bool docs = installState.InstallDocs;
+  const bool exists = sys::FileExists(dest);
+  const bool replace = exists && Replaced(row.Kind, docs);
+  if (!replace && (exists || !CopiedWhenMissing(row.Kind, docs, tables.Disk))) return true;
   pc::con::WriteLn();
   pc::con::Write(" Copying " + source + " to " + dest);
-  if (Byte code = sys::CopyFile(source, dest); code != 0) {
+  std::string copy = replace ? Beside(row.Name) : dest;
+  if (Byte code = sys::CopyFile(source, copy); code != 0) {
     pc::con::WriteLn();
     pc::con::WriteLn(" Error " + ui::IntToStr(code) + " copying " + source);
     return false;
   }
+  if (replace && sys::RenameFile(copy, dest) != 0) dos::Erase(copy);
   return true;
 }
 

@@ -1,4 +1,4 @@
-// Checked opens, delete, existence and size tests.
+// Checked opens, delete, rename, existence and size tests.
 #include "sys/fileops.h"
 
 #include "pc/dos.h"
@@ -61,6 +61,12 @@ Byte OpenForWrite(FileVar& f, std::string_view name, Word recordSize) {
 Byte DeleteFile(std::string_view name) {
   name = Cut(name);
   return Checked([&] { return dos::Erase(name); });
+}
+
+Byte RenameFile(std::string_view from, std::string_view to) {
+  from = Cut(from);
+  to = Cut(to);
+  return Checked([&] { return dos::Rename(from, to); });
 }
 
 }  // namespace sys

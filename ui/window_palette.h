@@ -1,6 +1,6 @@
-// The ten attribute globals every screen draws with. The palette sets that
-// fill them belong to the application; the window, menu and message
-// routines and the screens below the application read them from here.
+// The attribute globals the window, menu and message routines and the
+// screens below the application draw with. The palette sets that fill them,
+// and the scoreboard's two score colours, belong to the application.
 #pragma once
 #include "pc/types.h"
 
@@ -11,8 +11,6 @@ using pc::Byte;
 struct PaletteState {
   // Initial values are those of the default colour palette.
   Byte MainAttr = 0x1F;
-  Byte VisitorScoreAttr = 0x1E;
-  Byte HomeScoreAttr = 0x1B;
   Byte MenuAttr = 0x4F;
   Byte SelectedAttr = 0x0E;
   Byte HotKeyAttr = 0xBB;  // low nibble: normal items; high nibble: selected

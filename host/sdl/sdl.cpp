@@ -13,6 +13,7 @@
 
 #include "host/common/keys.h"
 #include "host/common/typeahead.h"
+#include "host/onair/trouble.h"
 #include "host/render/look.h"
 #include "host/render/render.h"
 #include "host/sdl/audio.h"
@@ -87,6 +88,8 @@ struct SdlHost final : pc::Host {
 
   bool closed = false;
   bool inputArrived = false;
+  std::string title;
+  unsigned troubleShown = 0;  // the trouble stamp the title shows
 
   std::int64_t NowMicros() override {
     auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
@@ -145,6 +148,7 @@ struct SdlHost final : pc::Host {
   // Shows the screen when it changed since the last picture, at most once a
   // frame; returns when to look again.
   std::int64_t Refresh(std::int64_t now) {
+    ShowTrouble();
     if (now < nextFrame) return nextFrame;
     render::ScreenState s = render::CaptureScreen();
     render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
@@ -174,6 +178,14 @@ struct SdlHost final : pc::Host {
       redraw = false;
     }
     return changed ? nextFrame : NextBlinkChange(s.adapter, blink, phases, now);
+  }
+
+  // A listener's trouble goes into the title as it comes.
+  void ShowTrouble() {
+    unsigned stamp = onair::TroubleStamp();
+    if (stamp == troubleShown) return;
+    troubleShown = stamp;
+    SDL_SetWindowTitle(window.window.get(), onair::TitleWithTrouble(title).c_str());
   }
 
   static std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink,
@@ -278,6 +290,20 @@ struct HostInstall {
   HostInstall& operator=(const HostInstall&) = delete;
 };
 
+// Trouble reported on another thread ends the event wait.
+void WakeForTrouble() {
+  SDL_Event e{};
+  e.type = SDL_USEREVENT;
+  SDL_PushEvent(&e);
+}
+
+struct TroubleWaker {
+  TroubleWaker() { onair::SetTroubleWaker(&WakeForTrouble); }
+  ~TroubleWaker() { onair::SetTroubleWaker(nullptr); }
+  TroubleWaker(const TroubleWaker&) = delete;
+  TroubleWaker& operator=(const TroubleWaker&) = delete;
+};
+
 struct VideoSession {
   bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   ~VideoSession() {
@@ -317,6 +343,9 @@ int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
   if (!OpenWindow(host->window, options.title, width, height)) return kFrontEndUnavailable;
   SDL_StopTextInput();
   OpenAudio(host->audio);
+  host->title = options.title;
+  host->troubleShown = onair::TroubleStamp() - 1;  // trouble before the start shows too
+  TroubleWaker waker;
   HostInstall installed(host.get());
   pc::PowerOn(config);
   host->toggles = SDL_GetModState();

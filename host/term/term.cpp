@@ -15,6 +15,7 @@
 #include "host/common/cp437.h"
 #include "host/common/keys.h"
 #include "host/common/typeahead.h"
+#include "host/onair/trouble.h"
 #include "host/render/look.h"
 #include "host/term/input.h"
 #include "host/term/lineout.h"
@@ -107,9 +108,8 @@ struct TermHost final : pc::Host {
   Painter painter;
   ColourMode colour = ColourMode::kAnsi16;
   int termRows = kDefaultRows, termColumns = pc::kColumns;
-  // Notices outside the screen: the program's name, the held-Shift notice
-  // (empty: none) and whether the terminal is smaller than the screen.
-  std::string title;
+  // Notices outside the screen: the held-Shift notice (empty: none) and
+  // whether the terminal is smaller than the screen.
   std::string shiftNotice;
   bool tooSmall = false;
   int neededRows = kDefaultRows;
@@ -125,6 +125,9 @@ struct TermHost final : pc::Host {
   std::int64_t lastBell = std::numeric_limits<std::int64_t>::min() / 2;
   LineText lineText;
   int stopSignal = 0;
+  std::string title;          // the title on the full screen without trouble ("": the terminal's)
+  std::string titleName;      // the program's name, for trouble without a title
+  unsigned troubleShown = 0;  // the trouble stamp the title shows
 
   std::int64_t NowMicros() override {
     auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
@@ -326,6 +329,7 @@ struct TermHost final : pc::Host {
     }
     MoveKeys(now, polling);
     if (line) return;
+    ShowTrouble();
     if (TakeResize()) {
       if (!TerminalSize(termRows, termColumns)) termRows = kDefaultRows;
       painter.valid = false;
@@ -336,6 +340,19 @@ struct TermHost final : pc::Host {
     } else {
       presentPending = true;  // screen writes since are shown a frame later
     }
+  }
+
+  // A listener's trouble goes into the title as it comes.
+  void ShowTrouble() {
+    unsigned stamp = onair::TroubleStamp();
+    if (stamp == troubleShown) return;
+    troubleShown = stamp;
+    SetTitle(ShownTitle());
+  }
+
+  std::string ShownTitle() const {
+    if (onair::TroubleTitle().empty()) return title;
+    return onair::TitleWithTrouble(title.empty() ? titleName : title);
   }
 
   std::int64_t NextWake(std::int64_t now) const {
@@ -453,14 +470,14 @@ struct TermHost final : pc::Host {
   bool TooSmall(int rows) const { return termRows < rows || termColumns < pc::kColumns; }
 
   std::string SizeText() const {
-    return tooSmall ? SizeNotice(title, neededRows, pc::kColumns, termRows, termColumns)
+    return tooSmall ? SizeNotice(titleName, neededRows, pc::kColumns, termRows, termColumns)
                     : std::string();
   }
 
-  // The window title: the terminal's own without notices.
+  // The window title with the notices: the terminal's own without any.
   std::string NoticeTitle() const {
-    std::string t = TitleWith(title, SizeText(), shiftNotice);
-    return t == title ? std::string() : t;
+    std::string t = TitleWith(titleName, SizeText(), shiftNotice);
+    return t == titleName ? std::string() : t;
   }
 
   void AskToGrow(int rows) { WriteOut(GrowRequest(rows, pc::kColumns, termRows, termColumns)); }
@@ -474,7 +491,8 @@ struct TermHost final : pc::Host {
     if (small) AskToGrow(rows);
     tooSmall = small;
     neededRows = rows;
-    SetTitle(NoticeTitle());
+    title = NoticeTitle();
+    SetTitle(ShownTitle());
   }
 
   // At start: a terminal smaller than the screen is asked to grow and given
@@ -506,7 +524,7 @@ struct TermHost final : pc::Host {
     if (line) return true;
     if (!inputTty) return false;
     colour = ColourModeOfEnvironment();
-    title = options.title;
+    titleName = options.title;
     if (!TerminalSize(termRows, termColumns)) termRows = kDefaultRows;
     neededRows = render::CaptureScreen().rows;
     bool sides = SetUpShiftKeys();
@@ -520,7 +538,9 @@ struct TermHost final : pc::Host {
     }
     WriteOut(lines);
     if (!shiftNotice.empty()) WaitForReader();
-    StartFullScreen(NoticeTitle());
+    title = NoticeTitle();
+    troubleShown = onair::TroubleStamp();
+    StartFullScreen(ShownTitle());
     if (shiftSource == ShiftSource::kKitty) PushKittyFlags(kKittyFlags);
     return true;
   }
@@ -561,6 +581,14 @@ struct Session {
   Session& operator=(const Session&) = delete;
 };
 
+// Trouble reported on another thread ends the wait for input.
+struct TroubleWaker {
+  TroubleWaker() { onair::SetTroubleWaker(&WakeUp); }
+  ~TroubleWaker() { onair::SetTroubleWaker(nullptr); }
+  TroubleWaker(const TroubleWaker&) = delete;
+  TroubleWaker& operator=(const TroubleWaker&) = delete;
+};
+
 }  // namespace
 
 int RunTerm(pc::ProgramEntry entry, const std::vector<std::string>& params,
@@ -576,6 +604,7 @@ int RunTerm(pc::ProgramEntry entry, const std::vector<std::string>& params,
   std::string lastScreen;
   {
     Session session(host);
+    TroubleWaker waker;
     try {
       if (!host.Start(options)) return kFrontEndUnavailable;
       code = pc::RunProgram(entry, params);

@@ -252,16 +252,16 @@ void SetTitle(std::string_view title) {
   if (!session.entered) return;
   std::string clean = CleanTitle(title);
   if (clean == fullScreen.title) return;
-  std::string out;
+  std::string codes;
   if (clean.empty()) {
-    out = kPopTitle;
+    codes = kPopTitle;
   } else {
-    if (fullScreen.title.empty()) out = kPushTitle;
-    out += std::string(kSetTitle) + clean + std::string(kEndTitle);
+    if (fullScreen.title.empty()) codes = kPushTitle;
+    codes += std::string(kSetTitle) + clean + std::string(kEndTitle);
   }
   fullScreen.title = clean;
   SetFullScreenTexts();
-  WriteOut(out);
+  WriteOut(codes);
 }
 
 void PushKittyFlags(int flags) {
@@ -311,6 +311,8 @@ bool TakeResize() {
 }
 
 int WakeFd() { return session.wake[0]; }
+
+void WakeUp() { Wake(); }
 
 void DrainWake() {
   std::array<char, 64> buf{};

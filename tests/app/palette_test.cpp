@@ -14,11 +14,11 @@ using pc::Byte;
 using Attrs = std::array<Byte, 10>;
 
 Attrs Current() {
-  return {ui::paletteState.MainAttr,      ui::paletteState.VisitorScoreAttr,
-          ui::paletteState.HomeScoreAttr, ui::paletteState.MenuAttr,
-          ui::paletteState.SelectedAttr,  ui::paletteState.HotKeyAttr,
-          ui::paletteState.StatusAttr,    ui::paletteState.HelpAttr,
-          ui::paletteState.PanelAttr,     ui::paletteState.PanelAccentAttr};
+  return {ui::paletteState.MainAttr,          app::scoreColorState.VisitorScoreAttr,
+          app::scoreColorState.HomeScoreAttr, ui::paletteState.MenuAttr,
+          ui::paletteState.SelectedAttr,      ui::paletteState.HotKeyAttr,
+          ui::paletteState.StatusAttr,        ui::paletteState.HelpAttr,
+          ui::paletteState.PanelAttr,         ui::paletteState.PanelAccentAttr};
 }
 
 TEST(PaletteTest, SetsFillAllTenAttributes) {
@@ -42,8 +42,8 @@ TEST(PaletteTest, SetsFillAllTenAttributes) {
       {&app::SetScoreboardMono, {0x0F, 0x07, 0x07, 0x70, 0x07, 0x77, 0x07, 0x70, 0x07, 0x70}},
   };
   for (const Case& c : cases) {
-    for (Byte* attr : {&ui::paletteState.MainAttr, &ui::paletteState.VisitorScoreAttr,
-                       &ui::paletteState.HomeScoreAttr, &ui::paletteState.MenuAttr,
+    for (Byte* attr : {&ui::paletteState.MainAttr, &app::scoreColorState.VisitorScoreAttr,
+                       &app::scoreColorState.HomeScoreAttr, &ui::paletteState.MenuAttr,
                        &ui::paletteState.SelectedAttr, &ui::paletteState.HotKeyAttr,
                        &ui::paletteState.StatusAttr, &ui::paletteState.HelpAttr,
                        &ui::paletteState.PanelAttr, &ui::paletteState.PanelAccentAttr}) {
@@ -76,7 +76,7 @@ struct MenuSeen {
 void PaletteMenuOverWindow(MenuSeen& menuSeen) {
   shelltest::StartModules();
   app::SetPalette(1);
-  ui::OpenWindow(3, 3, 32, 12, ui::kFrameDoubleSingle);
+  ui::OpenWindow(3, 3, 32, 12, ui::Frame::kDoubleSingle);
   app::ChoosePalette(1);
   menuSeen = {app::programState.MenuSelection, ui::windowState.CurrentWindow,
               ui::paletteState.MainAttr};

@@ -71,7 +71,6 @@ struct Form {
         static_cast<Word>(fieldCount >= 0 ? fieldCount : fields.size() - 1);
     forms::formState.PageCount = pageCount;
     forms::formState.PageTitles = titles;
-    forms::formState.PageTable = pages;
     forms::formState.CurrentPage = startPage;
     forms::formState.FieldOffset = 0;
     forms::formState.ScreenTotal = screenTotal;
@@ -83,7 +82,7 @@ struct Form {
   }
   void Edit() {
     Install();
-    forms::EditForm(values, Records());
+    forms::EditForm(values, Records(), pages);
   }
 };
 

@@ -100,7 +100,7 @@ TEST(FormLayout, PageIndicatorRoundsAndAligns) {
           form.Install();
           forms::formState.TopOffset = static_cast<pc::Word>(c.topOffset);
           forms::formState.TopRecord = static_cast<pc::Word>(1 + c.topOffset);
-          forms::DrawFormScreen(form.values, form.Records());
+          forms::DrawFormScreen(form.values, form.Records(), form.pages);
         },
         "settle\nscreen\n");
     const Screen& s = run.Last();
