@@ -65,14 +65,4 @@ void SetMonoPalette() { Apply(kMonoSet); }
 void SetScoreboardColors() { Apply(kScoreboardColorSet); }
 void SetScoreboardMono() { Apply(kScoreboardMonoSet); }
 
-BoardAttrs CurrentBoardAttrs() {
-  return {ui::paletteState.MainAttr, scoreColorState.HomeScoreAttr,
-          scoreColorState.VisitorScoreAttr, ui::paletteState.StatusAttr};
-}
-
-BoardAttrs ScoreboardAttrs(bool color) {
-  const AttrSet& set = color ? kScoreboardColorSet : kScoreboardMonoSet;
-  return {set[0], set[2], set[1], set[6]};
-}
-
 }  // namespace app

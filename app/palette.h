@@ -30,15 +30,6 @@ void SetPalette(Byte number);
 void SetMonoPalette();
 void SetScoreboardColors();
 void SetScoreboardMono();
-// The attributes the board shows: main text, the two scores, status line.
-struct BoardAttrs {
-  Byte main = 0, home = 0, visitors = 0, status = 0;
-};
-// Those in force now.
-BoardAttrs CurrentBoardAttrs();
-// Those the scoreboard will draw with, in colour or monochrome, without
-// setting them.
-BoardAttrs ScoreboardAttrs(bool color);
 
 // The palette menu over the current window. A choice applies that palette,
 // closes the menu and then `extraWindows` more windows; Esc closes only the

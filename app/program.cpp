@@ -117,7 +117,7 @@ void DispatchChoice(Byte& choice) {
       break;
     case kChoiceConfiguration:
       EditConfiguration();
-      PublishOpeningBoard();  // the names may have changed
+      PublishPreGameBoard();  // new names show before the first game
       break;
     case kChoiceColors:
       ChangeColorsChoice();
@@ -142,7 +142,7 @@ void RunQvane() {
   programState.SavedAttr = ui::consoleState.TextAttr;
   NameHelpFile();
   ApplyOptions();
-  PublishOpeningBoard();
+  PublishPreGameBoard();
   ui::ShowSplash(true, kProgramName, kSubtitle, kCopyright, kVersion);
   DrawMainScreen();
   programState.QuitRequested = false;
