@@ -206,7 +206,7 @@ TEST_F(OnAirTest, TheBoardIsThereBeforeTheScoreboardOpens) {
   EXPECT_NE(Feed("board.json").find("\"live\":false"), std::string::npos) << Feed("board.json");
   Client overlay(session.OverlayPort());
   ASSERT_GE(overlay.fd, 0);
-  overlay.Send("GET /board.json HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  overlay.Send("GET /board.json HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
   std::string got;
   EXPECT_TRUE(overlay.ReadUntil(got, "\"home-name\":\"LIONS\"")) << got;
 }
