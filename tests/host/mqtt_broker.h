@@ -42,13 +42,13 @@ inline std::string BrokerProgram() {
 
 // Skips the test without a broker, but fails it under CI, where the set-up
 // installs one.
-#define QV_NEED_BROKER()                                                 \
-  do {                                                                   \
-    if (qvtest::BrokerProgram().empty()) {                               \
-      const char* ci = std::getenv("CI");                                \
+#define QV_NEED_BROKER()                                                     \
+  do {                                                                       \
+    if (qvtest::BrokerProgram().empty()) {                                   \
+      const char* ci = std::getenv("CI");                                    \
       if (ci && std::string(ci) == "true") FAIL() << "mosquitto is missing"; \
-      GTEST_SKIP() << "mosquitto is not installed";                      \
-    }                                                                    \
+      GTEST_SKIP() << "mosquitto is not installed";                          \
+    }                                                                        \
   } while (0)
 
 inline bool Accepts(int port) {
@@ -180,8 +180,9 @@ class Subscriber {
     mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* msg) {
       auto* s = static_cast<Subscriber*>(self);
       std::lock_guard lock(s->mutex_);
-      s->got_.push_back({msg->topic, std::string(static_cast<const char*>(msg->payload),
-                                                 static_cast<std::size_t>(msg->payloadlen)),
+      s->got_.push_back({msg->topic,
+                         std::string(static_cast<const char*>(msg->payload),
+                                     static_cast<std::size_t>(msg->payloadlen)),
                          msg->retain});
       s->changed_.notify_all();
     });
