@@ -24,6 +24,7 @@
 #include "host/onair/trouble.h"
 #include "pc/board.h"
 #include "tests/host/mqtt_broker.h"
+#include "tests/host/team_options.h"
 #include "tests/support/driver.h"
 
 namespace {
@@ -31,20 +32,7 @@ namespace {
 using qvtest::Broker;
 using qvtest::Subscriber;
 
-// Sound off, tenths shown, LIONS at home and TIGERS visiting.
-std::string OptionFile() {
-  app::OptionBytes r{};
-  r[app::kOptionBitsOffset] = 1 << app::kOptTenths;
-  r[app::kSensitivityOffset] = 3;
-  r[app::kPaletteOffset] = 1;
-  auto name = [&](std::size_t at, const std::string& text) {
-    r[at] = static_cast<pc::Byte>(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) r[at + 1 + i] = static_cast<pc::Byte>(text[i]);
-  };
-  name(app::kHomeNameOffset, "LIONS");
-  name(app::kVisitorNameOffset, "TIGERS");
-  return std::string(r.begin(), r.end());
-}
+std::string OptionFile() { return qvtest::TeamOptionFile(); }
 
 constexpr const char* kOpenBoard = "wait 7\nkey s\nsettle\n";
 constexpr const char* kHome = "hold lshift\nwait 0.1\nrelease lshift\nwait 0.5\n";
