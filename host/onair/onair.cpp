@@ -19,6 +19,7 @@ struct Services {
   int listener = 0;
   ~Services() {
     if (listener != 0) pc::board::Unlisten(listener);
+    CloseFeed(feed);
     CloseGameLog(log);
   }
 };
@@ -82,11 +83,26 @@ Session::~Session() = default;
 
 int Session::OverlayPort() const { return services ? onair::OverlayPort(services->overlay) : 0; }
 
-std::string Session::Trouble() const {
-  if (!services) return {};
+void Session::Settle() {
+  if (services) SettleFeed(services->feed);
+}
+
+namespace {
+
+std::string Lines(const std::vector<std::string>& lines) {
   std::string t;
-  for (const auto& line : TroubleLines()) t += (t.empty() ? "" : "\n") + line;
+  for (const auto& line : lines) t += (t.empty() ? "" : "\n") + line;
   return t;
+}
+
+}  // namespace
+
+std::string Session::Trouble() const { return services ? Lines(TroubleLines()) : std::string(); }
+
+std::string Session::Finish() {
+  if (!services) return {};
+  services.reset();
+  return Lines(TroubleLines());
 }
 
 bool Start(const OnAirOptions& options, Session& session, std::string& error) {

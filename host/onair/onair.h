@@ -30,8 +30,13 @@ struct Session {
   ~Session();
   // The overlay's port (0 without an overlay).
   int OverlayPort() const;
-  // Trouble met while running (a write that failed), for the end.
+  // Waits until the feed's files hold every change handed to it.
+  void Settle();
+  // Trouble met so far (a write that failed), one line each.
   std::string Trouble() const;
+  // Stops the services (the feed writes what is left, the log reaches the
+  // disk) and gives the trouble met, one line each, for the end.
+  std::string Finish();
 };
 
 // Starts what options ask for. False with a message when one cannot start
