@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -220,6 +221,43 @@ TEST_F(OnAirTest, TheLogHasALineForEveryEvent) {
 
 // A power cut left half a line: the next game's lines start on lines of
 // their own.
+// A pipe as the log that nobody reads holds what fits and loses the rest,
+// counted, through a 3,000-point game that plays on unheld.
+TEST_F(OnAirTest, APipeWithoutAReaderNeverHoldsUpTheGame) {
+  ASSERT_EQ(mkfifo(Path("game.log").c_str(), 0600), 0);
+  StartServices(false, true, false);
+  std::string script = kOpenBoard;
+  auto points = [&](const char* keys, int count) {
+    for (int i = 0; i < count; ++i) {
+      script += std::string("hold ") + keys + "\nwait 0.1\nrelease " + keys + "\nwait 0.2\n";
+    }
+  };
+  points("lshift", 750);
+  points("rshift", 750);
+  points("ctrl lshift", 750);
+  points("ctrl rshift", 750);
+  auto run = Play(script + "screen\n");
+  ASSERT_TRUE(run.stopped) << run;
+  std::smatch lost;
+  std::string trouble = session.Trouble();
+  ASSERT_TRUE(std::regex_match(trouble, lost,
+                               std::regex("log: the pipe is full \\(no reader\\?\\), ([0-9,]+) lines not written")))
+      << trouble;
+  int dropped = std::stoi(std::regex_replace(lost[1].str(), std::regex(","), ""));
+  // What the pipe held are whole lines, the first ones of the game.
+  int reader = open(Path("game.log").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::string held;
+  char buf[4096];
+  for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) held.append(buf, static_cast<std::size_t>(n));
+  close(reader);
+  ASSERT_FALSE(held.empty());
+  EXPECT_EQ(held.back(), '\n');
+  int kept = static_cast<int>(std::count(held.begin(), held.end(), '\n'));
+  EXPECT_GE(kept + dropped, 3000);
+  EXPECT_GT(dropped, 1000);
+}
+
 TEST_F(OnAirTest, ALineCutShortByACrashStaysApartFromTheNextGame) {
   const std::string torn = "2026-03-01 19:02:11.250  12:4";
   WriteFile("game.log", "2026-03-01 19:02:10.000  12:40  clock started\n" + torn);
