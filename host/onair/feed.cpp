@@ -1,12 +1,12 @@
 #include "host/onair/feed.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
 
 #include "host/onair/text.h"
 #include "host/onair/trouble.h"
@@ -76,8 +76,7 @@ int WriteAll(int fd, const std::string& text) {
 bool StillOurs(const Feed& feed, const std::string& name, const FeedFile& f) {
   struct stat st {};
   return ::fstatat(feed.folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISREG(st.st_mode) && st.st_dev == f.device && st.st_ino == f.inode &&
-         st.st_nlink == 1;
+         S_ISREG(st.st_mode) && st.st_dev == f.device && st.st_ino == f.inode && st.st_nlink == 1;
 }
 
 // A new file in place of whatever the name held, on the disk before and
@@ -170,7 +169,8 @@ bool OpenFeed(Feed& feed, const std::string& folder, std::string& error) {
     feed.folder = -1;
     return false;
   }
-  feed.tempSeed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+  feed.tempSeed =
+      (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
   feed.writer = std::thread([&feed] { WriteUntilClosed(feed); });
   return true;
 }
@@ -193,7 +193,8 @@ void WriteFeed(Feed& feed, const pc::board::Board& board, const std::string& jso
 
 void SettleFeed(Feed& feed) {
   std::unique_lock lock(feed.mutex);
-  feed.wake.wait(lock, [&] { return !feed.writer.joinable() || (feed.pending.empty() && !feed.busy); });
+  feed.wake.wait(lock,
+                 [&] { return !feed.writer.joinable() || (feed.pending.empty() && !feed.busy); });
 }
 
 void CloseFeed(Feed& feed) {

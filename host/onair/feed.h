@@ -7,12 +7,12 @@
 // Nothing planted at a name is followed or opened: links, pipes and other
 // files found there are replaced. Trouble goes to ReportTrouble as "feed".
 #pragma once
+#include <sys/types.h>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -29,7 +29,7 @@ struct FeedFile {
 };
 
 struct Feed {
-  int folder = -1;  // held open: every name is looked up in it
+  int folder = -1;                        // held open: every name is looked up in it
   std::map<std::string, FeedFile> files;  // the writer's own
   bool failing = false;                   // the last change was not all written
   std::uint64_t tempCount = 0;

@@ -1,13 +1,13 @@
 #include "host/onair/gamelog.h"
 
-#include <cerrno>
-#include <csignal>
-#include <chrono>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 
 #include "host/common/cp437.h"
 #include "host/onair/trouble.h"
@@ -90,8 +90,8 @@ std::string WriteLine(GameLog& log, const std::string& line) {
 bool OpenGameLog(GameLog& log, const std::string& file, std::string& error) {
   int fd = OpenLogFile(file);
   if (fd < 0) {
-    error = "cannot open the log '" + file + "': " +
-            (errno == ELOOP ? "it is a link; name the file itself" : std::strerror(errno));
+    error = "cannot open the log '" + file +
+            "': " + (errno == ELOOP ? "it is a link; name the file itself" : std::strerror(errno));
     return false;
   }
   struct stat st {};
