@@ -139,7 +139,7 @@ Word OpenHost(const fs::path& host, int flags, Byte access, Handle& handle) {
 }
 
 std::string TempName(const fs::path& host) {
-  static std::mt19937_64 letters{std::random_device{}()};
+  std::random_device letters;
   std::string temp = host.string() + ".~";
   for (int i = 0; i < kTempLetters; ++i) temp += kTempAlphabet[letters() % kTempAlphabet.size()];
   return temp;
