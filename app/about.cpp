@@ -167,7 +167,7 @@ void ShowProgramScreen(std::string_view name, std::string_view subtitle,
 void AboutMenu(std::string_view name, std::string_view subtitle,
                std::string_view copyright, std::string_view version) {
   ui::PlaceSubmenu(AboutMenuRecord);
-  ui::SetMenu(AboutMenuRecord, ui::paletteState.MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(AboutMenuRecord, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   for (;;) {
     programState.MenuSelection = ui::MenuChoice();
     if (programState.MenuSelection == ui::kMenuEscape) break;

@@ -59,8 +59,8 @@ void RunClock() {
   ui::WriteAt(kStatusRightColumn, ui::screenState.ScreenLines, kRunningRight);
   bool stop = false;
   clockState.ClockRunning = true;
-  DrawScore(kHomeUnitsColumn, pageState.HomeScore);
-  DrawScore(kVisitorUnitsColumn, pageState.VisitorScore);
+  DrawScore(Side::kHome, pageState.HomeScore);
+  DrawScore(Side::kVisitors, pageState.VisitorScore);
   RememberDrawnDigits();
   keyLoopState.ScoreLockout = 0;
   ReadClock();

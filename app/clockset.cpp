@@ -75,10 +75,10 @@ void SetClock() {
   int current = kLastPlace;
   DrawPlace(places[current], kSetClockAttr);
   for (;;) {
-    ui::GetKey();
+    const ui::Key key = ui::GetKey();
     if (ui::keyboardState.EscPressed) break;
-    if (!ui::keyboardState.KeyExtended) continue;
-    switch (ui::keyboardState.KeyCode) {
+    if (!key.Extended) continue;
+    switch (key.Code) {
       case ui::kScanF1: ShowSetTimeHelp(); break;
       case ui::kScanUp: Step(places[current], true); break;
       case ui::kScanDown: Step(places[current], false); break;

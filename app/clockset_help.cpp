@@ -57,7 +57,7 @@ constexpr std::string_view kExitPrompt = "Esc=Exit";
 // Opens the framed window, writes heading, lines and prompt, waits for Esc.
 void ShowHelpScreen(const HelpScreen& help) {
   ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
-  ui::OpenTitledWindow(help.x1, help.y1, help.x2, help.y2, ui::kFrameDoubleSingle);
+  ui::OpenTitledWindow(help.x1, help.y1, help.x2, help.y2, ui::Frame::kDoubleSingle);
   ui::WriteAt(kTextColumn, kHeadingRow, help.heading);
   Byte row = kFirstLineRow;
   for (std::string_view line : help.lines) {

@@ -63,25 +63,26 @@ void ToggleSound() {
   FlashNotice(wasOn ? "Buzzer Sound Off" : "Buzzer Sound On", ui::paletteState.HelpAttr);
 }
 
-void ResetScore(Byte unitsColumn, std::int16_t& score) {
+void ResetScore(Side side) {
+  std::int16_t& score = ScoreOf(side);
   score = -1;
-  ChangeScore(unitsColumn, score, true);
-  BoardEvent(unitsColumn == kHomeUnitsColumn ? "home score reset" : "visitors score reset");
+  ChangeScore(side, score, true);
+  BoardEvent(side == Side::kHome ? "home score reset" : "visitors score reset");
 }
 
 // "point home +1, 3-2": the side, the change and the score after it.
-void PointEvent(bool home, bool up) {
-  std::string text = std::string("point ") + (home ? "home " : "visitors ") + (up ? "+1" : "-1") +
-                     ", " + std::to_string(pageState.HomeScore) + "-" +
+void PointEvent(Side side, bool up) {
+  std::string text = std::string("point ") + (side == Side::kHome ? "home " : "visitors ") +
+                     (up ? "+1" : "-1") + ", " + std::to_string(pageState.HomeScore) + "-" +
                      std::to_string(pageState.VisitorScore);
   BoardEvent(text);
 }
 
-void Score(bool home, bool up) {
-  std::int16_t& score = home ? pageState.HomeScore : pageState.VisitorScore;
+void Score(Side side, bool up) {
+  std::int16_t& score = ScoreOf(side);
   std::int16_t before = score;
-  ChangeScore(home ? kHomeUnitsColumn : kVisitorUnitsColumn, score, up);
-  if (score != before) PointEvent(home, up);
+  ChangeScore(side, score, up);
+  if (score != before) PointEvent(side, up);
 }
 
 bool HandleExtendedKey() {
@@ -114,8 +115,8 @@ void HandleCharacterKey() {
       ResetClock();
       BoardEvent("clock reset");
       break;
-    case ui::kKeyBackspace: ResetScore(kHomeUnitsColumn, pageState.HomeScore); break;
-    case ui::kKeyCtrlV: ResetScore(kVisitorUnitsColumn, pageState.VisitorScore); break;
+    case ui::kKeyBackspace: ResetScore(Side::kHome); break;
+    case ui::kKeyCtrlV: ResetScore(Side::kVisitors); break;
     case kKeyStart:
     case ui::kKeyEnter: RunClock(); break;
     default: break;
@@ -124,7 +125,7 @@ void HandleCharacterKey() {
 
 }  // namespace
 
-void ChangeScore(Byte unitsColumn, std::int16_t& score, bool up) {
+void ChangeScore(Side side, std::int16_t& score, bool up) {
   if (up) {
     if (score >= kMaxScore) {
       ui::Beep(kRefusedBeepHz);
@@ -134,16 +135,16 @@ void ChangeScore(Byte unitsColumn, std::int16_t& score, bool up) {
   } else if (score > 0) {
     --score;
   }
-  DrawScore(unitsColumn, score);
+  DrawScore(side, score);
 }
 
 void ShiftScoringStep() {
   if (keyLoopState.ScoreLockout != 0) return;
   switch (ui::keyboardState.ShiftFlags & kScoringBits) {
-    case kHomeUp: Score(true, true); break;
-    case kHomeDown: Score(true, false); break;
-    case kVisitorUp: Score(false, true); break;
-    case kVisitorDown: Score(false, false); break;
+    case kHomeUp: Score(Side::kHome, true); break;
+    case kHomeDown: Score(Side::kHome, false); break;
+    case kVisitorUp: Score(Side::kVisitors, true); break;
+    case kVisitorDown: Score(Side::kVisitors, false); break;
     default: return;
   }
   keyLoopState.ScoreLockout = optionsState.Sensitivity;

@@ -40,7 +40,7 @@ bool IsPaletteChoice(Byte choice) { return choice >= 1 && choice <= kPaletteCoun
 
 void ChoosePalette(Byte extraWindows) {
   ui::PlaceSubmenu(PaletteMenu);
-  ui::SetMenu(PaletteMenu, ui::paletteState.MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(PaletteMenu, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   for (;;) {
     programState.MenuSelection = ui::MenuChoice();
     if (programState.MenuSelection == ui::kMenuEscape) {

@@ -88,7 +88,7 @@ void ChangeColorsChoice() {
 
 void DrawMainScreen() {
   ui::DrawTitleBar(kProgramName, kVersion);
-  ui::SetMenu(programState.MainMenu, ui::paletteState.MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(programState.MainMenu, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
 }
 
 void ApplyOptions() {

@@ -101,9 +101,16 @@ void NextPeriod() {
               Repeat(kLowerHalfBlock, kPeriodMarkWidth) + Repeat(' ', blanks));
 }
 
-void DrawScore(Byte unitsColumn, std::int16_t score) {
-  Byte attr = unitsColumn == kHomeUnitsColumn ? scoreColorState.HomeScoreAttr
-                                              : scoreColorState.VisitorScoreAttr;
+Byte UnitsColumn(Side side) { return side == Side::kHome ? kHomeUnitsColumn : kVisitorUnitsColumn; }
+
+std::int16_t& ScoreOf(Side side) {
+  return side == Side::kHome ? pageState.HomeScore : pageState.VisitorScore;
+}
+
+void DrawScore(Side side, std::int16_t score) {
+  const Byte unitsColumn = UnitsColumn(side);
+  const Byte attr =
+      side == Side::kHome ? scoreColorState.HomeScoreAttr : scoreColorState.VisitorScoreAttr;
   DrawScorePlace(static_cast<std::int16_t>(score / 100),
                  static_cast<Byte>(unitsColumn - 2 * kScorePlaceStep), attr);
   DrawScorePlace(static_cast<std::int16_t>(score % 100 / 10),
@@ -118,14 +125,14 @@ void DrawScoreboard(bool redraw) {
   ZeroClockDigits();
   ui::consoleState.TextAttr = ui::paletteState.MainAttr;
   if (!redraw)
-    ui::OpenWindow(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::kFrameNone);
+    ui::OpenWindow(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::Frame::kNone);
   ui::consoleState.TextAttr = ui::paletteState.StatusAttr;
   DrawRulesAndDivider();
   NextPeriod();
   ui::consoleState.TextAttr = ui::paletteState.MainAttr;
   DrawColonAndNames();
-  DrawScore(kHomeUnitsColumn, pageState.HomeScore);
-  DrawScore(kVisitorUnitsColumn, pageState.VisitorScore);
+  DrawScore(Side::kHome, pageState.HomeScore);
+  DrawScore(Side::kVisitors, pageState.VisitorScore);
   DrawZeroClock();
   DrawTenths();
   ui::consoleState.TextAttr = ui::paletteState.StatusAttr;

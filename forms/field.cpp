@@ -165,7 +165,7 @@ void WriteFieldDef(const FieldDef& def, std::span<Byte, kFieldDefSize> bytes) {
 void ShowFieldHint(std::string_view text) {
   // Without an open form window there is no bar to write on.
   if (formState.FormWindow > ui::kLastWindow ||
-      ui::windowState.WindowTable[formState.FormWindow].Kind == ui::kWindowFree)
+      ui::windowState.WindowTable[formState.FormWindow].Kind == ui::WindowKind::kFree)
     return;
   text = text.substr(0, kMaxHint);
   const Byte previous = ui::windowState.CurrentWindow;

@@ -8,6 +8,7 @@
 #include "forms/field_help.h"
 #include "forms/form.h"
 #include "help/help.h"
+#include "help/link_choice.h"
 #include "pc/program.h"
 #include "sys/ioerror.h"
 #include "ui/keyboard.h"
@@ -21,7 +22,7 @@
 namespace forms {
 namespace {
 
-constexpr std::int16_t kTextOnlyType = 38;  // a text row: never current, no help
+constexpr std::int16_t kTextOnlyType = CodeOf(FieldKind::kTextRow);  // never current, no help
 
 constexpr Byte kLeft = 29, kTop = 2, kRight = 76, kBottom = 21;
 constexpr Byte kTextColumn = 5;
@@ -162,59 +163,16 @@ void DrawLink(const Popup& p, Byte n, bool selected) {
   ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
 }
 
-bool RedrawsSelection() {
-  if (ui::keyboardState.KeyExtended) {
-    switch (ui::keyboardState.KeyCode) {
-      case ui::kScanHome: case ui::kScanUp: case ui::kScanPgUp: case ui::kScanLeft:
-      case ui::kScanRight: case ui::kScanEnd: case ui::kScanDown: case ui::kScanPgDn:
-        return true;
-      default:
-        return false;
-    }
-  }
-  return ui::keyboardState.KeyCode == ui::kKeySpace ||
-         (ui::keyboardState.KeyCode >= '1' && ui::keyboardState.KeyCode <= '9');
-}
-
 // Chooses among the page's links until a key the page acts on (left in the
 // key globals). Enter on a link to a page shows that page next.
 void SelectLink(Popup& p) {
-  const Byte last = static_cast<Byte>(p.links.size());
-  Byte selected = 1;
   ui::HideCursor();
-  for (Byte n = 1; n <= last; ++n) DrawLink(p, n, n == selected);
-  for (;;) {
-    DrawLink(p, selected, true);
-    ui::GetKey();
-    if (RedrawsSelection()) DrawLink(p, selected, false);
-    const Byte next = selected == last ? 1 : static_cast<Byte>(selected + 1);
-    const Byte previous = selected == 1 ? last : static_cast<Byte>(selected - 1);
-    if (ui::keyboardState.KeyExtended) {
-      switch (ui::keyboardState.KeyCode) {
-        case ui::kScanHome: selected = 1; break;
-        case ui::kScanEnd: selected = last; break;
-        case ui::kScanUp: case ui::kScanLeft: selected = previous; break;
-        case ui::kScanDown: case ui::kScanRight: selected = next; break;
-        case ui::kScanPgUp: case ui::kScanPgDn: case ui::kScanF1: return;
-        default: break;
-      }
-      continue;
-    }
-    switch (ui::keyboardState.KeyCode) {
-      case ui::kKeySpace: selected = next; break;
-      case ui::kKeyEsc: return;
-      case ui::kKeyEnter: {
-        const Word target = p.links[selected - 1u].Target;
-        if (target == 0) {
-          ui::Beep(kRefusedKey);
-          break;
-        }
-        p.linked = target;
-        return;
-      }
-      default: break;
-    }
-  }
+  const help::LinkList links{static_cast<Byte>(p.links.size()),
+                             [&p](Byte n, bool selected) { DrawLink(p, n, selected); },
+                             [&p](Byte n) { return p.links[n - 1u].Target; }};
+  // The digits redraw the selection too, and keys of no meaning are ignored.
+  const Word target = help::ChooseLink(links, {"123456789", false});
+  if (target != 0) p.linked = target;
 }
 
 // PgUp on a field's help: back a page, or to the last page of the field
@@ -286,7 +244,7 @@ bool ActOnKey(Popup& p, Word shown) {
 
 void Display(Popup& p) {
   ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
-  ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::kFrameDoubleSingle);
+  ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::Frame::kDoubleSingle);
   ui::HideCursor();
   p.subPage = 1;
   for (;;) {

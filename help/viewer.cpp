@@ -4,6 +4,7 @@
 #include <string>
 
 #include "help/help.h"
+#include "help/link_choice.h"
 #include "pc/dos.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
@@ -64,60 +65,17 @@ void DrawLink(const HelpPage& page, Byte n, bool selected) {
   ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
 }
 
-bool MovesSelection() {
-  if (ui::keyboardState.KeyExtended) {
-    switch (ui::keyboardState.KeyCode) {
-      case ui::kScanHome: case ui::kScanUp: case ui::kScanPgUp: case ui::kScanLeft:
-      case ui::kScanRight: case ui::kScanEnd: case ui::kScanDown: case ui::kScanPgDn:
-        return true;
-      default:
-        return false;
-    }
-  }
-  return ui::keyboardState.KeyCode == ui::kKeySpace;
-}
-
 // Lets the operator choose among the page's links; ends on a key that the
 // page loop acts on (left in the key globals). Enter on a link with a
 // target sets HelpContext to it and asks for a redraw.
 void SelectLink(const HelpPage& page, bool& redraw) {
-  const Byte last = page.LinkCount;
-  Byte selected = 1;
-  for (Byte n = 1; n <= last; ++n) DrawLink(page, n, n == selected);
-  for (;;) {
-    DrawLink(page, selected, true);
-    ui::GetKey();
-    if (MovesSelection()) DrawLink(page, selected, false);
-    const Byte next = selected == last ? 1 : static_cast<Byte>(selected + 1);
-    const Byte previous = selected == 1 ? last : static_cast<Byte>(selected - 1);
-    if (ui::keyboardState.KeyExtended) {
-      switch (ui::keyboardState.KeyCode) {
-        case ui::kScanHome: selected = 1; break;
-        case ui::kScanEnd: selected = last; break;
-        case ui::kScanUp: case ui::kScanLeft: selected = previous; break;
-        case ui::kScanDown: case ui::kScanRight: selected = next; break;
-        case ui::kScanPgUp: case ui::kScanPgDn: case ui::kScanF1: return;
-        default: ui::Beep(kRefusedKey); break;
-      }
-      continue;
-    }
-    switch (ui::keyboardState.KeyCode) {
-      case ui::kKeySpace: selected = next; break;
-      case ui::kKeyEsc: return;
-      case ui::kKeyEnter: {
-        // A link to page 0 leads nowhere.
-        const Word target = page.Links[selected - 1].Target;
-        if (target == 0) {
-          ui::Beep(kRefusedKey);
-          break;
-        }
-        helpState.HelpContext = target;
-        redraw = true;
-        return;
-      }
-      default: ui::Beep(kRefusedKey); break;
-    }
-  }
+  const LinkList links{page.LinkCount,
+                       [&page](Byte n, bool selected) { DrawLink(page, n, selected); },
+                       [&page](Byte n) { return page.Links[n - 1u].Target; }};
+  const Word target = ChooseLink(links, {"", true});
+  if (target == 0) return;
+  helpState.HelpContext = target;
+  redraw = true;
 }
 
 // Turns to `page` when there is one, else beeps.
@@ -146,7 +104,7 @@ void ShowHelp(std::string_view name) {
   OpenHelpFile(name);
   const Word entryContext = helpState.HelpContext;
   ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
-  ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::kFrameDoubleSingle);
+  ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::Frame::kDoubleSingle);
   HelpPage page;
   bool redraw = true;
   for (;;) {

@@ -23,7 +23,7 @@ pc::Regs KeyboardService(Byte service) {
 
 }  // namespace
 
-void GetKey() {
+Key GetKey() {
   keyboardState.KeyCode = ReadConsoleKey();
   keyboardState.KeyChar = keyboardState.KeyCode;
   keyboardState.KeyExtended = keyboardState.KeyCode == kKeyExtendedPrefix;
@@ -32,6 +32,7 @@ void GetKey() {
     keyboardState.KeyChar = keyboardState.KeyCode;
   }
   keyboardState.EscPressed = !keyboardState.KeyExtended && keyboardState.KeyCode == kKeyEsc;
+  return {keyboardState.KeyCode, keyboardState.KeyExtended};
 }
 
 bool PollKeyboard() {

@@ -38,7 +38,7 @@ void Widen(Byte& x2, int wanted) {
 
 Byte FirstFreeSlot() {
   for (Byte n = kFirstWindow; n <= kLastWindow; ++n) {
-    if (windowState.WindowTable[n].Kind == kWindowFree) return n;
+    if (windowState.WindowTable[n].Kind == WindowKind::kFree) return n;
   }
   WindowFailure("SetMenu - All Windows used up, can't draw Menu");
 }
@@ -74,7 +74,7 @@ void PlaceSubmenu(MenuRecord& menu) {
   FitMenu(menu);
 }
 
-void SetMenu(MenuRecord& menu, Byte attr, Byte style) {
+void SetMenu(MenuRecord& menu, Byte attr, Frame style) {
   RememberCursor();
   windowState.CurrentWindow = FirstFreeSlot();
   FitMenu(menu);

@@ -46,9 +46,9 @@ void MessageBox(std::string_view s) {
   if (s.size() >= kLongMessage) {
     int half = static_cast<int>((s.size() + 1) / 2);
     OpenWindow(static_cast<Byte>(kCentre - half - 4), kLongTop,
-               static_cast<Byte>(kCentre + half + 3), kLongBottom, kFrameSingle);
+               static_cast<Byte>(kCentre + half + 3), kLongBottom, Frame::kSingle);
   } else {
-    OpenWindow(kShortLeft, kShortTop, kShortRight, kShortBottom, kFrameSingle);
+    OpenWindow(kShortLeft, kShortTop, kShortRight, kShortBottom, Frame::kSingle);
   }
   HideCursor();
   WriteAt(kTextColumn, kTextRow, s);
@@ -58,7 +58,7 @@ void MessageBox(std::string_view s) {
   CloseWindow();
 }
 
-void NoticeBox(Byte row, std::string_view s, Byte style) {
+void NoticeBox(Byte row, std::string_view s, Frame style) {
   s = s.substr(0, kNoticeFit);
   int half = static_cast<int>(s.size() / 2);
   int pad = s.size() % 2 == 1 ? kNoticePadOdd : kNoticePadEven;
@@ -69,7 +69,7 @@ void NoticeBox(Byte row, std::string_view s, Byte style) {
 
 void ShowNotice(std::string_view s, Byte attr) {
   consoleState.TextAttr = attr;
-  NoticeBox(kNoticeRow, s, kFrameSingle);
+  NoticeBox(kNoticeRow, s, Frame::kSingle);
   HideCursor();
   pc::Delay(kNoticeMs);
 }

@@ -32,7 +32,7 @@ Word SaveBufferSize(Byte x1, Byte y1, Byte x2, Byte y2) {
 
 void InitWindows() {
   for (Byte n = kFirstWindow; n <= kLastWindow; ++n) {
-    windowState.WindowTable[n].Kind = kWindowFree;
+    windowState.WindowTable[n].Kind = WindowKind::kFree;
     windowState.WindowTable[n].SaveBuffer.reset();
   }
   WindowSlot& base = windowState.WindowTable[kBaseWindow];
@@ -44,7 +44,7 @@ void InitWindows() {
   base.Height = static_cast<Byte>(base.Y2 - base.Y1 + 1);
   base.CursorX = static_cast<Byte>(con::CursorColumn());
   base.CursorY = static_cast<Byte>(con::CursorRow());
-  base.Kind = kWindowBase;
+  base.Kind = WindowKind::kBase;
   base.Attr = consoleState.TextAttr;
   windowState.CurrentWindow = kBaseWindow;
   windowState.AnyWindowOpened = false;
@@ -53,7 +53,8 @@ void InitWindows() {
 
 void ExitWindows() {
   pc::RemoveExitStep(&ExitWindows);
-  if (windowState.AnyWindowOpened && windowState.WindowTable[kFirstWindow].Kind != kWindowFree) {
+  if (windowState.AnyWindowOpened &&
+      windowState.WindowTable[kFirstWindow].Kind != WindowKind::kFree) {
     GotoWindow(kFirstWindow);
     CloseWindow();
   }

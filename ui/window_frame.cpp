@@ -45,11 +45,12 @@ Byte ShadowAttr(Byte attr) {
 
 }  // namespace
 
-void SetFrameChars(Byte style) {
-  if (style < kFrameStyles.size()) windowState.FrameChars = kFrameStyles[style];
+void SetFrameChars(Frame style) {
+  const auto n = static_cast<std::size_t>(style);
+  if (n < kFrameStyles.size()) windowState.FrameChars = kFrameStyles[n];
 }
 
-void DrawFrame(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
+void DrawFrame(Byte x1, Byte y1, Byte x2, Byte y2, Frame style) {
   FullScreen();
   SetFrameChars(style);
   const FrameCharSet& f = windowState.FrameChars;
@@ -65,7 +66,7 @@ void DrawFrame(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
   ReselectCurrent();
 }
 
-void DrawDividedFrame(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
+void DrawDividedFrame(Byte x1, Byte y1, Byte x2, Byte y2, Frame style) {
   DrawFrame(x1, y1, x2, y2, style);
   FullScreen();
   const FrameCharSet& f = windowState.FrameChars;

@@ -65,7 +65,7 @@ void SaveAndRecord(Byte x1, Byte y1, Byte x2, Byte y2) {
   FindFreeWindow();
   WindowSlot& slot = CurrentSlot();
   slot.SaveBuffer.emplace(SaveBufferSize(x1, y1, x2, y2));
-  SetWindow(x1, y1, x2, y2, kWindowSaved);
+  SetWindow(x1, y1, x2, y2, WindowKind::kSaved);
   CopyArea(slot, Direction::kSave);
 }
 
@@ -101,7 +101,7 @@ void RememberCursor() {
 
 void FindFreeWindow() {
   for (Byte n = kFirstWindow; n <= kLastWindow; ++n) {
-    if (windowState.WindowTable[n].Kind == kWindowFree) {
+    if (windowState.WindowTable[n].Kind == WindowKind::kFree) {
       windowState.CurrentWindow = n;
       return;
     }
@@ -109,9 +109,9 @@ void FindFreeWindow() {
   WindowFailure("Window Overflow");
 }
 
-void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte kind) {
+void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, WindowKind kind) {
   WindowSlot& slot = CurrentSlot();
-  if (slot.Kind != kWindowFree) {
+  if (slot.Kind != WindowKind::kFree) {
     WindowFailure("SetWindow - Tried to re-use Window " +
                   std::to_string(windowState.CurrentWindow));
   }
@@ -129,7 +129,7 @@ void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte kind) {
   slot.CursorY = kStartCursorY;
 }
 
-void OpenWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
+void OpenWindow(Byte x1, Byte y1, Byte x2, Byte y2, Frame style) {
   SaveAndRecord(x1, y1, x2, y2);
   con::ClearViewport();
   DrawFrame(x1, y1, x2, y2, style);
@@ -142,7 +142,7 @@ void OpenPanel(Byte x1, Byte y1, Byte x2, Byte y2) {
   con::PlaceCursor(kStartCursorX, kStartCursorY);
 }
 
-void OpenTitledWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
+void OpenTitledWindow(Byte x1, Byte y1, Byte x2, Byte y2, Frame style) {
   OpenWindow(x1, y1, x2, y2, style);
   DrawDividedFrame(x1, y1, x2, y2, style);
   con::PlaceCursor(kStartCursorX, kTitledCursorY);
@@ -152,13 +152,13 @@ void CloseWindow() {
   if (windowState.CurrentWindow == kBaseWindow || windowState.CurrentWindow > kLastWindow) return;
   Byte c = windowState.CurrentWindow;
   WindowSlot& slot = windowState.WindowTable[c];
-  if (slot.Kind == kWindowSaved) {
+  if (slot.Kind == WindowKind::kSaved) {
     CopyArea(slot, Direction::kRestore);
     slot.SaveBuffer.reset();
   }
-  slot.Kind = kWindowFree;
+  slot.Kind = WindowKind::kFree;
   Byte below = static_cast<Byte>(c - 1);
-  if (below > kBaseWindow && windowState.WindowTable[below].Kind != kWindowFree) {
+  if (below > kBaseWindow && windowState.WindowTable[below].Kind != WindowKind::kFree) {
     GotoWindow(below);
     return;
   }
@@ -169,7 +169,7 @@ void CloseWindow() {
 }
 
 void GotoWindow(Byte n) {
-  if (n > kLastWindow || windowState.WindowTable[n].Kind == kWindowFree) {
+  if (n > kLastWindow || windowState.WindowTable[n].Kind == WindowKind::kFree) {
     WindowFailure("GotoWindow - Invalid Window Number " + std::to_string(n));
   }
   RememberCursor();

@@ -73,7 +73,7 @@ std::string Visible(const std::string& line) {
 
 void DrawFrameText(Byte frame) {
   ui::consoleState.TextAttr = frame;
-  ui::DrawFrame(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::kFrameDouble);
+  ui::DrawFrame(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::Frame::kDouble);
   // The name is cut to fit between the corners.
   std::string title = " " + viewerState.FileName.substr(0, kTextWidth - 2) + " ";
   ui::PokeText(static_cast<Byte>((ui::kScreenColumns - title.size()) / 2 + 1), 1, title);
@@ -159,10 +159,11 @@ void RunViewer() {
   ui::OpenPanel(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines);
   ui::HideCursor();
   DrawFrameText(frame);
-  do {
+  for (;;) {
     DrawPage(text, frame);
-    ui::GetKey();
-  } while (Move(ui::keyboardState.KeyCode, ui::keyboardState.KeyExtended));
+    const ui::Key key = ui::GetKey();
+    if (!Move(key.Code, key.Extended)) break;
+  }
   ui::CloseWindow();
   ui::NormalCursor();
   pc::Halt(0);

@@ -123,7 +123,7 @@ bool OptionFileWhole() {
 
 bool AtMainMenu() {
   const ui::WindowSlot& slot = ui::CurrentSlot();
-  return slot.Kind == ui::kWindowSaved && slot.ItemCount == 4 &&
+  return slot.Kind == ui::WindowKind::kSaved && slot.ItemCount == 4 &&
          slot.ItemTexts[0].find("Scoreboard") != std::string::npos &&
          slot.ItemTexts[1].find("Configuration") != std::string::npos;
 }
@@ -143,7 +143,7 @@ struct Watcher final : pc::Host {
            ", not " + std::to_string(mainSlot));
     }
     for (int n = mainSlot + 1; n <= ui::kLastWindow; ++n) {
-      if (ui::windowState.WindowTable[n].Kind != ui::kWindowFree) {
+      if (ui::windowState.WindowTable[n].Kind != ui::WindowKind::kFree) {
         Fail("window " + std::to_string(n) + " is still open at the main menu");
       }
     }

@@ -26,7 +26,7 @@ class KeyboardTest : public ::testing::Test {
 
 TEST_F(KeyboardTest, GetKeyReadsAnExtendedKeyAsItsScanCode) {
   Push(kF1);
-  ui::GetKey();
+  EXPECT_EQ(ui::GetKey(), (ui::Key{59, true}));
   EXPECT_TRUE(ui::keyboardState.KeyExtended);
   EXPECT_EQ(ui::keyboardState.KeyCode, 59);
   EXPECT_EQ(ui::keyboardState.KeyChar, 59);
@@ -38,7 +38,7 @@ TEST_F(KeyboardTest, GetKeyReadsAnOrdinaryKeyAsItsCharacter) {
   Push(kF1);
   Push(kLetterA);
   ui::GetKey();
-  ui::GetKey();
+  EXPECT_EQ(ui::GetKey(), (ui::Key{'a', false}));
   EXPECT_FALSE(ui::keyboardState.KeyExtended);
   EXPECT_EQ(ui::keyboardState.KeyCode, 'a');
   EXPECT_EQ(ui::keyboardState.KeyChar, 'a');

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MenuTest, SubmenuCascadesFromTheCurrentWindow) {
   ui::MenuRecord main = MainMenu();
-  ui::SetMenu(main, ui::paletteState.MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(main, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   ui::MenuRecord palettes = PaletteMenu();
   ui::PlaceSubmenu(palettes);
   EXPECT_EQ(palettes.X1, 12);
@@ -118,7 +118,7 @@ TEST_F(MenuTest, SubmenuCascadesFromTheCurrentWindow) {
 TEST_F(MenuTest, SetMenuDrawsTitleFooterItemsAndHotKeys) {
   ui::MenuRecord m = MainMenu();
   m.X1 = 30;  // fitting writes the corners back
-  ui::SetMenu(m, 0x4F, ui::kFrameDoubleSingle);
+  ui::SetMenu(m, 0x4F, ui::Frame::kDoubleSingle);
   EXPECT_EQ(m.X1, 30);
   EXPECT_EQ(m.X2, 59);
   EXPECT_EQ(ui::windowState.CurrentWindow, 1);
@@ -140,7 +140,7 @@ TEST_F(MenuTest, SetMenuDrawsTitleFooterItemsAndHotKeys) {
 
 TEST_F(MenuTest, HotKeysAreUniqueWithinAPage) {
   ui::MenuRecord m = PaletteMenu();
-  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   EXPECT_EQ(std::string(ui::menuState.HotKeys.begin() + 1, ui::menuState.HotKeys.begin() + 10),
             "DORPAUSME");
   Push({uitest::kPgDn, uitest::kEsc});
@@ -152,7 +152,7 @@ TEST_F(MenuTest, HotKeysAreUniqueWithinAPage) {
 
 TEST_F(MenuTest, PagesShowMarksAndEmptyRows) {
   ui::MenuRecord m = PaletteMenu();  // (4,4)-(36,18): w 33, h 15
-  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   EXPECT_EQ(TextAt(Snapshot(), 24, 17, 10), "      PgDn");
   Push({uitest::kPgDn, uitest::kPgDn, uitest::kEsc});
   EXPECT_EQ(ui::MenuChoice(), ui::kMenuEscape);
@@ -168,7 +168,7 @@ TEST_F(MenuTest, PagesShowMarksAndEmptyRows) {
 
 TEST_F(MenuTest, SelectionBarCoversTheInsideWidth) {
   ui::MenuRecord m = MainMenu();
-  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   Push({uitest::Char('h')});
   EXPECT_EQ(ui::MenuChoice(), 3);
   EXPECT_EQ(ui::keyboardState.KeyCode, 'H');
@@ -199,7 +199,7 @@ class MenuKeyTest : public MenuTest, public ::testing::WithParamInterface<KeyCas
 TEST_P(MenuKeyTest, KeysMoveTheBarAndEndTheChoice) {
   const KeyCase& c = GetParam();
   ui::MenuRecord m = c.paged ? PaletteMenu() : MainMenu();
-  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   Push(c.keys);
   EXPECT_EQ(ui::MenuChoice(), c.result);
   EXPECT_EQ(ui::CurrentSlot().Selection, c.selection);
@@ -243,13 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 void MenuWithoutSlot() {
   ui::InitWindows();
-  ui::OpenWindow(1, 1, 70, 20, ui::kFrameSingle);
+  ui::OpenWindow(1, 1, 70, 20, ui::Frame::kSingle);
   for (int i = 1; i < 9; ++i) {
     ui::OpenWindow(static_cast<Byte>(2 + i), static_cast<Byte>(2 + i), static_cast<Byte>(30 + i),
-                   static_cast<Byte>(10 + i), ui::kFrameSingle);
+                   static_cast<Byte>(10 + i), ui::Frame::kSingle);
   }
   ui::MenuRecord m = MainMenu();
-  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
 }
 
 TEST_F(MenuTest, NoFreeSlotEndsWithCodeOne) {

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ShowNoticeTest,
 
 TEST_F(MessageTest, NoticeBoxTakesRowAndStyle) {
   ui::consoleState.TextAttr = 0x1E;
-  ui::NoticeBox(5, "Loading Help Table...", ui::kFrameDouble);
+  ui::NoticeBox(5, "Loading Help Table...", ui::Frame::kDouble);
   auto s = Snapshot();
   EXPECT_EQ(CharAt(s, 26, 4), 201);
   EXPECT_EQ(CharAt(s, 54, 6), 188);

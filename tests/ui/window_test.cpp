@@ -83,7 +83,7 @@ TEST_P(SavedAreaTest, SavesFramesShadowsAndRestoresExactly) {
   const Rect r = c.window;
   auto before = Snapshot();
   ui::OpenWindow(static_cast<Byte>(r.x1), static_cast<Byte>(r.y1), static_cast<Byte>(r.x2),
-                 static_cast<Byte>(r.y2), ui::kFrameSingle);
+                 static_cast<Byte>(r.y2), ui::Frame::kSingle);
   ASSERT_EQ(ui::windowState.CurrentWindow, 1);
   const ui::WindowSlot& slot = ui::CurrentSlot();
   ASSERT_TRUE(slot.SaveBuffer.has_value());
@@ -128,7 +128,7 @@ TEST_P(SavedAreaTest, SavesFramesShadowsAndRestoresExactly) {
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(ui::windowState.CurrentWindow, 0);
   EXPECT_FALSE(ui::windowState.WindowTable[1].SaveBuffer.has_value());
-  EXPECT_EQ(ui::windowState.WindowTable[1].Kind, ui::kWindowFree);
+  EXPECT_EQ(ui::windowState.WindowTable[1].Kind, ui::WindowKind::kFree);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,7 +173,7 @@ TEST_F(WindowTest, ShadowCellIgnoresCellsOffTheScreen) {
 TEST_F(WindowTest, ShadowsGoToColourMemoryEvenOnMonochrome) {
   Boot(pc::Adapter::kVgaMono);
   auto colourBefore = Snapshot(pc::kColorSegment);
-  ui::OpenWindow(10, 5, 30, 10, ui::kFrameSingle);
+  ui::OpenWindow(10, 5, 30, 10, ui::Frame::kSingle);
   auto mono = Snapshot(pc::kMonoSegment);
   auto colour = Snapshot(pc::kColorSegment);
   // Below the window: nothing darkened on the display, the shadow lands in
@@ -188,7 +188,7 @@ TEST_F(WindowTest, ShadowsGoToColourMemoryEvenOnMonochrome) {
 // ---- Frame styles ------------------------------------------------------------
 
 struct StyleCase {
-  Byte style;
+  ui::Frame style;
   Byte topLeft, topRight, bottomLeft, bottomRight, side, edge, divider, dividerLeft, dividerRight;
 };
 
@@ -224,14 +224,15 @@ TEST_P(FrameStyleTest, TitledWindowHasFrameAndDividers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, FrameStyleTest,
-    ::testing::Values(StyleCase{0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                      StyleCase{1, 218, 191, 192, 217, 179, 196, 196, 195, 180},
-                      StyleCase{2, 201, 187, 200, 188, 186, 205, 205, 204, 185},
-                      StyleCase{3, 201, 187, 200, 188, 186, 205, 196, 199, 182}));
+    ::testing::Values(StyleCase{ui::Frame::kNone, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
+                      StyleCase{ui::Frame::kSingle, 218, 191, 192, 217, 179, 196, 196, 195, 180},
+                      StyleCase{ui::Frame::kDouble, 201, 187, 200, 188, 186, 205, 205, 204, 185},
+                      StyleCase{ui::Frame::kDoubleSingle, 201, 187, 200, 188, 186, 205, 196, 199,
+                                182}));
 
 TEST_F(WindowTest, UnknownStyleKeepsTheLastFrameChars) {
-  ui::SetFrameChars(ui::kFrameDouble);
-  ui::SetFrameChars(4);
+  ui::SetFrameChars(ui::Frame::kDouble);
+  ui::SetFrameChars(static_cast<ui::Frame>(4));
   EXPECT_EQ(ui::windowState.FrameChars.TopLeft, 201);
   EXPECT_EQ(ui::windowState.FrameChars.Divider, 205);
 }
@@ -239,14 +240,14 @@ TEST_F(WindowTest, UnknownStyleKeepsTheLastFrameChars) {
 // ---- Nesting, cursor, attribute, GotoWindow -----------------------------------
 
 TEST_F(WindowTest, GotoWindowThenCloseClosesThatWindowAndFallsToTheOneBelow) {
-  ui::OpenWindow(5, 5, 40, 15, ui::kFrameSingle);
+  ui::OpenWindow(5, 5, 40, 15, ui::Frame::kSingle);
   con::PlaceCursor(7, 3);
   auto underSecond = Snapshot();
   ui::consoleState.TextAttr = 0x2F;
-  ui::OpenWindow(20, 8, 60, 18, ui::kFrameDouble);
+  ui::OpenWindow(20, 8, 60, 18, ui::Frame::kDouble);
   con::PlaceCursor(5, 6);
   ui::consoleState.TextAttr = 0x3F;
-  ui::OpenWindow(30, 10, 70, 20, ui::kFrameSingle);
+  ui::OpenWindow(30, 10, 70, 20, ui::Frame::kSingle);
 
   ui::GotoWindow(1);
   EXPECT_EQ(con::CursorColumn(), 7);
@@ -258,8 +259,8 @@ TEST_F(WindowTest, GotoWindowThenCloseClosesThatWindowAndFallsToTheOneBelow) {
 
   ui::CloseWindow();
   EXPECT_EQ(ui::windowState.CurrentWindow, 1);
-  EXPECT_EQ(ui::windowState.WindowTable[2].Kind, ui::kWindowFree);
-  EXPECT_EQ(ui::windowState.WindowTable[3].Kind, ui::kWindowSaved);
+  EXPECT_EQ(ui::windowState.WindowTable[2].Kind, ui::WindowKind::kFree);
+  EXPECT_EQ(ui::windowState.WindowTable[3].Kind, ui::WindowKind::kSaved);
   EXPECT_EQ(ui::consoleState.TextAttr, 0x3F);
   EXPECT_EQ(con::Viewport().x2, 40);
   // Window 2's background went back over everything, window 3's part too.
@@ -282,10 +283,10 @@ TEST_F(WindowTest, ClosingReturnsCursorAndOnlyTheLastRestoresTheStartAttribute) 
   ui::consoleState.TextAttr = 0x07;
   ui::InitWindows();
   ui::consoleState.TextAttr = kWindowAttr;
-  ui::OpenWindow(5, 5, 40, 15, ui::kFrameSingle);
+  ui::OpenWindow(5, 5, 40, 15, ui::Frame::kSingle);
   con::PlaceCursor(6, 4);
   ui::consoleState.TextAttr = 0x5A;
-  ui::OpenWindow(20, 8, 60, 18, ui::kFrameSingle);
+  ui::OpenWindow(20, 8, 60, 18, ui::Frame::kSingle);
   ui::consoleState.TextAttr = 0x3C;
   ui::CloseWindow();
   EXPECT_EQ(ui::consoleState.TextAttr, 0x3C);
@@ -314,7 +315,7 @@ TEST_F(WindowTest, RestoreAfterTheLineCountChangedKeepsToTheSavedRows) {
     uitest::FillPattern(ui::screenState.VideoSegment);
     ui::screenState.ScreenLines = c.linesAtOpen;
     auto before = Snapshot();
-    ui::OpenWindow(10, c.y1, 30, c.y2, ui::kFrameSingle);
+    ui::OpenWindow(10, c.y1, 30, c.y2, ui::Frame::kSingle);
     auto open = Snapshot();
     ui::screenState.ScreenLines = c.linesAtClose;
     ui::CloseWindow();
@@ -349,10 +350,10 @@ TEST_F(WindowTest, PanelKeepsTheOldContentsUntilDrawnOver) {
 // Window 1 covers the area of all the others, so the exit step's restore of
 // window 1 puts the whole screen back.
 void OpenNested(int count) {
-  ui::OpenWindow(1, 1, 70, 20, ui::kFrameSingle);
+  ui::OpenWindow(1, 1, 70, 20, ui::Frame::kSingle);
   for (int i = 1; i < count; ++i) {
     ui::OpenWindow(static_cast<Byte>(2 + 2 * i), static_cast<Byte>(2 + i),
-                   static_cast<Byte>(30 + 2 * i), static_cast<Byte>(10 + i), ui::kFrameSingle);
+                   static_cast<Byte>(30 + 2 * i), static_cast<Byte>(10 + i), ui::Frame::kSingle);
   }
 }
 
@@ -370,7 +371,7 @@ void GotoFreeSlot() {
 void ReuseSlot() {
   ui::InitWindows();
   OpenNested(1);
-  ui::SetWindow(2, 2, 9, 9, ui::kWindowSaved);
+  ui::SetWindow(2, 2, 9, 9, ui::WindowKind::kSaved);
 }
 
 struct FailureCase {
