@@ -154,7 +154,8 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
     return headless::kBadUsage;
   }
   int code = RunFrontEnd(name, o, entry, lineProgram);
-  std::istringstream trouble(onAir.Finish());
+  onAir.End();
+  std::istringstream trouble(onAir.Trouble());
   for (std::string line; std::getline(trouble, line);) std::cerr << name << ": " << line << '\n';
   return code;
 }

@@ -1,35 +1,19 @@
 #include "host/onair/gamelog.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstring>
-#include <ctime>
 
-#include "host/common/cp437.h"
+#include "host/onair/text.h"
 #include "host/onair/trouble.h"
 
 namespace host::onair {
 namespace {
 
 constexpr mode_t kFileMode = 0644;
-constexpr int kMillisPerSecond = 1000;
-
-std::string WallTime() {
-  using namespace std::chrono;
-  auto now = system_clock::now();
-  std::time_t t = system_clock::to_time_t(now);
-  auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % kMillisPerSecond;
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[40];
-  std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-  std::snprintf(buf + n, sizeof buf - n, ".%03d", static_cast<int>(ms));
-  return buf;
-}
 
 constexpr std::string_view kSource = "log";
 constexpr Loss kLostLine{"line not written", "lines not written"};
@@ -90,8 +74,8 @@ std::string WriteLine(GameLog& log, const std::string& line) {
 bool OpenGameLog(GameLog& log, const std::string& file, std::string& error) {
   int fd = OpenLogFile(file);
   if (fd < 0) {
-    error = "cannot open the log '" + file +
-            "': " + (errno == ELOOP ? "it is a link; name the file itself" : std::strerror(errno));
+    error = "cannot open the log '" + file + "': " +
+            (errno == ELOOP ? "it is a link; name the file itself" : std::strerror(errno));
     return false;
   }
   struct stat st {};
@@ -115,7 +99,7 @@ bool OpenGameLog(GameLog& log, const std::string& file, std::string& error) {
 
 void WriteGameLog(GameLog& log, std::string_view text) {
   if (log.fd < 0) return;
-  std::string problem = WriteLine(log, WallTime() + "  " + Cp437ToUtf8(text) + "\n");
+  std::string problem = WriteLine(log, EventLine(text) + "\n");
   if (!problem.empty()) {
     ReportTrouble(kSource, problem, kLostLine);
     log.failing = true;

@@ -16,6 +16,7 @@ struct Services {
   Feed feed;
   GameLog log;
   OverlayHandle overlay;
+  MqttHandle mqtt;
   int listener = 0;
   ~Services() {
     if (listener != 0) pc::board::Unlisten(listener);
@@ -69,6 +70,7 @@ bool ParseOption(std::string_view arg, OnAirOptions& o, std::string& error) {
   };
   std::string overlay;
   if (value("--feed=", o.feedDir) || value("--log=", o.logFile)) return true;
+  if (ParseMqttOption(arg, o.mqtt, error)) return true;
   if (value("--overlay=", overlay)) {
     if (error.empty()) ParseOverlay(overlay, o, error);
     return true;
@@ -83,26 +85,22 @@ Session::~Session() = default;
 
 int Session::OverlayPort() const { return services ? onair::OverlayPort(services->overlay) : 0; }
 
+bool Session::MqttDelivered() const { return services && onair::MqttDelivered(services->mqtt); }
+
 void Session::Settle() {
   if (services) SettleFeed(services->feed);
 }
 
-namespace {
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string t;
-  for (const auto& line : lines) t += (t.empty() ? "" : "\n") + line;
-  return t;
+void Session::End() {
+  ended = services != nullptr;
+  services.reset();
 }
 
-}  // namespace
-
-std::string Session::Trouble() const { return services ? Lines(TroubleLines()) : std::string(); }
-
-std::string Session::Finish() {
-  if (!services) return {};
-  services.reset();
-  return Lines(TroubleLines());
+std::string Session::Trouble() const {
+  if (!services && !ended) return {};
+  std::string t;
+  for (const auto& line : TroubleLines()) t += (t.empty() ? "" : "\n") + line;
+  return t;
 }
 
 bool Start(const OnAirOptions& options, Session& session, std::string& error) {
@@ -117,16 +115,22 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
       !StartOverlay(s->overlay, options.overlayAddress, options.overlayPort, error)) {
     return false;
   }
+  if (!options.mqtt.url.empty()) StartMqtt(s->mqtt, options.mqtt);
   Services* raw = s.get();
   s->listener = pc::board::Listen(
       [raw](const pc::board::Board& board) {
         const bool overlayOn = OverlayPort(raw->overlay) != 0;
-        if (!raw->feedOn && !overlayOn) return;
-        const std::string json = BoardJson(board);  // once for both
+        const bool mqttOn = MqttOn(raw->mqtt);
+        if (!raw->feedOn && !overlayOn && !mqttOn) return;
+        const std::string json = BoardJson(board);  // once for all
         if (raw->feedOn) WriteFeed(raw->feed, board, json);
         if (overlayOn) UpdateOverlay(raw->overlay, json);
+        if (mqttOn) UpdateMqtt(raw->mqtt, board, json);
       },
-      [raw](const pc::board::Board&, std::string_view text) { WriteGameLog(raw->log, text); });
+      [raw](const pc::board::Board&, std::string_view text) {
+        WriteGameLog(raw->log, text);
+        MqttEvent(raw->mqtt, text);
+      });
   session.services = std::move(s);
   return true;
 }

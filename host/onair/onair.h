@@ -1,10 +1,12 @@
 // Broadcast services fed from the board channel: text files for text
-// sources (--feed=DIR), a web overlay (--overlay=[ADDR:]PORT) and a game log
-// (--log=FILE).
+// sources (--feed=DIR), a web overlay (--overlay=[ADDR:]PORT), a game log
+// (--log=FILE) and an MQTT publisher (--mqtt=URL).
 #pragma once
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "host/onair/mqtt.h"
 
 namespace host::onair {
 
@@ -13,17 +15,21 @@ struct OnAirOptions {
   std::string overlayAddress = "127.0.0.1";
   int overlayPort = -1;  // -1: no overlay; 0: any free port
   std::string logFile;
-  bool Any() const { return !feedDir.empty() || overlayPort >= 0 || !logFile.empty(); }
+  MqttOptions mqtt;
+  bool Any() const {
+    return !feedDir.empty() || overlayPort >= 0 || !logFile.empty() || !mqtt.url.empty();
+  }
 };
 
-// Takes --feed=, --overlay= and --log=. False when arg is none of them;
-// error is set when it is one of them with a bad value.
+// Takes --feed=, --overlay=, --log= and the --mqtt options. False when arg
+// is none of them; error is set when it is one of them with a bad value.
 bool ParseOption(std::string_view arg, OnAirOptions& options, std::string& error);
 
 struct Services;
 // The running services; they stop when this goes.
 struct Session {
   std::unique_ptr<Services> services;
+  bool ended = false;
   Session();
   Session(Session&&) noexcept;
   Session& operator=(Session&&) noexcept;
@@ -32,11 +38,14 @@ struct Session {
   int OverlayPort() const;
   // Waits until the feed's files hold every change handed to it.
   void Settle();
-  // Trouble met so far (a write that failed), one line each.
+  // Trouble met while running (a write that failed), for the end.
   std::string Trouble() const;
   // Stops the services (the feed writes what is left, the log reaches the
-  // disk) and gives the trouble met, one line each, for the end.
-  std::string Finish();
+  // disk, the broker gets what is still queued); Trouble
+  // still tells what they met.
+  void End();
+  // The broker has everything published so far.
+  bool MqttDelivered() const;
 };
 
 // Starts what options ask for. False with a message when one cannot start
