@@ -38,6 +38,8 @@ constexpr std::string_view kBroadcastOptions =
     "--overlay=[ADDR:]PORT\ta web page of the board for browser sources, with\n"
     "\t/board.json and live /events (on 127.0.0.1 unless\n"
     "\tADDR says otherwise)\n"
+    "--overlay-host=NAME,...\thost names the overlay answers to besides\n"
+    "\tlocalhost (an IP address is always answered)\n"
     "--log=FILE\tappend a line for every game event to FILE\n"
     "--mqtt=URL\tpublish the board to an MQTT broker:\n"
     "\t[mqtt://|mqtts://]HOST[:PORT][/PREFIX] (prefix\n"

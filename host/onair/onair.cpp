@@ -1,5 +1,6 @@
 #include "host/onair/onair.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "host/onair/feed.h"
@@ -28,6 +29,7 @@ struct Services {
 namespace {
 
 constexpr int kLastPort = 65535;
+constexpr std::size_t kHostNameMax = 253;
 
 bool ParsePort(std::string_view text, int& port) {
   int value = -1;
@@ -59,6 +61,27 @@ bool ParseOverlay(std::string_view v, OnAirOptions& o, std::string& error) {
   return true;
 }
 
+bool IsNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.';
+}
+
+// NAME[,NAME...]: host names such as a request's Host gives.
+bool ParseHosts(std::string_view v, OnAirOptions& o, std::string& error) {
+  while (true) {
+    const auto comma = v.find(',');
+    const std::string_view name = v.substr(0, comma);
+    if (name.empty() || name.size() > kHostNameMax ||
+        !std::all_of(name.begin(), name.end(), IsNameCharacter)) {
+      error = "bad overlay host '" + std::string(name) + "' (names of letters, digits, - and .)";
+      return false;
+    }
+    o.overlayHosts.emplace_back(name);
+    if (comma == std::string_view::npos) return true;
+    v = v.substr(comma + 1);
+  }
+}
+
 }  // namespace
 
 bool ParseOption(std::string_view arg, OnAirOptions& o, std::string& error) {
@@ -73,6 +96,10 @@ bool ParseOption(std::string_view arg, OnAirOptions& o, std::string& error) {
   if (ParseMqttOption(arg, o.mqtt, error)) return true;
   if (value("--overlay=", overlay)) {
     if (error.empty()) ParseOverlay(overlay, o, error);
+    return true;
+  }
+  if (value("--overlay-host=", overlay)) {
+    if (error.empty()) ParseHosts(overlay, o, error);
     return true;
   }
   return false;
@@ -112,7 +139,8 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
   }
   if (!options.logFile.empty() && !OpenGameLog(s->log, options.logFile, error)) return false;
   if (options.overlayPort >= 0 &&
-      !StartOverlay(s->overlay, options.overlayAddress, options.overlayPort, error)) {
+      !StartOverlay(s->overlay, {options.overlayAddress, options.overlayPort, options.overlayHosts},
+                    error)) {
     return false;
   }
   if (!options.mqtt.url.empty()) StartMqtt(s->mqtt, options.mqtt);

@@ -1,10 +1,12 @@
 // Broadcast services fed from the board channel: text files for text
-// sources (--feed=DIR), a web overlay (--overlay=[ADDR:]PORT), a game log
-// (--log=FILE) and an MQTT publisher (--mqtt=URL).
+// sources (--feed=DIR), a web overlay (--overlay=[ADDR:]PORT, with
+// --overlay-host=NAME,... for the names it answers to besides localhost),
+// a game log (--log=FILE) and an MQTT publisher (--mqtt=URL).
 #pragma once
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/onair/mqtt.h"
 
@@ -14,6 +16,7 @@ struct OnAirOptions {
   std::string feedDir;
   std::string overlayAddress = "127.0.0.1";
   int overlayPort = -1;  // -1: no overlay; 0: any free port
+  std::vector<std::string> overlayHosts;
   std::string logFile;
   MqttOptions mqtt;
   bool Any() const {
@@ -21,8 +24,9 @@ struct OnAirOptions {
   }
 };
 
-// Takes --feed=, --overlay=, --log= and the --mqtt options. False when arg
-// is none of them; error is set when it is one of them with a bad value.
+// Takes --feed=, --overlay=, --overlay-host=, --log= and the --mqtt options.
+// False when arg is none of them; error is set when it is one of them with
+// a bad value.
 bool ParseOption(std::string_view arg, OnAirOptions& options, std::string& error);
 
 struct Services;
