@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "host/onair/trouble.h"
 #include "host/render/look.h"
 #include "host/render/render.h"
+#include "host/sdl/audience.h"
 #include "host/sdl/audio.h"
 #include "host/sdl/cells.h"
 #include "host/sdl/keymap.h"
@@ -68,6 +71,7 @@ struct Blink {
 
 struct SdlHost final : pc::Host {
   Window window;
+  std::unique_ptr<Audience> audience;  // with --audience
   Audio audio;
   Modifiers held;
   SDL_Keymod toggles = KMOD_NONE;
@@ -129,9 +133,15 @@ struct SdlHost final : pc::Host {
     if (SDL_WaitEventTimeout(&e, timeout)) Handle(e);
   }
 
+  // Brings both windows up to date; returns when to look again.
+  std::int64_t Refresh(std::int64_t now) {
+    std::int64_t due = RefreshOperator(now);
+    return audience ? std::min(due, RefreshAudience(*audience, now)) : due;
+  }
+
   // Shows the screen when it changed since the last picture, at most once a
   // frame; returns when to look again.
-  std::int64_t Refresh(std::int64_t now) {
+  std::int64_t RefreshOperator(std::int64_t now) {
     ShowTrouble();
     if (now < nextFrame) return nextFrame;
     render::ScreenState s = render::CaptureScreen();
@@ -196,11 +206,16 @@ struct SdlHost final : pc::Host {
       case SDL_KEYDOWN:
       case SDL_KEYUP: Key(e.key); break;
       case SDL_WINDOWEVENT: WindowEvent(e.window); break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (audience) AudienceClick(*audience, e.button);
+        break;
       default: break;
     }
   }
 
   void WindowEvent(const SDL_WindowEvent& w) {
+    if (audience && IsAudienceWindow(*audience, w.windowID) && AudienceWindowEvent(*audience, w))
+      return;
     switch (w.event) {
       case SDL_WINDOWEVENT_CLOSE: Close(); break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -229,8 +244,9 @@ struct SdlHost final : pc::Host {
       return;
     }
     if (k.keysym.sym == SDLK_F11) {
-      if (!k.repeat) ToggleFullScreen(window);
-      redraw = true;
+      bool board = audience && IsAudienceWindow(*audience, k.windowID);
+      if (!k.repeat) ToggleFullScreen(board ? audience->window : window);
+      (board ? audience->redraw : redraw) = true;
       return;
     }
     if (auto key = PcKeyOf(k.keysym.sym);
@@ -305,6 +321,21 @@ void StartWindowSize(const pc::MachineConfig& config, int& width, int& height) {
   StartSize(usable.w, usable.h, probe.width, width, height);
 }
 
+// The board's own window; without it the operator's window runs alone.
+void OpenAudienceWindow(SdlHost& host, const FrontEndOptions& options) {
+  std::string notice;
+  AudiencePlace place =
+      ChooseAudiencePlace(SDL_GetNumVideoDisplays(),
+                          std::max(0, SDL_GetWindowDisplayIndex(host.window.window.get())),
+                          options.audience, notice);
+  if (!notice.empty()) std::fprintf(stderr, "%s: %s\n", options.title.c_str(), notice.c_str());
+  host.audience = std::make_unique<Audience>();
+  if (!OpenAudience(*host.audience, options.title + " board", options.adapter, place)) {
+    std::fprintf(stderr, "%s: cannot open the board's window\n", options.title.c_str());
+    host.audience.reset();
+  }
+}
+
 }  // namespace
 
 int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
@@ -323,6 +354,7 @@ int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
   StartWindowSize(config, width, height);
   if (!OpenWindow(host->window, options.title, width, height)) return kFrontEndUnavailable;
   SDL_StopTextInput();
+  if (options.audience >= 0) OpenAudienceWindow(*host, options);
   OpenAudio(host->audio);
   host->title = options.title;
   host->troubleShown = onair::TroubleStamp() - 1;  // trouble before the start shows too
