@@ -21,27 +21,14 @@
 #include "host/onair/onair.h"
 #include "host/onair/text.h"
 #include "pc/board.h"
+#include "tests/host/team_options.h"
 #include "tests/support/driver.h"
 
 namespace {
 
 using app::OptionBytes;
 
-// Sound off, tenths shown, sensitivity 3, palette 1, LIONS at home and
-// TIGERS visiting.
-std::string OptionFile() {
-  OptionBytes r{};
-  r[app::kOptionBitsOffset] = 1 << app::kOptTenths;
-  r[app::kSensitivityOffset] = 3;
-  r[app::kPaletteOffset] = 1;
-  auto name = [&](std::size_t at, const std::string& text) {
-    r[at] = static_cast<pc::Byte>(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) r[at + 1 + i] = static_cast<pc::Byte>(text[i]);
-  };
-  name(app::kHomeNameOffset, "LIONS");
-  name(app::kVisitorNameOffset, "TIGERS");
-  return std::string(r.begin(), r.end());
-}
+std::string OptionFile() { return qvtest::TeamOptionFile(); }
 
 // Past the splash into the scoreboard.
 constexpr const char* kOpenBoard = "wait 7\nkey s\nsettle\n";
@@ -190,6 +177,26 @@ struct Client {
     return true;
   }
 };
+
+// Text sources and the overlay set up before the game find the board from
+// start-up: the option file's names, no points, the clock as it will open.
+TEST_F(OnAirTest, TheBoardIsThereBeforeTheScoreboardOpens) {
+  StartServices(true, false, true);
+  auto run = Play("wait 7\nsettle\nscreen\n");
+  ASSERT_TRUE(run.Last().Shows("MAIN MENU")) << run;
+  EXPECT_EQ(Feed("home-name.txt"), "LIONS");
+  EXPECT_EQ(Feed("visitors-name.txt"), "TIGERS");
+  EXPECT_EQ(Feed("home.txt"), "0");
+  EXPECT_EQ(Feed("visitors.txt"), "0");
+  EXPECT_EQ(Feed("period.txt"), "1");
+  EXPECT_EQ(Feed("clock.txt"), "00:00.0");
+  EXPECT_NE(Feed("board.json").find("\"live\":false"), std::string::npos) << Feed("board.json");
+  Client overlay(session.OverlayPort());
+  ASSERT_GE(overlay.fd, 0);
+  overlay.Send("GET /board.json HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
+  std::string got;
+  EXPECT_TRUE(overlay.ReadUntil(got, "\"home-name\":\"LIONS\"")) << got;
+}
 
 TEST_F(OnAirTest, TheEventStreamPushesEveryChangeAndRequestsChangeNothing) {
   StartServices(false, false, true);
