@@ -40,7 +40,10 @@ Field Flag(std::string name, bool value) {
 std::string ClockText() {
   std::string t = ui::IntToStr(MinuteTens) + ui::IntToStr(MinuteUnits) + ":" +
                   ui::IntToStr(SecondTens) + ui::IntToStr(SecondUnits);
-  if (ShowTenths) t += "." + ui::IntToStr(Tenths);
+  if (ShowTenths) {
+    t += '.';
+    t += ui::IntToStr(Tenths);
+  }
   return t;
 }
 

@@ -88,7 +88,9 @@ void ZeroClockDigits() {
 void DrawTenths() {
   if (!ShowTenths) return;
   ui::TextAttr = MainAttr;
-  ui::WriteAt(kTenthsColumn, kTenthsRow, "." + ui::IntToStr(Tenths));
+  std::string tenths(1, '.');
+  tenths += ui::IntToStr(Tenths);
+  ui::WriteAt(kTenthsColumn, kTenthsRow, tenths);
 }
 
 void NextPeriod() {
