@@ -8,13 +8,13 @@
 #include <ctime>
 #include <limits>
 #include <optional>
-#include <thread>
 
 #include "host/common/keys.h"
 #include "host/render/look.h"
 #include "host/render/render.h"
 #include "host/sdl/audio.h"
 #include "host/sdl/cells.h"
+#include "host/sdl/display.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/window.h"
 #include "pc/host.h"
@@ -31,8 +31,12 @@ constexpr std::int64_t kFrameMicros = 16667;  // at most 60 pictures a second
 constexpr std::int64_t kMicrosPerMilli = 1000;
 constexpr std::int64_t kMicrosPerSecond = 1000000;
 constexpr std::int64_t kSecondsPerDay = 86400;
-// Sleeps end this early in the event wait; the rest is slept precisely.
-constexpr std::int64_t kWaitSlackMicros = 300;
+// The display connection is looked at (has it anything to read?) at most
+// this often outside a wait; a wait ends as soon as it has something.
+constexpr std::int64_t kLookMicros = 2000;
+// Events are read at least this often all the same: SDL makes some of its
+// own (focus changes it holds back a while, events other threads queue).
+constexpr std::int64_t kSweepMicros = 250000;
 // Blink phase changes are looked for this far ahead, in these steps.
 constexpr std::int64_t kBlinkHorizonMicros = 2 * kMicrosPerSecond;
 constexpr std::int64_t kBlinkStepMicros = 5000;
@@ -83,6 +87,14 @@ struct SdlHost final : pc::Host {
   bool closed = false;
   bool inputArrived = false;
 
+  DisplayLink display;  // waited on directly where the driver has one
+  static constexpr std::int64_t kLongAgo = std::numeric_limits<std::int64_t>::min() / 2;
+  std::int64_t eventsRead = kLongAgo;  // when events were last read
+  std::int64_t lastLook = kLongAgo;    // when the connection last had nothing
+  // The display may have events for us: it had something to read, or a
+  // picture was sent (replies read on the way may bring events along).
+  bool eventsWaiting = true;
+
   std::int64_t NowMicros() override {
     auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
     return startMicros + elapsed.count();
@@ -90,38 +102,63 @@ struct SdlHost final : pc::Host {
 
   void Speaker(std::int64_t at, unsigned hz) override { AudioSpeaker(audio, at, hz); }
 
+  // The program checks the keyboard many times between two waits: reading
+  // the display's events each time would cost far more than the program.
   void Pump() override {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Handle(e);
-    Refresh(NowMicros());
+    std::int64_t now = NowMicros();
+    if (EventsMayWait(now)) ReadEvents(now);
+    Refresh(now);
+  }
+
+  bool EventsMayWait(std::int64_t now) {
+    if (eventsWaiting || now - eventsRead >= kSweepMicros) return true;
+    if (now - lastLook < kLookMicros) return false;
+    lastLook = now;
+    return WaitForDisplay(display, 0);
   }
 
   void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
     inputArrived = false;
     for (;;) {
-      SDL_Event e;
-      while (SDL_PollEvent(&e)) Handle(e);
+      std::int64_t now = NowMicros();
+      if (EventsMayWait(now)) ReadEvents(now);
       if (wakeOnInput && (inputArrived || pc::QueuedKeys() > 0)) return;
       // After the window closed nothing can answer a wait for a key.
       if (closed && wakeOnInput && deadline == kNever) throw pc::StopSignal{};
-      std::int64_t now = NowMicros();
+      now = NowMicros();
       std::int64_t due = std::min(Refresh(now), AudioIdleCheck(audio, now));
       if (now >= deadline) return;
+      if (eventsWaiting) continue;  // read them before sleeping
       Sleep(std::min(deadline, due) - now);
     }
   }
 
-  // Waits up to micros for an event and handles it.
+  void ReadEvents(std::int64_t now) {
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
+    eventsRead = lastLook = now;
+    eventsWaiting = false;
+  }
+
+  // Waits up to micros, until the display has something to read: one
+  // wake-up, not before the time.
   void Sleep(std::int64_t micros) {
     if (micros <= 0) return;
-    std::int64_t ms = (micros - kWaitSlackMicros) / kMicrosPerMilli;
-    if (ms <= 0) {
-      std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    constexpr std::int64_t kForever = std::numeric_limits<int>::max() * kMicrosPerMilli;
+    if (display.display) {
+      eventsWaiting = WaitForDisplay(display, micros >= kForever ? -1 : micros);
+      if (!eventsWaiting) lastLook = NowMicros();
       return;
     }
+    // SDL's own wait, in whole milliseconds: rounded up.
+    std::int64_t ms = std::min<std::int64_t>((micros + kMicrosPerMilli - 1) / kMicrosPerMilli,
+                                             std::numeric_limits<int>::max());
     SDL_Event e;
-    int timeout = static_cast<int>(std::min<std::int64_t>(ms, std::numeric_limits<int>::max()));
-    if (SDL_WaitEventTimeout(&e, timeout)) Handle(e);
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) {
+      Handle(e);
+      eventsWaiting = true;  // more may have come with it
+    }
   }
 
   // Shows the screen when it changed since the last picture, at most once a
@@ -148,12 +185,14 @@ struct SdlHost final : pc::Host {
       shownPhases = phases;
       shownValid = true;
       nextFrame = now + kFrameMicros;
+      eventsWaiting = true;
     }
     // An exposed or resized window needs all of it again, not only the
     // part that changed.
     if (redraw) {
       Redraw(window);
       redraw = false;
+      eventsWaiting = true;
     }
     return changed ? nextFrame : NextBlinkChange(s.adapter, blink, phases, now);
   }
@@ -289,6 +328,7 @@ int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
   int width = 0, height = 0;
   StartWindowSize(config, width, height);
   if (!OpenWindow(host->window, options.title, width, height)) return kFrontEndUnavailable;
+  host->display = LinkDisplay(host->window.window.get());
   SDL_StopTextInput();
   OpenAudio(host->audio);
   HostInstall installed(host.get());
