@@ -36,6 +36,8 @@ constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMicrosPerMilli = 1000;
 constexpr std::int64_t kMicrosPerSecond = 1000000;
 constexpr std::int64_t kFrameMicros = kMicrosPerSecond / 60;
+// Outside a wait, input is looked for at most this often.
+constexpr std::int64_t kLookMicros = 2 * kMicrosPerMilli;
 constexpr std::int64_t kEscapeTimeout = 60 * kMicrosPerMilli;
 constexpr std::int64_t kConsolePoll = 20 * kMicrosPerMilli;
 constexpr std::int64_t kQueryTimeout = 500 * kMicrosPerMilli;
@@ -92,6 +94,7 @@ struct TermHost final : pc::Host {
   std::int64_t escapeDeadline = kNever;
   bool inputEnded = false;
   bool gotInput = false;  // a key or a shift change since WaitUntil began
+  std::int64_t lastLook = std::numeric_limits<std::int64_t>::min() / 2;  // input last looked for
   bool swallowKeys = false;  // keys only end the wait for the notice
   bool kittyReplied = false, deviceReplied = false;
 
@@ -104,8 +107,8 @@ struct TermHost final : pc::Host {
   Painter painter;
   ColourMode colour = ColourMode::kAnsi16;
   int termRows = kDefaultRows, termColumns = pc::kColumns;
-  std::int64_t lastPresent = std::numeric_limits<std::int64_t>::min() / 2;
-  bool presentPending = true;
+  std::int64_t lastPresent = std::numeric_limits<std::int64_t>::min() / 2;  // last frame written
+  bool presentPending = true;  // a change waits for the frame's end
   bool blinking = false;
   std::int64_t nextBlink = kNever;
   render::ScreenState shownScreen;  // what the last frame was made of
@@ -122,9 +125,15 @@ struct TermHost final : pc::Host {
     return startMicros + elapsed.count();
   }
 
+  // The program checks the keyboard many times between two waits: the
+  // terminal is asked only every few milliseconds.
   void Pump() override {
     CheckStop();
-    ReadInput(0);
+    std::int64_t now = NowMicros();
+    if (now - lastLook >= kLookMicros) {
+      lastLook = now;
+      ReadInput(0);
+    }
     Housekeeping(NowMicros());
   }
 
@@ -194,6 +203,7 @@ struct TermHost final : pc::Host {
       return;
     }
     int ready = ::ppoll(fds.data(), n, limit, nullptr);
+    if (ready == 0) lastLook = NowMicros();
     if (ready <= 0) return;
     for (nfds_t i = 0; i < n; ++i) {
       if (fds[i].fd == WakeFd() && fds[i].revents) DrainWake();
@@ -306,10 +316,13 @@ struct TermHost final : pc::Host {
       painter.valid = false;
       presentPending = true;
     }
+    // A change is shown at once, at most once a frame: what the program
+    // drew in a tick reaches the terminal in that tick.
     if (now - lastPresent >= kFrameMicros) {
       Present(now);
-    } else {
-      presentPending = true;  // screen writes since are shown a frame later
+    } else if (!presentPending) {
+      presentPending =
+          !painter.valid || !SameAsShown(render::CaptureScreen(), BlinkOffAt(now));
     }
   }
 
@@ -325,15 +338,18 @@ struct TermHost final : pc::Host {
 
   // ---- output ----
 
+  bool BlinkOffAt(std::int64_t now) const { return render::PhasesAt(adapter, now).textOff; }
+
+  // Writes the screen where it differs from what the terminal shows.
   void Present(std::int64_t now) {
     render::ScreenState screen = render::CaptureScreen();
-    bool blinkOff = render::PhasesAt(adapter, now).textOff;
-    lastPresent = now;
+    bool blinkOff = BlinkOffAt(now);
     presentPending = false;
     if (painter.valid && SameAsShown(screen, blinkOff)) {
       if (blinking && now >= nextBlink) nextBlink = NextBlinkChange(now, blinkOff);
       return;
     }
+    lastPresent = now;
     shownScreen = screen;
     shownBlinkOff = blinkOff;
     Frame f = MakeFrame(screen, blinkOff, termRows, termColumns);
