@@ -101,11 +101,12 @@ constexpr Byte kProgramChoice = 3;
 void StartSheet(std::string_view heading) {
   DrawPaperSheet();
   ui::WriteCentered(kHeadingRow, heading);
-  ui::TextAttr = PanelAttr;
+  ui::consoleState.TextAttr = ui::paletteState.PanelAttr;
 }
 
 void OpenTextArea() {
-  pc::con::SetViewport(kTextLeft, kTextTop, kTextRight, ui::ScreenLines - kTextBottomMargin);
+  pc::con::SetViewport(kTextLeft, kTextTop, kTextRight,
+                       ui::screenState.ScreenLines - kTextBottomMargin);
 }
 
 void EndSheet() {
@@ -116,19 +117,19 @@ void EndSheet() {
 }  // namespace
 
 void DrawPaperSheet() {
-  const Byte bottom = static_cast<Byte>(ui::ScreenLines - 1);
-  ui::OpenPanel(1, 1, ui::kScreenColumns, ui::ScreenLines);
+  const Byte bottom = static_cast<Byte>(ui::screenState.ScreenLines - 1);
+  ui::OpenPanel(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines);
   ui::HideCursor();
-  ui::TextAttr = MainAttr;
-  ui::PaintBackdrop(MainAttr, kLightShade);
-  ui::TextAttr = PanelAttr;
+  ui::consoleState.TextAttr = ui::paletteState.MainAttr;
+  ui::PaintBackdrop(ui::paletteState.MainAttr, kLightShade);
+  ui::consoleState.TextAttr = ui::paletteState.PanelAttr;
   ui::ClearArea(kPaperLeft, kPaperTop, kPaperRight, bottom);
   for (Byte row = kPaperTop; row <= bottom; ++row) {
     const bool hole = row % 2 == 0;
     ui::WriteAt(kLeftEdgeColumn, row, hole ? kLeftHoleEdge : kLeftPlainEdge);
     ui::WriteAt(kRightEdgeColumn, row, hole ? kRightHoleEdge : kRightPlainEdge);
   }
-  ui::TextAttr = PanelAccentAttr;
+  ui::consoleState.TextAttr = ui::paletteState.PanelAccentAttr;
 }
 
 void ShowConceptScreen() {
@@ -155,7 +156,7 @@ void ShowAuthorScreen() {
 void ShowProgramScreen(std::string_view name, std::string_view subtitle,
                        std::string_view copyright, std::string_view version) {
   StartSheet("The Program");
-  const Byte half = ui::ScreenLines / 2;
+  const Byte half = ui::screenState.ScreenLines / 2;
   ui::WriteCentered(half - 3, std::string(name) + " " + std::string(subtitle));
   ui::WriteCentered(half - 1, "Version " + std::string(version));
   ui::WriteCentered(half + 2, copyright);
@@ -166,11 +167,11 @@ void ShowProgramScreen(std::string_view name, std::string_view subtitle,
 void AboutMenu(std::string_view name, std::string_view subtitle,
                std::string_view copyright, std::string_view version) {
   ui::PlaceSubmenu(AboutMenuRecord);
-  ui::SetMenu(AboutMenuRecord, MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(AboutMenuRecord, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   for (;;) {
-    MenuSelection = ui::MenuChoice();
-    if (MenuSelection == ui::kMenuEscape) break;
-    switch (MenuSelection) {
+    programState.MenuSelection = ui::MenuChoice();
+    if (programState.MenuSelection == ui::kMenuEscape) break;
+    switch (programState.MenuSelection) {
       case kConceptChoice:
         ShowConceptScreen();
         break;

@@ -19,54 +19,54 @@ pc::StateRecord<ClockState> record{"app/clock", clockState};
 constexpr std::int16_t kHundredthsPerTenth = 10;
 
 void AddSecond() {
-  if (SecondUnits != kMaxDigit) {
-    ++SecondUnits;
+  if (clockState.SecondUnits != kMaxDigit) {
+    ++clockState.SecondUnits;
     return;
   }
-  SecondUnits = 0;
-  if (SecondTens != kMaxSecondTens) {
-    ++SecondTens;
+  clockState.SecondUnits = 0;
+  if (clockState.SecondTens != kMaxSecondTens) {
+    ++clockState.SecondTens;
     return;
   }
-  SecondTens = 0;
-  if (MinuteUnits != kMaxDigit) {
-    ++MinuteUnits;
+  clockState.SecondTens = 0;
+  if (clockState.MinuteUnits != kMaxDigit) {
+    ++clockState.MinuteUnits;
     return;
   }
-  MinuteUnits = 0;
-  ++MinuteTens;
+  clockState.MinuteUnits = 0;
+  ++clockState.MinuteTens;
 }
 
 void TakeSecond() {
-  if (SecondUnits != 0) {
-    --SecondUnits;
+  if (clockState.SecondUnits != 0) {
+    --clockState.SecondUnits;
     return;
   }
-  SecondUnits = kMaxDigit;
-  if (SecondTens != 0) {
-    --SecondTens;
+  clockState.SecondUnits = kMaxDigit;
+  if (clockState.SecondTens != 0) {
+    --clockState.SecondTens;
     return;
   }
-  SecondTens = kMaxSecondTens;
-  if (MinuteUnits != 0) {
-    --MinuteUnits;
+  clockState.SecondTens = kMaxSecondTens;
+  if (clockState.MinuteUnits != 0) {
+    --clockState.MinuteUnits;
     return;
   }
-  MinuteUnits = kMaxDigit;
-  --MinuteTens;
+  clockState.MinuteUnits = kMaxDigit;
+  --clockState.MinuteTens;
 }
 
 void RedrawPlace(Byte base, std::int16_t value, int drawn) {
-  if (DrawnDigits[drawn] == value) return;
-  DrawClockDigit(base, MainAttr, value);
-  DrawnDigits[drawn] = value;
+  if (clockState.DrawnDigits[drawn] == value) return;
+  DrawClockDigit(base, ui::paletteState.MainAttr, value);
+  clockState.DrawnDigits[drawn] = value;
 }
 
 void RedrawChangedPlaces() {
-  RedrawPlace(kMinuteTensColumn, MinuteTens, kDrawnMinuteTens);
-  RedrawPlace(kMinuteUnitsColumn, MinuteUnits, kDrawnMinuteUnits);
-  RedrawPlace(kSecondTensColumn, SecondTens, kDrawnSecondTens);
-  RedrawPlace(kSecondUnitsColumn, SecondUnits, kDrawnSecondUnits);
+  RedrawPlace(kMinuteTensColumn, clockState.MinuteTens, kDrawnMinuteTens);
+  RedrawPlace(kMinuteUnitsColumn, clockState.MinuteUnits, kDrawnMinuteUnits);
+  RedrawPlace(kSecondTensColumn, clockState.SecondTens, kDrawnSecondTens);
+  RedrawPlace(kSecondUnitsColumn, clockState.SecondUnits, kDrawnSecondUnits);
 }
 
 // The tenth figure changed since lastTenth (which is then updated).
@@ -80,39 +80,43 @@ bool NextTenth(std::int16_t& lastTenth) {
 }  // namespace
 
 std::int16_t DosTenth() {
-  return static_cast<std::int16_t>(DosTime.hundredths / kHundredthsPerTenth);
+  return static_cast<std::int16_t>(clockState.DosTime.hundredths / kHundredthsPerTenth);
 }
 
-std::int16_t ResetTenths() { return ShowTenths ? 0 : kMaxDigit; }
+std::int16_t ResetTenths() { return optionsState.ShowTenths ? 0 : kMaxDigit; }
 
 void RememberDrawnDigits() {
-  DrawnDigits = {MinuteTens, MinuteUnits, SecondTens, SecondUnits, Tenths};
+  clockState.DrawnDigits = {clockState.MinuteTens, clockState.MinuteUnits, clockState.SecondTens,
+                            clockState.SecondUnits, clockState.Tenths};
 }
 
 void ReadClock() {
-  pc::Word previous = DosTime.hundredths;
-  DosTime = pc::GetTime();
-  if (ScoreLockout > 0 && DosTime.hundredths != previous) --ScoreLockout;
+  pc::Word previous = clockState.DosTime.hundredths;
+  clockState.DosTime = pc::GetTime();
+  if (keyLoopState.ScoreLockout > 0 && clockState.DosTime.hundredths != previous)
+    --keyLoopState.ScoreLockout;
 }
 
 bool ClockAtZero() {
-  bool digitsZero = MinuteTens == 0 && MinuteUnits == 0 && SecondTens == 0 && SecondUnits == 0;
-  return digitsZero && (!ShowTenths || Tenths == 0);
+  bool digitsZero = clockState.MinuteTens == 0 && clockState.MinuteUnits == 0 &&
+                    clockState.SecondTens == 0 && clockState.SecondUnits == 0;
+  return digitsZero && (!optionsState.ShowTenths || clockState.Tenths == 0);
 }
 
 bool ClockAtMax() {
-  return MinuteTens == kMaxDigit && MinuteUnits == kMaxDigit &&
-         SecondTens == kMaxSecondTens && SecondUnits == kMaxDigit && Tenths == kMaxDigit;
+  return clockState.MinuteTens == kMaxDigit && clockState.MinuteUnits == kMaxDigit &&
+         clockState.SecondTens == kMaxSecondTens && clockState.SecondUnits == kMaxDigit &&
+         clockState.Tenths == kMaxDigit;
 }
 
 void TickUp(std::int16_t& lastTenth, bool& stop) {
   if (NextTenth(lastTenth)) {
-    if (Tenths >= 0 && Tenths < kMaxDigit) {
-      ++Tenths;
+    if (clockState.Tenths >= 0 && clockState.Tenths < kMaxDigit) {
+      ++clockState.Tenths;
       DrawTenths();
       if (ClockAtMax()) stop = true;
-    } else if (Tenths == kMaxDigit) {
-      Tenths = 0;
+    } else if (clockState.Tenths == kMaxDigit) {
+      clockState.Tenths = 0;
       DrawTenths();
       AddSecond();
       RedrawChangedPlaces();
@@ -124,12 +128,12 @@ void TickUp(std::int16_t& lastTenth, bool& stop) {
 
 void TickDown(std::int16_t& lastTenth, bool& stop) {
   if (NextTenth(lastTenth)) {
-    if (Tenths > 0 && Tenths <= kMaxDigit) {
-      --Tenths;
+    if (clockState.Tenths > 0 && clockState.Tenths <= kMaxDigit) {
+      --clockState.Tenths;
       DrawTenths();
       if (ClockAtZero()) stop = true;
-    } else if (Tenths == 0) {
-      Tenths = kMaxDigit;
+    } else if (clockState.Tenths == 0) {
+      clockState.Tenths = kMaxDigit;
       DrawTenths();
       TakeSecond();
       RedrawChangedPlaces();

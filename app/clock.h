@@ -23,14 +23,6 @@ struct ClockState {
   bool operator==(const ClockState&) const = default;
 };
 extern ClockState clockState;
-inline std::int16_t& MinuteTens = clockState.MinuteTens;
-inline std::int16_t& MinuteUnits = clockState.MinuteUnits;
-inline std::int16_t& SecondTens = clockState.SecondTens;
-inline std::int16_t& SecondUnits = clockState.SecondUnits;
-inline std::int16_t& Tenths = clockState.Tenths;
-inline std::array<std::int16_t, 5>& DrawnDigits = clockState.DrawnDigits;
-inline bool& ClockRunning = clockState.ClockRunning;
-inline pc::DosTime& DosTime = clockState.DosTime;
 
 // Indexes into DrawnDigits.
 inline constexpr int kDrawnMinuteTens = 0;

@@ -36,42 +36,43 @@ constexpr std::int16_t kBuzzerPauseMs = 0;
 constexpr pc::Word kBuzzerSeconds = 20;
 constexpr pc::Word kSecondsPerMinute = 60;
 
-bool ClockAtEnd() { return CountUp ? ClockAtMax() : ClockAtZero(); }
+bool ClockAtEnd() { return optionsState.CountUp ? ClockAtMax() : ClockAtZero(); }
 
 // The key PollKeyboard read in the previous pass: "-" stops, "P" advances
 // the period, anything else is dropped.
 void ActOnRunningKey(bool& stop) {
-  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(ui::KeyChar)));
+  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(ui::keyboardState.KeyChar)));
   if (c == kStopKey) {
     stop = true;
   } else if (c == kPeriodKey) {
     NextPeriod();
-    BoardEvent("period " + std::to_string(Period));
+    BoardEvent("period " + std::to_string(pageState.Period));
   }
-  ui::KeyChar = ui::kKeySpace;
+  ui::keyboardState.KeyChar = ui::kKeySpace;
 }
 
 }  // namespace
 
 void RunClock() {
-  ui::TextAttr = StatusAttr;
-  ui::WriteAt(1, ui::ScreenLines, kRunningLeft);
-  ui::WriteAt(kStatusRightColumn, ui::ScreenLines, kRunningRight);
+  ui::consoleState.TextAttr = ui::paletteState.StatusAttr;
+  ui::WriteAt(1, ui::screenState.ScreenLines, kRunningLeft);
+  ui::WriteAt(kStatusRightColumn, ui::screenState.ScreenLines, kRunningRight);
   bool stop = false;
-  ClockRunning = true;
-  DrawScore(kHomeUnitsColumn, HomeScore);
-  DrawScore(kVisitorUnitsColumn, VisitorScore);
+  clockState.ClockRunning = true;
+  DrawScore(Side::kHome, pageState.HomeScore);
+  DrawScore(Side::kVisitors, pageState.VisitorScore);
   RememberDrawnDigits();
-  ScoreLockout = 0;
+  keyLoopState.ScoreLockout = 0;
   ReadClock();
   std::int16_t lastTenth = DosTenth();
-  if (MinuteTens == 0) DrawBigDigit(kMinuteTensColumn, MainAttr, kBlankPattern);
+  if (clockState.MinuteTens == 0)
+    DrawBigDigit(kMinuteTensColumn, ui::paletteState.MainAttr, kBlankPattern);
   BoardEvent("clock started");
   while (!stop) {
     if (ClockAtEnd()) stop = true;
     while (!stop && !ui::PollKeyboard()) {
       ReadClock();
-      if (CountUp) {
+      if (optionsState.CountUp) {
         TickUp(lastTenth, stop);
       } else {
         TickDown(lastTenth, stop);
@@ -83,31 +84,32 @@ void RunClock() {
 }
 
 void ClockStopped() {
-  ui::TextAttr = StatusAttr;
-  ui::WriteAt(1, ui::ScreenLines, kStoppedLeft);
-  ui::WriteAt(kStatusRightColumn, ui::ScreenLines, kStoppedRight);
-  ClockRunning = false;
+  ui::consoleState.TextAttr = ui::paletteState.StatusAttr;
+  ui::WriteAt(1, ui::screenState.ScreenLines, kStoppedLeft);
+  ui::WriteAt(kStatusRightColumn, ui::screenState.ScreenLines, kStoppedRight);
+  clockState.ClockRunning = false;
   bool ended = ClockAtZero() || ClockAtMax();
   BoardEvent(ended ? "clock ended" : "clock stopped");
   if (ended) {
     // Counting down, the leading minute digit shows again.
-    if (!CountUp) DrawClockDigit(kMinuteTensColumn, MainAttr, MinuteTens);
+    if (!optionsState.CountUp)
+      DrawClockDigit(kMinuteTensColumn, ui::paletteState.MainAttr, clockState.MinuteTens);
     SoundBuzzer();
   }
 }
 
 void SoundBuzzer() {
-  if (!ui::SoundOn) return;
+  if (!ui::soundState.SoundOn) return;
   ReadClock();
-  pc::Word stopSecond = (DosTime.second + kBuzzerSeconds) % kSecondsPerMinute;
-  BuzzerSounding = true;
+  pc::Word stopSecond = (clockState.DosTime.second + kBuzzerSeconds) % kSecondsPerMinute;
+  onAirState.BuzzerSounding = true;
   BoardEvent("buzzer");
   do {
     ui::SweepTone(kBuzzerLowHz, kBuzzerHighHz, kBuzzerStepHz, kBuzzerToneMs, kBuzzerSweeps,
                   kBuzzerPauseMs);
     ReadClock();
-  } while (!pc::con::KeyWaiting() && DosTime.second != stopSecond);
-  BuzzerSounding = false;
+  } while (!pc::con::KeyWaiting() && clockState.DosTime.second != stopSecond);
+  onAirState.BuzzerSounding = false;
   PublishBoard();
 }
 

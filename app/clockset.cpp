@@ -34,10 +34,10 @@ constexpr Byte kStatusTailBlanks = 10;
 constexpr std::string_view kStatusRight = " Alt-X=Quit";
 
 std::array<ClockPlace, kPlaceCount> Places() {
-  return {{{&MinuteTens, kMinuteTensColumn, kMaxDigit},
-           {&MinuteUnits, kMinuteUnitsColumn, kMaxDigit},
-           {&SecondTens, kSecondTensColumn, kMaxSecondTens},
-           {&SecondUnits, kSecondUnitsColumn, kMaxDigit}}};
+  return {{{&clockState.MinuteTens, kMinuteTensColumn, kMaxDigit},
+           {&clockState.MinuteUnits, kMinuteUnitsColumn, kMaxDigit},
+           {&clockState.SecondTens, kSecondTensColumn, kMaxSecondTens},
+           {&clockState.SecondUnits, kSecondUnitsColumn, kMaxDigit}}};
 }
 
 void DrawPlace(const ClockPlace& place, Byte attr) {
@@ -59,7 +59,7 @@ void Step(const ClockPlace& place, bool up) {
 void Move(const std::array<ClockPlace, kPlaceCount>& places, int& current, int delta) {
   int next = current + delta;
   if (next < 0 || next > kLastPlace) return;
-  DrawPlace(places[current], MainAttr);
+  DrawPlace(places[current], ui::paletteState.MainAttr);
   current = next;
   DrawPlace(places[current], kSetClockAttr);
 }
@@ -67,17 +67,18 @@ void Move(const std::array<ClockPlace, kPlaceCount>& places, int& current, int d
 }  // namespace
 
 void SetClock() {
-  ui::TextAttr = StatusAttr;
-  ui::WriteAt(1, ui::ScreenLines, kSetStatus);
-  ui::WriteAt(kStatusRightColumn, ui::ScreenLines, std::string(kSetStatusRightBlanks, ' '));
+  ui::consoleState.TextAttr = ui::paletteState.StatusAttr;
+  ui::WriteAt(1, ui::screenState.ScreenLines, kSetStatus);
+  ui::WriteAt(kStatusRightColumn, ui::screenState.ScreenLines,
+              std::string(kSetStatusRightBlanks, ' '));
   auto places = Places();
   int current = kLastPlace;
   DrawPlace(places[current], kSetClockAttr);
   for (;;) {
-    ui::GetKey();
-    if (ui::EscPressed) break;
-    if (!ui::KeyExtended) continue;
-    switch (ui::KeyCode) {
+    const ui::Key key = ui::GetKey();
+    if (ui::keyboardState.EscPressed) break;
+    if (!key.Extended) continue;
+    switch (key.Code) {
       case ui::kScanF1: ShowSetTimeHelp(); break;
       case ui::kScanUp: Step(places[current], true); break;
       case ui::kScanDown: Step(places[current], false); break;
@@ -86,11 +87,12 @@ void SetClock() {
       default: break;
     }
   }
-  DrawPlace(places[current], MainAttr);
-  if (MinuteTens == 0) DrawBigDigit(kMinuteTensColumn, MainAttr, kBlankPattern);
-  ui::TextAttr = StatusAttr;
-  ui::WriteAt(kStatusTailColumn, ui::ScreenLines, std::string(kStatusTailBlanks, ' '));
-  ui::WriteAt(kStatusRightColumn, ui::ScreenLines, kStatusRight);
+  DrawPlace(places[current], ui::paletteState.MainAttr);
+  if (clockState.MinuteTens == 0)
+    DrawBigDigit(kMinuteTensColumn, ui::paletteState.MainAttr, kBlankPattern);
+  ui::consoleState.TextAttr = ui::paletteState.StatusAttr;
+  ui::WriteAt(kStatusTailColumn, ui::screenState.ScreenLines, std::string(kStatusTailBlanks, ' '));
+  ui::WriteAt(kStatusRightColumn, ui::screenState.ScreenLines, kStatusRight);
   BoardEvent("clock set");
 }
 

@@ -56,16 +56,16 @@ constexpr std::string_view kExitPrompt = "Esc=Exit";
 
 // Opens the framed window, writes heading, lines and prompt, waits for Esc.
 void ShowHelpScreen(const HelpScreen& help) {
-  ui::TextAttr = HelpAttr;
-  ui::OpenTitledWindow(help.x1, help.y1, help.x2, help.y2, ui::kFrameDoubleSingle);
+  ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
+  ui::OpenTitledWindow(help.x1, help.y1, help.x2, help.y2, ui::Frame::kDoubleSingle);
   ui::WriteAt(kTextColumn, kHeadingRow, help.heading);
   Byte row = kFirstLineRow;
   for (std::string_view line : help.lines) {
     ui::WriteAt(kTextColumn, row++, ui::PadRight(line, help.width, ' '));
   }
   ui::WriteAt(kTextColumn, static_cast<Byte>(ui::CurrentSlot().Height - 1), kExitPrompt);
-  ui::EscPressed = false;
-  while (!ui::EscPressed) ui::GetKey();
+  ui::keyboardState.EscPressed = false;
+  while (!ui::keyboardState.EscPressed) ui::GetKey();
   ui::CloseWindow();
 }
 

@@ -22,8 +22,9 @@ constexpr std::string_view kPrompt = " Press any key...";
 void ShowClosingScreen(std::string_view name, std::string_view subtitle,
                        std::string_view copyright, std::string_view version,
                        Byte attr) {
-  if (pc::con::CurrentTextMode() != ui::StartupMode) pc::con::SetTextMode(ui::StartupMode);
-  ui::TextAttr = attr;
+  if (pc::con::CurrentTextMode() != ui::screenState.StartupMode)
+    pc::con::SetTextMode(ui::screenState.StartupMode);
+  ui::consoleState.TextAttr = attr;
   pc::con::ClearViewport();
   ui::WriteCentered(kNameRow, std::string(name) + " " + std::string(subtitle));
   ui::WriteCentered(kVersionRow, "Version " + std::string(version));

@@ -46,35 +46,35 @@ forms::FieldDef OptionRow(Word item, const char* label, std::size_t offset, std:
 
 // The form edits a copy of the record; these come back into force after it.
 void ApplyEditedBits() {
-  OptionBits = OptionRecord[kOptionBitsOffset];
-  Sensitivity = OptionRecord[kSensitivityOffset];
-  SoundOn = ui::TestBit(OptionBits, kOptSound);
-  CountUp = !ui::TestBit(OptionBits, kOptCountDown);
-  UseExtendedLines = ui::TestBit(OptionBits, kOptExtendedLines);
-  ShowTenths = ui::TestBit(OptionBits, kOptTenths);
+  optionsState.OptionBits = optionsState.OptionRecord[kOptionBitsOffset];
+  optionsState.Sensitivity = optionsState.OptionRecord[kSensitivityOffset];
+  ui::soundState.SoundOn = ui::TestBit(optionsState.OptionBits, kOptSound);
+  optionsState.CountUp = !ui::TestBit(optionsState.OptionBits, kOptCountDown);
+  ui::screenState.UseExtendedLines = ui::TestBit(optionsState.OptionBits, kOptExtendedLines);
+  optionsState.ShowTenths = ui::TestBit(optionsState.OptionBits, kOptTenths);
 }
 
 // A monochrome adapter keeps the monochrome set whatever the option says.
 void ApplyMonochrome() {
-  bool wasColor = ColorPalettesInUse;
-  if (ui::TestBit(OptionBits, kOptMonochrome)) {
+  bool wasColor = ui::screenState.ColorPalettesInUse;
+  if (ui::TestBit(optionsState.OptionBits, kOptMonochrome)) {
     if (wasColor) SetMonoPalette();
-    ColorPalettesInUse = false;
+    ui::screenState.ColorPalettesInUse = false;
     return;
   }
   if (!wasColor) {
-    if (ui::ColorDisplay) {
-      SetPalette(PaletteNumber);
+    if (ui::screenState.ColorDisplay) {
+      SetPalette(optionsState.PaletteNumber);
     } else {
       SetMonoPalette();
     }
   }
-  ColorPalettesInUse = true;
+  ui::screenState.ColorPalettesInUse = true;
 }
 
 void ApplyLineCount() {
-  if (!UseExtendedLines) {
-    pc::con::SetTextMode(ui::ColorDisplay ? pc::kModeText80Color : pc::kModeText80Gray);
+  if (!ui::screenState.UseExtendedLines) {
+    pc::con::SetTextMode(ui::screenState.ColorDisplay ? pc::kModeText80Color : pc::kModeText80Gray);
   }
   ui::SetScreenLines();
   ui::CloseWindow();
@@ -86,18 +86,15 @@ void RunOptionForm(std::span<Byte> values) {
   std::copy(OptionTable.begin(), OptionTable.end(), fields.begin());
   std::array<forms::PageDef, forms::kMaxPages + 1> pages{};
   pages[1] = {"CONFIGURATION OPTIONS", 1, 1, kHeadingWord, 0};
-  forms::FieldCount = kOptionFieldCount;
-  forms::PageTable = pages;
-  forms::PageTitles[1] = "Configuration Options";
-  forms::PageCount = 1;
-  forms::CurrentPage = 1;
-  forms::ScreenTotal = 1;
-  forms::TopRecord = 1;
-  forms::FieldOffset = 0;
-  forms::ValueColumn = kValueColumn;
-  forms::EditForm(values, fields);
-  // The page table goes with this screen.
-  forms::PageTable = {};
+  forms::formState.FieldCount = kOptionFieldCount;
+  forms::formState.PageTitles[1] = "Configuration Options";
+  forms::formState.PageCount = 1;
+  forms::formState.CurrentPage = 1;
+  forms::formState.ScreenTotal = 1;
+  forms::formState.TopRecord = 1;
+  forms::formState.FieldOffset = 0;
+  forms::formState.ValueColumn = kValueColumn;
+  forms::EditForm(values, fields, pages);
 }
 
 }  // namespace
@@ -113,16 +110,17 @@ const std::array<forms::FieldDef, kOptionFieldCount> OptionTable = {
 };
 
 void EditConfiguration() {
-  ui::SettingsChanged = false;
+  ui::stringsState.SettingsChanged = false;
   pc::HeapBlock values(kValueBufferSize);
-  std::copy(OptionRecord.begin(), OptionRecord.end(), values.bytes.begin());
-  bool wasExtended = ui::TestBit(OptionBits, kOptExtendedLines);
+  std::copy(optionsState.OptionRecord.begin(), optionsState.OptionRecord.end(),
+            values.bytes.begin());
+  bool wasExtended = ui::TestBit(optionsState.OptionBits, kOptExtendedLines);
   RunOptionForm(values.bytes);
-  std::copy_n(values.bytes.begin(), kOptionRecordSize, OptionRecord.begin());
+  std::copy_n(values.bytes.begin(), kOptionRecordSize, optionsState.OptionRecord.begin());
   ApplyEditedBits();
   ApplyMonochrome();
-  if (UseExtendedLines != wasExtended) ApplyLineCount();
-  if (ui::SettingsChanged) SaveOptions();
+  if (ui::screenState.UseExtendedLines != wasExtended) ApplyLineCount();
+  if (ui::stringsState.SettingsChanged) SaveOptions();
 }
 
 }  // namespace app

@@ -51,19 +51,20 @@ bool CellOn(Byte pattern, int q, int r) {
 // so an off cell never takes the background a window or notice left in
 // TextAttr.
 void SetOffAttr() {
-  ui::TextAttr = static_cast<Byte>((ui::TextAttr & kBackgroundBits) |
-                                   ((MainAttr >> kNibbleShift) & kNibble));
+  ui::consoleState.TextAttr =
+      static_cast<Byte>((ui::consoleState.TextAttr & kBackgroundBits) |
+                        ((ui::paletteState.MainAttr >> kNibbleShift) & kNibble));
 }
 
 }  // namespace
 
 void DrawBigDigit(Byte base, Byte attr, Byte pattern) {
   if (pattern >= kDigitPatternCount) return;
-  ui::TextAttr = attr;
+  ui::consoleState.TextAttr = attr;
   for (int q = 1; q <= kPatternColumns; ++q) {
     for (int r = 1; r <= kPatternRows; ++r) {
       if (CellOn(pattern, q, r)) {
-        ui::TextAttr = attr;
+        ui::consoleState.TextAttr = attr;
       } else {
         SetOffAttr();
       }
@@ -78,15 +79,16 @@ void DrawBigDigit(Byte base, Byte attr, Byte pattern) {
 
 void DrawScoreDigit(Byte base, Byte attr, Byte pattern) {
   if (pattern >= kDigitPatternCount) return;
-  ui::TextAttr = attr;
+  ui::consoleState.TextAttr = attr;
   for (int q = 1; q <= kPatternColumns; ++q) {
     for (int r = 1; r <= kPatternRows; ++r) {
       if (!CellOn(pattern, q, r)) {
         SetOffAttr();
-      } else if (!ui::ColorDisplay && attr == HomeScoreAttr) {
-        ui::TextAttr = static_cast<Byte>((ui::TextAttr & kBackgroundBits) | kBrightWhite);
+      } else if (!ui::screenState.ColorDisplay && attr == scoreColorState.HomeScoreAttr) {
+        ui::consoleState.TextAttr =
+            static_cast<Byte>((ui::consoleState.TextAttr & kBackgroundBits) | kBrightWhite);
       } else {
-        ui::TextAttr = attr;
+        ui::consoleState.TextAttr = attr;
       }
       pc::con::PlaceCursor(base + kScoreCellWidth * q, r);
       pc::con::Write(kScoreCellText);
@@ -96,7 +98,7 @@ void DrawScoreDigit(Byte base, Byte attr, Byte pattern) {
 
 void DrawClockDigit(Byte base, Byte attr, std::int16_t value) {
   if (value >= 0 && value <= kMaxDigit) DrawBigDigit(base, attr, PatternOf(value));
-  if (ClockRunning && base == kMinuteTensColumn && MinuteTens == 0) {
+  if (clockState.ClockRunning && base == kMinuteTensColumn && clockState.MinuteTens == 0) {
     DrawBigDigit(kMinuteTensColumn, attr, kBlankPattern);
   }
 }

@@ -51,40 +51,42 @@ void FlashNotice(std::string_view text, Byte attr) {
 }
 
 void ToggleCountDirection() {
-  bool wasUp = CountUp;
-  CountUp = !CountUp;
-  BoardEvent(CountUp ? "clock counts up" : "clock counts down");
-  FlashNotice(wasUp ? "Clock will count DOWN" : "Clock will count UP", StatusAttr);
+  bool wasUp = optionsState.CountUp;
+  optionsState.CountUp = !optionsState.CountUp;
+  BoardEvent(optionsState.CountUp ? "clock counts up" : "clock counts down");
+  FlashNotice(wasUp ? "Clock will count DOWN" : "Clock will count UP", ui::paletteState.StatusAttr);
 }
 
 void ToggleSound() {
-  bool wasOn = ui::SoundOn;
-  ui::SoundOn = !ui::SoundOn;
-  FlashNotice(wasOn ? "Buzzer Sound Off" : "Buzzer Sound On", HelpAttr);
+  bool wasOn = ui::soundState.SoundOn;
+  ui::soundState.SoundOn = !ui::soundState.SoundOn;
+  FlashNotice(wasOn ? "Buzzer Sound Off" : "Buzzer Sound On", ui::paletteState.HelpAttr);
 }
 
-void ResetScore(Byte unitsColumn, std::int16_t& score) {
+void ResetScore(Side side) {
+  std::int16_t& score = ScoreOf(side);
   score = -1;
-  ChangeScore(unitsColumn, score, true);
-  BoardEvent(unitsColumn == kHomeUnitsColumn ? "home score reset" : "visitors score reset");
+  ChangeScore(side, score, true);
+  BoardEvent(side == Side::kHome ? "home score reset" : "visitors score reset");
 }
 
 // "point home +1, 3-2": the side, the change and the score after it.
-void PointEvent(bool home, bool up) {
-  std::string text = std::string("point ") + (home ? "home " : "visitors ") + (up ? "+1" : "-1") +
-                     ", " + std::to_string(HomeScore) + "-" + std::to_string(VisitorScore);
+void PointEvent(Side side, bool up) {
+  std::string text = std::string("point ") + (side == Side::kHome ? "home " : "visitors ") +
+                     (up ? "+1" : "-1") + ", " + std::to_string(pageState.HomeScore) + "-" +
+                     std::to_string(pageState.VisitorScore);
   BoardEvent(text);
 }
 
-void Score(bool home, bool up) {
-  std::int16_t& score = home ? HomeScore : VisitorScore;
+void Score(Side side, bool up) {
+  std::int16_t& score = ScoreOf(side);
   std::int16_t before = score;
-  ChangeScore(home ? kHomeUnitsColumn : kVisitorUnitsColumn, score, up);
-  if (score != before) PointEvent(home, up);
+  ChangeScore(side, score, up);
+  if (score != before) PointEvent(side, up);
 }
 
 bool HandleExtendedKey() {
-  switch (ui::KeyCode) {
+  switch (ui::keyboardState.KeyCode) {
     case ui::kScanAltX: return false;
     case ui::kScanF1: ShowKeyHelp(); break;
     case ui::kScanF2: SetClock(); break;
@@ -95,13 +97,13 @@ bool HandleExtendedKey() {
 }
 
 void HandleCharacterKey() {
-  switch (ui::KeyCode) {
+  switch (ui::keyboardState.KeyCode) {
     case kKeyBuzzer:
     case kKeyBuzzerLower: SoundBuzzer(); break;
     case kKeyPeriod:
     case kKeyPeriodLower:
       NextPeriod();
-      BoardEvent("period " + std::to_string(Period));
+      BoardEvent("period " + std::to_string(pageState.Period));
       break;
     case kKeySound:
     case kKeySoundLower: ToggleSound(); break;
@@ -113,8 +115,8 @@ void HandleCharacterKey() {
       ResetClock();
       BoardEvent("clock reset");
       break;
-    case ui::kKeyBackspace: ResetScore(kHomeUnitsColumn, HomeScore); break;
-    case ui::kKeyCtrlV: ResetScore(kVisitorUnitsColumn, VisitorScore); break;
+    case ui::kKeyBackspace: ResetScore(Side::kHome); break;
+    case ui::kKeyCtrlV: ResetScore(Side::kVisitors); break;
     case kKeyStart:
     case ui::kKeyEnter: RunClock(); break;
     default: break;
@@ -123,7 +125,7 @@ void HandleCharacterKey() {
 
 }  // namespace
 
-void ChangeScore(Byte unitsColumn, std::int16_t& score, bool up) {
+void ChangeScore(Side side, std::int16_t& score, bool up) {
   if (up) {
     if (score >= kMaxScore) {
       ui::Beep(kRefusedBeepHz);
@@ -133,19 +135,19 @@ void ChangeScore(Byte unitsColumn, std::int16_t& score, bool up) {
   } else if (score > 0) {
     --score;
   }
-  DrawScore(unitsColumn, score);
+  DrawScore(side, score);
 }
 
 void ShiftScoringStep() {
-  if (ScoreLockout != 0) return;
-  switch (ui::ShiftFlags & kScoringBits) {
-    case kHomeUp: Score(true, true); break;
-    case kHomeDown: Score(true, false); break;
-    case kVisitorUp: Score(false, true); break;
-    case kVisitorDown: Score(false, false); break;
+  if (keyLoopState.ScoreLockout != 0) return;
+  switch (ui::keyboardState.ShiftFlags & kScoringBits) {
+    case kHomeUp: Score(Side::kHome, true); break;
+    case kHomeDown: Score(Side::kHome, false); break;
+    case kVisitorUp: Score(Side::kVisitors, true); break;
+    case kVisitorDown: Score(Side::kVisitors, false); break;
     default: return;
   }
-  ScoreLockout = Sensitivity;
+  keyLoopState.ScoreLockout = optionsState.Sensitivity;
 }
 
 void PollShiftScoring() {
@@ -154,7 +156,7 @@ void PollShiftScoring() {
 }
 
 bool HandleScoreboardKey() {
-  if (ui::KeyExtended) return HandleExtendedKey();
+  if (ui::keyboardState.KeyExtended) return HandleExtendedKey();
   HandleCharacterKey();
   return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/scoreboard_page.h"
 #include "pc/types.h"
 
 namespace app {
@@ -14,11 +15,10 @@ struct KeyLoopState {
   bool operator==(const KeyLoopState&) const = default;
 };
 extern KeyLoopState keyLoopState;
-inline std::int16_t& ScoreLockout = keyLoopState.ScoreLockout;
 
-// Adds or removes a point and redraws the score: home at base column 30,
-// else visitor. Never below 0; a point past 999 is refused with a beep.
-void ChangeScore(Byte unitsColumn, std::int16_t& score, bool up);
+// Adds or removes a point of the side's score and redraws it. Never below
+// 0; a point past 999 is refused with a beep.
+void ChangeScore(Side side, std::int16_t& score, bool up);
 // Scores by the held shift keys when the lockout has run out.
 void ShiftScoringStep();
 // ReadClock, then the shift scoring step (used by the running clock).

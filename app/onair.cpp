@@ -5,7 +5,6 @@
 
 #include "app/clock.h"
 #include "app/options.h"
-#include "app/overlay_page.h"
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
 #include "pc/board.h"
@@ -19,9 +18,6 @@ OnAirState onAirState;
 namespace {
 
 pc::StateRecord<OnAirState> record{"app/onair", onAirState};
-
-// The overlay page is offered before any thread can ask for it.
-const bool pageOffered = (pc::board::SetPage(kOverlayPage), true);
 
 using pc::board::Field;
 using pc::board::Kind;
@@ -38,11 +34,11 @@ Field Flag(std::string name, bool value) {
 
 // "MM:SS", with ".t" while tenths are shown.
 std::string ClockText() {
-  std::string t = ui::IntToStr(MinuteTens) + ui::IntToStr(MinuteUnits) + ":" +
-                  ui::IntToStr(SecondTens) + ui::IntToStr(SecondUnits);
-  if (ShowTenths) {
+  std::string t = ui::IntToStr(clockState.MinuteTens) + ui::IntToStr(clockState.MinuteUnits) + ":" +
+                  ui::IntToStr(clockState.SecondTens) + ui::IntToStr(clockState.SecondUnits);
+  if (optionsState.ShowTenths) {
     t += '.';
-    t += ui::IntToStr(Tenths);
+    t += ui::IntToStr(clockState.Tenths);
   }
   return t;
 }
@@ -57,18 +53,18 @@ void PublishBoard(bool live) {
   f.reserve(14);
   f.push_back(Text("home-name", HomeTeamName(), true));
   f.push_back(Text("visitors-name", VisitorTeamName(), true));
-  f.push_back(Number("home", HomeScore, true));
-  f.push_back(Number("visitors", VisitorScore, true));
-  f.push_back(Number("period", Period, true));
+  f.push_back(Number("home", pageState.HomeScore, true));
+  f.push_back(Number("visitors", pageState.VisitorScore, true));
+  f.push_back(Number("period", pageState.Period, true));
   f.push_back(Text("clock", ClockText(), true));
-  f.push_back(Flag("running", ClockRunning));
-  f.push_back(Text("direction", CountUp ? "up" : "down"));
-  f.push_back(Flag("tenths", ShowTenths));
-  f.push_back(Flag("buzzer", BuzzerSounding));
-  f.push_back(Number("main-attr", MainAttr));
-  f.push_back(Number("home-attr", HomeScoreAttr));
-  f.push_back(Number("visitors-attr", VisitorScoreAttr));
-  f.push_back(Number("status-attr", StatusAttr));
+  f.push_back(Flag("running", clockState.ClockRunning));
+  f.push_back(Text("direction", optionsState.CountUp ? "up" : "down"));
+  f.push_back(Flag("tenths", optionsState.ShowTenths));
+  f.push_back(Flag("buzzer", onAirState.BuzzerSounding));
+  f.push_back(Number("main-attr", ui::paletteState.MainAttr));
+  f.push_back(Number("home-attr", scoreColorState.HomeScoreAttr));
+  f.push_back(Number("visitors-attr", scoreColorState.VisitorScoreAttr));
+  f.push_back(Number("status-attr", ui::paletteState.StatusAttr));
   pc::board::Publish(live, std::move(f));
 }
 

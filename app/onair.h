@@ -11,7 +11,6 @@ struct OnAirState {
   bool operator==(const OnAirState&) const = default;
 };
 extern OnAirState onAirState;
-inline bool& BuzzerSounding = onAirState.BuzzerSounding;
 
 // Publishes the board as it stands now (nothing is sent when it is unchanged).
 void PublishBoard(bool live = true);

@@ -28,13 +28,14 @@ bool ReadRecord(sys::FileVar& file) {
   std::uint32_t size = 0;
   if (sys::RecordCount(file, size) != pc::dos::kOk) return false;
   const std::size_t count = std::min<std::size_t>(size, kOptionRecordSize);
-  return sys::BlockRead(file, std::span<Byte>(OptionRecord).first(count)) == pc::dos::kOk;
+  return sys::BlockRead(file, std::span<Byte>(optionsState.OptionRecord).first(count)) ==
+         pc::dos::kOk;
 }
 
 std::string TeamName(std::size_t offset) {
-  if (!OptionsLoaded) ReadOptionFile();
-  const std::size_t length = std::min<std::size_t>(OptionRecord[offset], kTeamNameMax);
-  const auto* text = OptionRecord.data() + offset + 1;
+  if (!optionsState.OptionsLoaded) ReadOptionFile();
+  const std::size_t length = std::min<std::size_t>(optionsState.OptionRecord[offset], kTeamNameMax);
+  const auto* text = optionsState.OptionRecord.data() + offset + 1;
   return ui::Trim(std::string(text, text + length));
 }
 
@@ -45,17 +46,17 @@ std::string OptionName() {
 }
 
 void ReadOptionFile() {
-  if (OptionsLoaded) return;
-  OptionFileName.clear();
-  OptionRecord.fill(0);
+  if (optionsState.OptionsLoaded) return;
+  optionsState.OptionFileName.clear();
+  optionsState.OptionRecord.fill(0);
   const std::string name = OptionName();
   if (!sys::FileExists(name)) {
     ui::MessageBox(kNoOptionFile);
     return;
   }
-  OptionFileName = name;
+  optionsState.OptionFileName = name;
   sys::FileVar file;
-  if (sys::OpenForRead(file, OptionFileName, kByteRecords) != pc::dos::kOk) {
+  if (sys::OpenForRead(file, optionsState.OptionFileName, kByteRecords) != pc::dos::kOk) {
     ui::MessageBox(kOpenFailed);
     return;
   }
@@ -63,29 +64,29 @@ void ReadOptionFile() {
   sys::CloseFile(file);
   if (!read) {
     // A record read in part is not the file's: run on with zeros.
-    OptionRecord.fill(0);
+    optionsState.OptionRecord.fill(0);
     ui::MessageBox(kOpenFailed);
     return;
   }
-  OptionsLoaded = true;
+  optionsState.OptionsLoaded = true;
 }
 
 Byte StoredOptionBits() {
-  if (!OptionsLoaded) ReadOptionFile();
-  return OptionRecord[kOptionBitsOffset];
+  if (!optionsState.OptionsLoaded) ReadOptionFile();
+  return optionsState.OptionRecord[kOptionBitsOffset];
 }
 
 std::string VisitorTeamName() { return TeamName(kVisitorNameOffset); }
 std::string HomeTeamName() { return TeamName(kHomeNameOffset); }
 
 void LoadOptions() {
-  OptionBits = StoredOptionBits();
-  PaletteNumber = OptionRecord[kPaletteOffset];
-  Sensitivity = OptionRecord[kSensitivityOffset];
-  ui::SoundOn = ui::TestBit(OptionBits, kOptSound);
-  ui::ColorPalettesInUse = !ui::TestBit(OptionBits, kOptMonochrome);
-  ui::UseExtendedLines = ui::TestBit(OptionBits, kOptExtendedLines);
-  ShowTenths = ui::TestBit(OptionBits, kOptTenths);
+  optionsState.OptionBits = StoredOptionBits();
+  optionsState.PaletteNumber = optionsState.OptionRecord[kPaletteOffset];
+  optionsState.Sensitivity = optionsState.OptionRecord[kSensitivityOffset];
+  ui::soundState.SoundOn = ui::TestBit(optionsState.OptionBits, kOptSound);
+  ui::screenState.ColorPalettesInUse = !ui::TestBit(optionsState.OptionBits, kOptMonochrome);
+  ui::screenState.UseExtendedLines = ui::TestBit(optionsState.OptionBits, kOptExtendedLines);
+  optionsState.ShowTenths = ui::TestBit(optionsState.OptionBits, kOptTenths);
 }
 
 }  // namespace app

@@ -35,17 +35,6 @@ struct OptionsState {
   bool operator==(const OptionsState&) const = default;
 };
 extern OptionsState optionsState;
-inline OptionBytes& OptionRecord = optionsState.OptionRecord;
-inline std::string& OptionFileName = optionsState.OptionFileName;
-inline bool& OptionsLoaded = optionsState.OptionsLoaded;
-inline Byte& OptionBits = optionsState.OptionBits;
-inline Byte& PaletteNumber = optionsState.PaletteNumber;
-inline Byte& Sensitivity = optionsState.Sensitivity;
-inline bool& CountUp = optionsState.CountUp;
-inline bool& ShowTenths = optionsState.ShowTenths;
-using ui::ColorPalettesInUse;
-using ui::SoundOn;
-using ui::UseExtendedLines;
 
 // "Tovik.OPT": the file's name, in the current directory.
 std::string OptionName();

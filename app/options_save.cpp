@@ -23,14 +23,14 @@ bool WriteTemporary() {
   sys::FileVar file;
   sys::AssignFile(file, kTemporaryName);
   if (sys::CreateFile(file, kByteRecords) != pc::dos::kOk) return false;
-  const bool written = sys::BlockWrite(file, OptionRecord) == pc::dos::kOk;
+  const bool written = sys::BlockWrite(file, optionsState.OptionRecord) == pc::dos::kOk;
   const bool closed = sys::CloseFile(file) == pc::dos::kOk;
   return written && closed;
 }
 
 // A record that was never read from the file is not written over it.
 bool ReplaceOptionFile() {
-  if (!OptionsLoaded) return false;
+  if (!optionsState.OptionsLoaded) return false;
   if (WriteTemporary() && pc::dos::Rename(kTemporaryName, OptionName()) == pc::dos::kOk) {
     return true;
   }
@@ -41,9 +41,9 @@ bool ReplaceOptionFile() {
 }  // namespace
 
 void SaveOptions() {
-  ui::ShowNotice(kSaving, StatusAttr);
-  OptionRecord[kOptionBitsOffset] = OptionBits;
-  OptionRecord[kPaletteOffset] = PaletteNumber;
+  ui::ShowNotice(kSaving, ui::paletteState.StatusAttr);
+  optionsState.OptionRecord[kOptionBitsOffset] = optionsState.OptionBits;
+  optionsState.OptionRecord[kPaletteOffset] = optionsState.PaletteNumber;
   const bool saved = ReplaceOptionFile();
   ui::CloseWindow();
   if (!saved) ui::MessageBox(kNotSaved);

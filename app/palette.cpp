@@ -1,9 +1,15 @@
 // The attribute globals and the fixed sets that fill them.
 #include "app/palette.h"
 
+#include "pc/state.h"
+
 namespace app {
 
+ScoreColorState scoreColorState;
+
 namespace {
+
+pc::StateRecord<ScoreColorState> record{"app/palette", scoreColorState};
 
 // One set, in the order of the globals.
 using AttrSet = std::array<Byte, 10>;
@@ -30,16 +36,16 @@ constexpr AttrSet kScoreboardMonoSet = {0x0F, 0x07, 0x07, 0x70, 0x07,
                                         0x77, 0x07, 0x70, 0x07, 0x70};
 
 void Apply(const AttrSet& set) {
-  MainAttr = set[0];
-  VisitorScoreAttr = set[1];
-  HomeScoreAttr = set[2];
-  MenuAttr = set[3];
-  SelectedAttr = set[4];
-  HotKeyAttr = set[5];
-  StatusAttr = set[6];
-  HelpAttr = set[7];
-  PanelAttr = set[8];
-  PanelAccentAttr = set[9];
+  ui::paletteState.MainAttr = set[0];
+  scoreColorState.VisitorScoreAttr = set[1];
+  scoreColorState.HomeScoreAttr = set[2];
+  ui::paletteState.MenuAttr = set[3];
+  ui::paletteState.SelectedAttr = set[4];
+  ui::paletteState.HotKeyAttr = set[5];
+  ui::paletteState.StatusAttr = set[6];
+  ui::paletteState.HelpAttr = set[7];
+  ui::paletteState.PanelAttr = set[8];
+  ui::paletteState.PanelAccentAttr = set[9];
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The ten attribute globals every screen draws with, and the sets that
 // fill them: eleven colour palettes, a monochrome set and the scoreboard's
-// own two sets.
+// own two sets. Eight of the globals live with the window layer, which
+// draws with them; the two score colours are the scoreboard's own.
 #pragma once
 #include <array>
 #include <string_view>
@@ -12,17 +13,13 @@ namespace app {
 
 using pc::Byte;
 
-// The globals live with the window layer, which draws with them.
-using ui::HelpAttr;
-using ui::HomeScoreAttr;
-using ui::HotKeyAttr;
-using ui::MainAttr;
-using ui::MenuAttr;
-using ui::PanelAccentAttr;
-using ui::PanelAttr;
-using ui::SelectedAttr;
-using ui::StatusAttr;
-using ui::VisitorScoreAttr;
+// The score colours of the palette in force (initially the default one's).
+struct ScoreColorState {
+  Byte VisitorScoreAttr = 0x1E;
+  Byte HomeScoreAttr = 0x1B;
+  bool operator==(const ScoreColorState&) const = default;
+};
+extern ScoreColorState scoreColorState;
 
 inline constexpr Byte kPaletteCount = 11;
 // Menu texts of palettes 1 to 11, in order.

@@ -40,15 +40,15 @@ bool IsPaletteChoice(Byte choice) { return choice >= 1 && choice <= kPaletteCoun
 
 void ChoosePalette(Byte extraWindows) {
   ui::PlaceSubmenu(PaletteMenu);
-  ui::SetMenu(PaletteMenu, MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(PaletteMenu, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   for (;;) {
-    MenuSelection = ui::MenuChoice();
-    if (MenuSelection == ui::kMenuEscape) {
+    programState.MenuSelection = ui::MenuChoice();
+    if (programState.MenuSelection == ui::kMenuEscape) {
       ui::CloseWindow();
       return;
     }
-    if (IsPaletteChoice(MenuSelection)) {
-      SetPalette(MenuSelection);
+    if (IsPaletteChoice(programState.MenuSelection)) {
+      SetPalette(programState.MenuSelection);
       ui::CloseWindow();
       for (Byte i = 0; i < extraWindows; ++i) ui::CloseWindow();
       return;

@@ -47,24 +47,24 @@ constexpr Byte kMessageBoxMono = 0x70;   // black on light grey
 constexpr std::string_view kHelpFile = "QVANE.HXQ";
 constexpr pc::Word kMainHelpPage = 1;
 
-void NameHelpFile() { help::HelpFileName = std::string(kHelpFile); }
+void NameHelpFile() { help::helpState.HelpFileName = std::string(kHelpFile); }
 
 void ShowMainHelp() {
-  help::HelpContext = kMainHelpPage;
-  help::ShowHelp(help::HelpFileName);
+  help::helpState.HelpContext = kMainHelpPage;
+  help::ShowHelp(help::helpState.HelpFileName);
 }
 
 // The palette in force outside the scoreboard.
 void RestorePalette() {
-  if (ui::ColorDisplay && ColorPalettesInUse) {
-    SetPalette(PaletteNumber);
+  if (ui::screenState.ColorDisplay && ui::screenState.ColorPalettesInUse) {
+    SetPalette(optionsState.PaletteNumber);
   } else {
     SetMonoPalette();
   }
 }
 
 void RunScoreboardChoice() {
-  if (ui::ColorDisplay) {
+  if (ui::screenState.ColorDisplay) {
     SetScoreboardColors();
   } else {
     SetScoreboardMono();
@@ -76,10 +76,10 @@ void RunScoreboardChoice() {
 void ChangeColorsChoice() {
   ChoosePalette(1);
   // As at start-up: a monochrome adapter keeps the monochrome set.
-  if (!(ui::ColorDisplay && ColorPalettesInUse)) SetMonoPalette();
-  if (MenuSelection == ui::kMenuEscape) return;
+  if (!(ui::screenState.ColorDisplay && ui::screenState.ColorPalettesInUse)) SetMonoPalette();
+  if (programState.MenuSelection == ui::kMenuEscape) return;
   // The choice closed the main menu: save, then draw it again.
-  PaletteNumber = MenuSelection;
+  optionsState.PaletteNumber = programState.MenuSelection;
   SaveOptions();
   DrawMainScreen();
 }
@@ -88,30 +88,29 @@ void ChangeColorsChoice() {
 
 void DrawMainScreen() {
   ui::DrawTitleBar(kProgramName, kVersion);
-  ui::SetMenu(programState.MainMenu, MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(programState.MainMenu, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
 }
 
 void ApplyOptions() {
   LoadOptions();
-  if (OptionFileName.empty()) pc::Halt(kExitNoOptionFile);
-  if (PaletteNumber < kFirstPalette || PaletteNumber > kLastPalette) {
-    PaletteNumber = kDefaultPalette;
+  if (optionsState.OptionFileName.empty()) pc::Halt(kExitNoOptionFile);
+  if (optionsState.PaletteNumber < kFirstPalette || optionsState.PaletteNumber > kLastPalette) {
+    optionsState.PaletteNumber = kDefaultPalette;
   }
-  if (Sensitivity < kMinSensitivity || Sensitivity > kMaxSensitivity) {
-    Sensitivity = kDefaultSensitivity;
+  if (optionsState.Sensitivity < kMinSensitivity || optionsState.Sensitivity > kMaxSensitivity) {
+    optionsState.Sensitivity = kDefaultSensitivity;
   }
-  CountUp = !ui::TestBit(OptionBits, kOptCountDown);
-  UseExtendedLines = ui::TestBit(OptionBits, kOptExtendedLines);
+  optionsState.CountUp = !ui::TestBit(optionsState.OptionBits, kOptCountDown);
+  ui::screenState.UseExtendedLines = ui::TestBit(optionsState.OptionBits, kOptExtendedLines);
   RestorePalette();
-  ui::MessageBoxAttr = ColorPalettesInUse ? kMessageBoxColor : kMessageBoxMono;
+  ui::messageState.MessageBoxAttr =
+      ui::screenState.ColorPalettesInUse ? kMessageBoxColor : kMessageBoxMono;
   ui::SetScreenLines();
 }
 
 void DispatchChoice(Byte& choice) {
   switch (choice) {
-    case kChoiceExit:
-      QuitRequested = true;
-      break;
+    case kChoiceExit: programState.QuitRequested = true; break;
     case kChoiceScoreboard:
       RunScoreboardChoice();
       break;
@@ -138,19 +137,19 @@ void RunQvane() {
   ui::InitWindows();
   sys::InitPrinter();
   forms::InitEditor();
-  SavedAttr = ui::TextAttr;
+  programState.SavedAttr = ui::consoleState.TextAttr;
   NameHelpFile();
   ApplyOptions();
   ui::ShowSplash(true, kProgramName, kSubtitle, kCopyright, kVersion);
   DrawMainScreen();
-  QuitRequested = false;
+  programState.QuitRequested = false;
   do {
-    MenuSelection = ui::MenuChoice();
-    DispatchChoice(MenuSelection);
-  } while (!QuitRequested);
+    programState.MenuSelection = ui::MenuChoice();
+    DispatchChoice(programState.MenuSelection);
+  } while (!programState.QuitRequested);
   ui::CloseWindow();
-  ShowClosingScreen(kProgramName, kSubtitle, kCopyright, kVersion, SavedAttr);
-  ui::TextAttr = SavedAttr;
+  ShowClosingScreen(kProgramName, kSubtitle, kCopyright, kVersion, programState.SavedAttr);
+  ui::consoleState.TextAttr = programState.SavedAttr;
 }
 
 }  // namespace app

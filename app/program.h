@@ -43,9 +43,6 @@ struct ProgramState {
   bool operator==(const ProgramState&) const = default;
 };
 extern ProgramState programState;
-inline bool& QuitRequested = programState.QuitRequested;
-inline Byte& SavedAttr = programState.SavedAttr;
-inline Byte& MenuSelection = programState.MenuSelection;
 
 // The program's entry: start-up, main menu, shutdown.
 void RunQvane();

@@ -15,13 +15,13 @@
 namespace app {
 
 void RunScoreboard() {
-  ui::SoundOn = true;
-  ClockRunning = false;
-  HomeScore = 0;
-  VisitorScore = 0;
-  Tenths = ResetTenths();
-  Period = 0;
-  ScoreLockout = 0;
+  ui::soundState.SoundOn = true;
+  clockState.ClockRunning = false;
+  pageState.HomeScore = 0;
+  pageState.VisitorScore = 0;
+  clockState.Tenths = ResetTenths();
+  pageState.Period = 0;
+  keyLoopState.ScoreLockout = 0;
   ui::HideCursor();
   DrawScoreboard(false);
   BoardEvent("scoreboard opened");

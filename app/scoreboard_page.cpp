@@ -70,40 +70,49 @@ void DrawColonAndNames() {
 void DrawZeroClock() {
   for (Byte base : {kMinuteTensColumn, kMinuteUnitsColumn, kSecondTensColumn,
                     kSecondUnitsColumn}) {
-    DrawBigDigit(base, MainAttr, PatternOf(0));
+    DrawBigDigit(base, ui::paletteState.MainAttr, PatternOf(0));
   }
 }
 
 void ZeroClockDigits() {
-  MinuteTens = 0;
-  MinuteUnits = 0;
-  SecondTens = 0;
-  SecondUnits = 0;
-  Tenths = ResetTenths();
+  clockState.MinuteTens = 0;
+  clockState.MinuteUnits = 0;
+  clockState.SecondTens = 0;
+  clockState.SecondUnits = 0;
+  clockState.Tenths = ResetTenths();
   RememberDrawnDigits();
 }
 
 }  // namespace
 
 void DrawTenths() {
-  if (!ShowTenths) return;
-  ui::TextAttr = MainAttr;
+  if (!optionsState.ShowTenths) return;
+  ui::consoleState.TextAttr = ui::paletteState.MainAttr;
   std::string tenths(1, '.');
-  tenths += ui::IntToStr(Tenths);
+  tenths += ui::IntToStr(clockState.Tenths);
   ui::WriteAt(kTenthsColumn, kTenthsRow, tenths);
 }
 
 void NextPeriod() {
-  Period = Period >= kFinalPeriod ? 1 : static_cast<std::int16_t>(Period + 1);
-  ui::TextAttr = SelectedAttr;
-  int column = kPeriodMarkStep * Period + kPeriodMarkOffset;
+  pageState.Period =
+      pageState.Period >= kFinalPeriod ? 1 : static_cast<std::int16_t>(pageState.Period + 1);
+  ui::consoleState.TextAttr = ui::paletteState.SelectedAttr;
+  int column = kPeriodMarkStep * pageState.Period + kPeriodMarkOffset;
   int blanks = kPeriodLineEnd - (column + kPeriodMarkWidth) + 1;
-  ui::WriteAt(static_cast<Byte>(column), ui::ScreenLines,
+  ui::WriteAt(static_cast<Byte>(column), ui::screenState.ScreenLines,
               Repeat(kLowerHalfBlock, kPeriodMarkWidth) + Repeat(' ', blanks));
 }
 
-void DrawScore(Byte unitsColumn, std::int16_t score) {
-  Byte attr = unitsColumn == kHomeUnitsColumn ? HomeScoreAttr : VisitorScoreAttr;
+Byte UnitsColumn(Side side) { return side == Side::kHome ? kHomeUnitsColumn : kVisitorUnitsColumn; }
+
+std::int16_t& ScoreOf(Side side) {
+  return side == Side::kHome ? pageState.HomeScore : pageState.VisitorScore;
+}
+
+void DrawScore(Side side, std::int16_t score) {
+  const Byte unitsColumn = UnitsColumn(side);
+  const Byte attr =
+      side == Side::kHome ? scoreColorState.HomeScoreAttr : scoreColorState.VisitorScoreAttr;
   DrawScorePlace(static_cast<std::int16_t>(score / 100),
                  static_cast<Byte>(unitsColumn - 2 * kScorePlaceStep), attr);
   DrawScorePlace(static_cast<std::int16_t>(score % 100 / 10),
@@ -112,29 +121,30 @@ void DrawScore(Byte unitsColumn, std::int16_t score) {
 }
 
 void DrawScoreboard(bool redraw) {
-  Period = 0;
-  HomeScore = 0;
-  VisitorScore = 0;
+  pageState.Period = 0;
+  pageState.HomeScore = 0;
+  pageState.VisitorScore = 0;
   ZeroClockDigits();
-  ui::TextAttr = MainAttr;
-  if (!redraw) ui::OpenWindow(1, 1, ui::kScreenColumns, ui::ScreenLines, ui::kFrameNone);
-  ui::TextAttr = StatusAttr;
+  ui::consoleState.TextAttr = ui::paletteState.MainAttr;
+  if (!redraw)
+    ui::OpenWindow(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::Frame::kNone);
+  ui::consoleState.TextAttr = ui::paletteState.StatusAttr;
   DrawRulesAndDivider();
   NextPeriod();
-  ui::TextAttr = MainAttr;
+  ui::consoleState.TextAttr = ui::paletteState.MainAttr;
   DrawColonAndNames();
-  DrawScore(kHomeUnitsColumn, HomeScore);
-  DrawScore(kVisitorUnitsColumn, VisitorScore);
+  DrawScore(Side::kHome, pageState.HomeScore);
+  DrawScore(Side::kVisitors, pageState.VisitorScore);
   DrawZeroClock();
   DrawTenths();
-  ui::TextAttr = StatusAttr;
-  ui::WriteAt(1, ui::ScreenLines, kStatusLeft);
-  ui::WriteAt(kStatusRightColumn, ui::ScreenLines, kStatusRight);
+  ui::consoleState.TextAttr = ui::paletteState.StatusAttr;
+  ui::WriteAt(1, ui::screenState.ScreenLines, kStatusLeft);
+  ui::WriteAt(kStatusRightColumn, ui::screenState.ScreenLines, kStatusRight);
 }
 
 void ResetClock() {
   DrawZeroClock();
-  Tenths = ResetTenths();
+  clockState.Tenths = ResetTenths();
   DrawTenths();
   ZeroClockDigits();
 }

@@ -16,9 +16,9 @@ struct PageState {
   bool operator==(const PageState&) const = default;
 };
 extern PageState pageState;
-inline std::int16_t& Period = pageState.Period;
-inline std::int16_t& HomeScore = pageState.HomeScore;
-inline std::int16_t& VisitorScore = pageState.VisitorScore;
+
+// The two teams.
+enum class Side { kHome, kVisitors };
 
 // The three places show at most this.
 inline constexpr std::int16_t kMaxScore = 999;
@@ -47,7 +47,11 @@ void NextPeriod();
 void DrawScoreboard(bool redraw);
 // Clock back to 00:00 with all four digits shown.
 void ResetClock();
-// Draws the three places of a score: home at base column 30, else visitor.
-void DrawScore(Byte unitsColumn, std::int16_t score);
+// Base column of a side's units place: 30 for home, 70 for the visitors.
+Byte UnitsColumn(Side side);
+// The side's score: HomeScore or VisitorScore.
+std::int16_t& ScoreOf(Side side);
+// Draws the three places of a side's score in its colour.
+void DrawScore(Side side, std::int16_t score);
 
 }  // namespace app

@@ -36,7 +36,7 @@ void BM_EditorKeystroke(benchmark::State& state) {
   pc::PowerOn({pc::Adapter::kVgaColor});
   pc::RunProgram(+[] {}, {});
   ui::DetectDisplay();
-  ui::PanelAttr = kPanelAttr;
+  ui::paletteState.PanelAttr = kPanelAttr;
   forms::InitEditor();
   const std::string picture(kFieldWidth, '*');
   const std::string initial = "the quick brown fox";

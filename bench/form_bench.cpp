@@ -62,19 +62,17 @@ void BM_DrawFormScreen(benchmark::State& state) {
   }
   std::array<forms::PageDef, forms::kMaxPages + 1> pages{};
   pages[1] = {"SETTINGS", 1, 1, 0, 0};
-  forms::FieldCount = kFields;
-  forms::PageCount = 1;
-  forms::PageTitles[1] = "Settings";
-  forms::PageTable = pages;
-  forms::CurrentPage = 1;
-  forms::ScreenTotal = 1;
-  forms::TopRecord = 1;
-  forms::ValueColumn = 38;
-  for (auto _ : state) forms::DrawFormScreen(values, fields);
+  forms::formState.FieldCount = kFields;
+  forms::formState.PageCount = 1;
+  forms::formState.PageTitles[1] = "Settings";
+  forms::formState.CurrentPage = 1;
+  forms::formState.ScreenTotal = 1;
+  forms::formState.TopRecord = 1;
+  forms::formState.ValueColumn = 38;
+  for (auto _ : state) forms::DrawFormScreen(values, fields, pages);
   // The third field's name where its value belongs: the screen was drawn.
   auto video = pc::VideoMemory(pc::kColorSegment);
   state.counters["value_drawn"] = video[ui::CellOffset(38, 6)] == 'H' ? 1 : 0;
-  forms::PageTable = {};
 }
 BENCHMARK(BM_DrawFormScreen);
 

@@ -90,7 +90,7 @@ benchmark::State* current = nullptr;
 void MeasureInProgram(void (*pass)()) {
   StartUp();
   app::DrawScoreboard(false);
-  app::ClockRunning = true;
+  app::clockState.ClockRunning = true;
   app::RememberDrawnDigits();
   for (auto _ : *current) pass();
   pc::Halt(0);
@@ -121,8 +121,9 @@ BENCHMARK(BM_RunningClockPassWithoutChange);
 void DigitChange() {
   static std::int16_t lastTenth = -1;
   static bool stop = false;
-  app::Tenths = app::kMaxDigit;
-  app::SecondUnits = static_cast<std::int16_t>((app::SecondUnits + 1) % app::kMaxDigit);
+  app::clockState.Tenths = app::kMaxDigit;
+  app::clockState.SecondUnits =
+      static_cast<std::int16_t>((app::clockState.SecondUnits + 1) % app::kMaxDigit);
   lastTenth = -1;
   app::TickUp(lastTenth, stop);
   benchmark::DoNotOptimize(stop);

@@ -29,7 +29,7 @@ void BM_MoveVideo4000(benchmark::State& state) {
   StartVga();
   std::array<ui::Byte, 4000> buffer{};
   for (auto _ : state) {
-    ui::MoveVideo(ui::MemoryAddr(buffer), ui::VideoAddr(ui::VideoSegment, 0), 4000);
+    ui::MoveVideo(ui::MemoryAddr(buffer), ui::VideoAddr(ui::screenState.VideoSegment, 0), 4000);
     benchmark::ClobberMemory();
   }
 }

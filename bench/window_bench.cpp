@@ -21,7 +21,7 @@ void StartWindows() {
 void BM_OpenCloseFullScreenWindow(benchmark::State& state) {
   StartWindows();
   for (auto _ : state) {
-    ui::OpenWindow(1, 1, 80, 25, ui::kFrameDouble);
+    ui::OpenWindow(1, 1, 80, 25, ui::Frame::kDouble);
     ui::CloseWindow();
   }
   benchmark::DoNotOptimize(pc::VideoMemory(pc::kColorSegment).data());
@@ -39,9 +39,9 @@ void BM_DrawMenuPage(benchmark::State& state) {
                       11,
                       {"Default", "Ocean", "Red Alert", "Plum", "Arizona", "Purple Haze", "USA",
                        "Midnight Blue", "Emerald", "Planet Earth", "Black & White"}};
-  ui::SetMenu(menu, ui::MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(menu, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   for (auto _ : state) ui::DrawMenuPage();
-  benchmark::DoNotOptimize(ui::HotKeys.data());
+  benchmark::DoNotOptimize(ui::menuState.HotKeys.data());
   ui::CloseWindow();
 }
 BENCHMARK(BM_DrawMenuPage);

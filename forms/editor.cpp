@@ -15,10 +15,10 @@ namespace {
 pc::StateRecord<EditorState> editorRecord{"forms/editor", editorState};
 }  // namespace
 
-void InitEditor() { InsertMode = false; }
+void InitEditor() { editorState.InsertMode = false; }
 
 void ToggleInsertMode() {
-  InsertMode = !InsertMode;
+  editorState.InsertMode = !editorState.InsertMode;
   ui::NormalCursor();
 }
 

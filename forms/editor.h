@@ -23,10 +23,6 @@ struct EditorState {
   bool operator==(const EditorState&) const = default;
 };
 extern EditorState editorState;
-inline std::string& EditBuffer = editorState.EditBuffer;
-inline Byte& EditCursor = editorState.EditCursor;
-inline bool& InsertMode = editorState.InsertMode;
-inline std::string& EditWork = editorState.EditWork;
 
 // Module initialisation: overwrite mode.
 void InitEditor();

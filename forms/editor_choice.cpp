@@ -24,11 +24,11 @@ std::string ChoiceText(const std::array<std::string, 5>& choices, Byte index) {
 
 // Acts on the key read; true when it ends editing.
 bool ChoiceKey(Byte& index, Byte last) {
-  if (ui::KeyExtended) {
-    if (detail::EndsEditingScan(ui::KeyCode)) return true;
-  } else if (detail::EndsEditingChar(ui::KeyCode)) {
+  if (ui::keyboardState.KeyExtended) {
+    if (detail::EndsEditingScan(ui::keyboardState.KeyCode)) return true;
+  } else if (detail::EndsEditingChar(ui::keyboardState.KeyCode)) {
     return true;
-  } else if (ui::KeyCode == ui::kKeySpace) {
+  } else if (ui::keyboardState.KeyCode == ui::kKeySpace) {
     index = index >= last ? 0 : static_cast<Byte>(index + 1);
     return false;
   }
@@ -41,24 +41,24 @@ bool ChoiceKey(Byte& index, Byte last) {
 void EditChoice(Byte& index, const std::array<std::string, 5>& choices, Byte x, Byte y, bool show,
                 bool edit) {
   const Byte last = LastChoice(choices);
-  editorState.SavedAttr = ui::TextAttr;
-  if (index <= kLastChoice) EditWork = ChoiceText(choices, index);
-  if (show) ui::WriteAt(x, y, EditWork);
+  editorState.SavedAttr = ui::consoleState.TextAttr;
+  if (index <= kLastChoice) editorState.EditWork = ChoiceText(choices, index);
+  if (show) ui::WriteAt(x, y, editorState.EditWork);
   if (!edit) return;
   editorState.Editing = true;
   while (editorState.Editing) {
     if (index > last) index = 0;
-    EditBuffer = ChoiceText(choices, index);
-    ui::TextAttr = ui::PanelAttr;
-    ui::WriteAt(x, y, EditBuffer);
+    editorState.EditBuffer = ChoiceText(choices, index);
+    ui::consoleState.TextAttr = ui::paletteState.PanelAttr;
+    ui::WriteAt(x, y, editorState.EditBuffer);
     pc::con::PlaceCursor(x, y);
     ui::GetKey();
     if (ChoiceKey(index, last)) editorState.Editing = false;
-    EditBuffer = ChoiceText(choices, index);
-    ui::TextAttr = editorState.SavedAttr;
-    ui::WriteAt(x, y, EditBuffer);
+    editorState.EditBuffer = ChoiceText(choices, index);
+    ui::consoleState.TextAttr = editorState.SavedAttr;
+    ui::WriteAt(x, y, editorState.EditBuffer);
   }
-  if (EditBuffer != EditWork) ui::SettingsChanged = true;
+  if (editorState.EditBuffer != editorState.EditWork) ui::stringsState.SettingsChanged = true;
 }
 
 }  // namespace forms

@@ -50,13 +50,13 @@ std::string EditDirectory(std::string_view initial, Byte width, Byte x, Byte y, 
   const std::string start(initial.substr(0, detail::kMaxValidText));
   const Byte fieldWidth = static_cast<Byte>(std::min<std::size_t>(width, detail::kMaxValidText));
   const std::string picture(fieldWidth, '*');
-  const bool changedBefore = ui::SettingsChanged;
+  const bool changedBefore = ui::stringsState.SettingsChanged;
   std::string text = start;
   for (;;) {
     text = EditPicture(text, picture, x, y, insertColumn, false);
-    if (ui::EscPressed) {
+    if (ui::keyboardState.EscPressed) {
       ShowAgain(start, fieldWidth, x, y);
-      ui::SettingsChanged = changedBefore;
+      ui::stringsState.SettingsChanged = changedBefore;
       return start;
     }
     if (checkDirectory && !text.empty() && text.size() < fieldWidth &&

@@ -41,7 +41,7 @@ struct Line {
   }
 };
 
-inline Byte TextLength() { return static_cast<Byte>(EditBuffer.size()); }
+inline Byte TextLength() { return static_cast<Byte>(editorState.EditBuffer.size()); }
 
 // Insert or normal cursor by InsertMode.
 void ShowCursorShape();

@@ -15,27 +15,28 @@ constexpr std::string_view kInsertMark = "Insert";
 constexpr std::string_view kNoInsertMark = "      ";
 constexpr Byte kInsertMarkRow = 1;
 
-void KeyHome() { EditCursor = 1; }
+void KeyHome() { editorState.EditCursor = 1; }
 
 void KeyEnd(const Line& line) {
   char first = line.PictureAt(1);
   bool single = first == '!' || first == 'R';
   if (TextLength() < line.Width() && !single) {
-    EditCursor = static_cast<Byte>(TextLength() + 1);
+    editorState.EditCursor = static_cast<Byte>(TextLength() + 1);
   } else {
-    EditCursor = std::max<Byte>(TextLength(), 1);
+    editorState.EditCursor = std::max<Byte>(TextLength(), 1);
   }
 }
 
 void KeyLeft(const Line& line) {
-  if (EditCursor <= 1) return;
-  --EditCursor;
-  while (EditCursor > 1 && IsLiteral(line.PictureAt(EditCursor))) --EditCursor;
+  if (editorState.EditCursor <= 1) return;
+  --editorState.EditCursor;
+  while (editorState.EditCursor > 1 && IsLiteral(line.PictureAt(editorState.EditCursor)))
+    --editorState.EditCursor;
 }
 
 void KeyRight(const Line& line) {
-  if (EditCursor >= TextLength()) return;
-  ++EditCursor;
+  if (editorState.EditCursor >= TextLength()) return;
+  ++editorState.EditCursor;
   StepOverLiterals(line);
 }
 
@@ -43,8 +44,9 @@ void KeyIns(const Line& line) {
   ToggleInsertMode();
   ShowCursorShape();
   if (line.insertColumn == 0) return;
-  ui::TextAttr = ui::PanelAccentAttr;
-  ui::WriteAt(line.insertColumn, kInsertMarkRow, InsertMode ? kInsertMark : kNoInsertMark);
+  ui::consoleState.TextAttr = ui::paletteState.PanelAccentAttr;
+  ui::WriteAt(line.insertColumn, kInsertMarkRow,
+              editorState.InsertMode ? kInsertMark : kNoInsertMark);
 }
 
 void KeyDel(const Line& line) {
@@ -52,7 +54,8 @@ void KeyDel(const Line& line) {
     RefuseKey();
     return;
   }
-  if (EditCursor <= TextLength()) EditBuffer.erase(EditCursor - 1, 1);
+  if (editorState.EditCursor <= TextLength())
+    editorState.EditBuffer.erase(editorState.EditCursor - 1, 1);
 }
 
 void KeyClear(const Line& line) {
@@ -60,24 +63,24 @@ void KeyClear(const Line& line) {
     RefuseKey();
     return;
   }
-  EditBuffer.clear();
-  EditCursor = 1;
+  editorState.EditBuffer.clear();
+  editorState.EditCursor = 1;
 }
 
 void KeyBackspace(const Line& line) {
-  Byte before = static_cast<Byte>(EditCursor - 1);
-  if (EditCursor <= 1 || line.noDelete ||
-      (before <= TextLength() && EditBuffer[before - 1] == '.')) {
+  Byte before = static_cast<Byte>(editorState.EditCursor - 1);
+  if (editorState.EditCursor <= 1 || line.noDelete ||
+      (before <= TextLength() && editorState.EditBuffer[before - 1] == '.')) {
     RefuseKey();
     return;
   }
-  if (before <= TextLength()) EditBuffer.erase(before - 1, 1);
-  EditCursor = before;
+  if (before <= TextLength()) editorState.EditBuffer.erase(before - 1, 1);
+  editorState.EditCursor = before;
 }
 
 // Acts on an extended key; true when it ends editing.
 bool ExtendedKey(const Line& line) {
-  switch (ui::KeyCode) {
+  switch (ui::keyboardState.KeyCode) {
     case ui::kScanHome:
       KeyHome();
       return false;
@@ -99,15 +102,15 @@ bool ExtendedKey(const Line& line) {
     default:
       break;
   }
-  if (EndsEditingScan(ui::KeyCode)) return true;
+  if (EndsEditingScan(ui::keyboardState.KeyCode)) return true;
   RefuseKey();
   return false;
 }
 
 // Acts on an ordinary key; true when it ends editing.
 bool OrdinaryKey(const Line& line) {
-  if (EndsEditingChar(ui::KeyCode)) return true;
-  switch (ui::KeyCode) {
+  if (EndsEditingChar(ui::keyboardState.KeyCode)) return true;
+  switch (ui::keyboardState.KeyCode) {
     case kKeyCtrlL:
       KeyClear(line);
       return false;
@@ -122,6 +125,8 @@ bool OrdinaryKey(const Line& line) {
 
 }  // namespace
 
-bool ActOnKey(const Line& line) { return ui::KeyExtended ? ExtendedKey(line) : OrdinaryKey(line); }
+bool ActOnKey(const Line& line) {
+  return ui::keyboardState.KeyExtended ? ExtendedKey(line) : OrdinaryKey(line);
+}
 
 }  // namespace forms::detail

@@ -13,7 +13,7 @@ namespace forms {
 namespace detail {
 
 void ShowCursorShape() {
-  if (InsertMode) {
+  if (editorState.InsertMode) {
     ui::InsertCursor();
   } else {
     ui::NormalCursor();
@@ -25,7 +25,7 @@ void ShowCursorShape() {
 namespace {
 
 void Draw(const detail::Line& line) {
-  detail::WriteField(line.x, line.y, ui::PadRight(EditBuffer, line.Width(), ' '));
+  detail::WriteField(line.x, line.y, ui::PadRight(editorState.EditBuffer, line.Width(), ' '));
 }
 
 }  // namespace
@@ -34,23 +34,23 @@ std::string EditPicture(std::string_view initial, std::string_view picture, Byte
                         Byte insertColumn, bool noDelete) {
   detail::Line line{picture.substr(0, detail::kMaxEditText), x, y, insertColumn, noDelete};
   const std::string start(initial.substr(0, line.Width()));
-  EditBuffer = start;
-  EditCursor = 1;
-  editorState.SavedAttr = ui::TextAttr;
+  editorState.EditBuffer = start;
+  editorState.EditCursor = 1;
+  editorState.SavedAttr = ui::consoleState.TextAttr;
   editorState.Editing = true;
   detail::ShowCursorShape();
   while (editorState.Editing) {
-    ui::TextAttr = ui::PanelAttr;
+    ui::consoleState.TextAttr = ui::paletteState.PanelAttr;
     Draw(line);
-    pc::con::PlaceCursor(x + EditCursor - 1, y);
+    pc::con::PlaceCursor(x + editorState.EditCursor - 1, y);
     ui::GetKey();
     if (detail::ActOnKey(line)) editorState.Editing = false;
   }
-  if (EditBuffer != start) ui::SettingsChanged = true;
-  ui::TextAttr = editorState.SavedAttr;
+  if (editorState.EditBuffer != start) ui::stringsState.SettingsChanged = true;
+  ui::consoleState.TextAttr = editorState.SavedAttr;
   Draw(line);
   pc::con::PlaceCursor(x, y);
-  return EditBuffer;
+  return editorState.EditBuffer;
 }
 
 }  // namespace forms

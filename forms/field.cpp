@@ -63,7 +63,9 @@ std::string Field::String(std::size_t from, std::size_t max) const {
 
 bool Editing() { return fieldState.Edit && FieldEditable(); }
 
-void SetFieldText(std::string_view s) { FieldText = std::string(s.substr(0, kMaxFieldText)); }
+void SetFieldText(std::string_view s) {
+  fieldState.FieldText = std::string(s.substr(0, kMaxFieldText));
+}
 
 void PutText(int x, int y, std::string_view s) {
   con::Rect vp = con::Viewport();
@@ -80,9 +82,9 @@ void PutText(int x, int y, std::string_view s) {
   ui::PokeText(static_cast<Byte>(vp.x1 + x - 1), static_cast<Byte>(vp.y1 + y - 1), s);
 }
 
-void DrawAt(int x, std::string_view s) { PutText(x, FieldRow, s); }
+void DrawAt(int x, std::string_view s) { PutText(x, formState.FieldRow, s); }
 
-void DrawText(std::string_view s) { DrawAt(FieldColumn, s); }
+void DrawText(std::string_view s) { DrawAt(formState.FieldColumn, s); }
 
 std::string TwoDigits(int n) { return ui::PadLeft(ui::IntToStr(n), 2, '0'); }
 
@@ -164,24 +166,26 @@ void WriteFieldDef(const FieldDef& def, std::span<Byte, kFieldDefSize> bytes) {
 
 void ShowFieldHint(std::string_view text) {
   // Without an open form window there is no bar to write on.
-  if (FormWindow > ui::kLastWindow || ui::WindowTable[FormWindow].Kind == ui::kWindowFree) return;
+  if (formState.FormWindow > ui::kLastWindow ||
+      ui::windowState.WindowTable[formState.FormWindow].Kind == ui::WindowKind::kFree)
+    return;
   text = text.substr(0, kMaxHint);
-  const Byte previous = ui::CurrentWindow;
-  ui::GotoWindow(FormWindow);
-  ui::TextAttr = ui::PanelAccentAttr;
-  const int row = ui::WindowTable[FormWindow].Height;
-  const int end = HintColumn + static_cast<int>(text.size());
-  const int spaces = std::max(HintEndColumn - end, 1);
-  field::PutText(HintColumn, row,
+  const Byte previous = ui::windowState.CurrentWindow;
+  ui::GotoWindow(formState.FormWindow);
+  ui::consoleState.TextAttr = ui::paletteState.PanelAccentAttr;
+  const int row = ui::windowState.WindowTable[formState.FormWindow].Height;
+  const int end = formState.HintColumn + static_cast<int>(text.size());
+  const int spaces = std::max(formState.HintEndColumn - end, 1);
+  field::PutText(formState.HintColumn, row,
                  std::string(text) + std::string(static_cast<std::size_t>(spaces), ' '));
   ui::GotoWindow(previous);
-  ui::TextAttr = ui::MainAttr;
+  ui::consoleState.TextAttr = ui::paletteState.MainAttr;
 }
 
 bool FieldEditable() {
   if ((field::fieldState.Current.Flags & kFieldReadOnly) == 0) return true;
   ShowFieldHint("Read-Only Field");
-  pc::con::PlaceCursor(FieldColumn, FieldRow);
+  pc::con::PlaceCursor(formState.FieldColumn, formState.FieldRow);
   ui::GetKey();
   return false;
 }

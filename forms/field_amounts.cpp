@@ -33,15 +33,17 @@ Byte AmountCode(std::string_view text) {
   return static_cast<Byte>(std::lround(ui::StrToReal(text) * kSteps));
 }
 
-void DrawAmount() { DrawAt(FieldColumn - 1, kDollar + FieldText); }
+void DrawAmount() { DrawAt(formState.FieldColumn - 1, kDollar + fieldState.FieldText); }
 
 // A stored amount above 9.95 has a text longer than the editor's picture,
 // which no typing could bring into range: the edit starts from 9.95.
 void EditAmount() {
   ShowFieldHint(kAmountHint);
-  const std::string start =
-      FieldText.size() > std::string_view(kAmountMax).size() ? kAmountMax : FieldText;
-  SetFieldText(EditDecimal(start, FieldColumn, FieldRow, kNoInsertMark, kAmountMax));
+  const std::string start = fieldState.FieldText.size() > std::string_view(kAmountMax).size()
+                                ? kAmountMax
+                                : fieldState.FieldText;
+  SetFieldText(
+      EditDecimal(start, formState.FieldColumn, formState.FieldRow, kNoInsertMark, kAmountMax));
 }
 
 }  // namespace
@@ -50,21 +52,22 @@ void Amount(Field& f) {
   if (Loading()) SetFieldText(AmountText(f.Get(0)));
   if (Drawing()) DrawAmount();
   if (Editing()) EditAmount();
-  if (Storing()) f.Set(0, AmountCode(FieldText));
+  if (Storing()) f.Set(0, AmountCode(fieldState.FieldText));
 }
 
 void AmountTo255(Field& f) {
   if (Loading()) {
     if (f.writable && f.Get(0) >= kBadFrom && f.Get(0) <= kBadTo) {
       f.Set(0, kBadBecomes);
-      ui::SettingsChanged = true;
+      ui::stringsState.SettingsChanged = true;
     }
     SetFieldText(AmountText(f.Get(0)));
-    if (FieldText == kTopText) SetFieldText(kAmountMax);
+    if (fieldState.FieldText == kTopText) SetFieldText(kAmountMax);
   }
   if (Drawing()) DrawAmount();
   if (Editing()) EditAmount();
-  if (Storing()) f.Set(0, FieldText == kAmountMax ? kTopCode : AmountCode(FieldText));
+  if (Storing())
+    f.Set(0, fieldState.FieldText == kAmountMax ? kTopCode : AmountCode(fieldState.FieldText));
 }
 
 void Money(Field& f) {
@@ -73,14 +76,15 @@ void Money(Field& f) {
     text.insert(std::min(kMoneyPoint, text.size()), 1, '.');
     SetFieldText(text);
   }
-  if (Drawing()) DrawText(FieldText);
+  if (Drawing()) DrawText(fieldState.FieldText);
   if (Editing()) {
     ShowFieldHint(kMoneyHint);
-    SetFieldText(EditMoney(FieldText, FieldColumn, FieldRow, kNoInsertMark, kMoneyMax));
+    SetFieldText(EditMoney(fieldState.FieldText, formState.FieldColumn, formState.FieldRow,
+                           kNoInsertMark, kMoneyMax));
   }
   if (Storing()) {
     // The editor lets blanks stand for leading digits; they pack as zeros.
-    std::string digits = Without(FieldText, '.');
+    std::string digits = Without(fieldState.FieldText, '.');
     for (char& c : digits) {
       if (c == ' ') c = '0';
     }

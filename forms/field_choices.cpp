@@ -47,16 +47,16 @@ std::size_t IndexOf(std::string_view text, const std::array<const char*, 4>& nam
 void YesNo(Field& f) {
   const Byte bit = static_cast<Byte>(f.size);
   if (Loading()) SetFieldText(kYesNo[ui::TestBit(f.Get(0), bit) ? kYes : kNo]);
-  if (Drawing()) DrawText(FieldText);
+  if (Drawing()) DrawText(fieldState.FieldText);
   if (Editing()) {
     ShowFieldHint(kToggleHint);
     Byte index = ui::TestBit(f.Get(0), bit) ? kYes : kNo;
-    EditChoice(index, kYesNo, FieldColumn, FieldRow, true, true);
+    EditChoice(index, kYesNo, formState.FieldColumn, formState.FieldRow, true, true);
     SetFieldText(kYesNo[index == kYes ? kYes : kNo]);
   }
   if (Storing()) {
     Byte b = f.Get(0);
-    if (ui::Trim(FieldText) == "NO") {
+    if (ui::Trim(fieldState.FieldText) == "NO") {
       b = static_cast<Byte>(b & ~(1u << bit));
     } else {
       ui::SetBit(b, bit);
@@ -68,15 +68,15 @@ void YesNo(Field& f) {
 void DialPattern(Field& f) {
   const Byte v = f.Get(0);
   if (Loading()) SetFieldText(v < kPatterns.size() ? Lower(kPatternChoices[v]) : kInvalidPattern);
-  if (Drawing()) DrawText(FieldText);
+  if (Drawing()) DrawText(fieldState.FieldText);
   if (Editing()) {
     ShowFieldHint(kToggleHint);
     Byte index = v;
-    EditChoice(index, kPatternChoices, FieldColumn, FieldRow, true, true);
+    EditChoice(index, kPatternChoices, formState.FieldColumn, formState.FieldRow, true, true);
     SetFieldText(index < kPatternChoices.size() ? Lower(kPatternChoices[index]) : "");
   }
   if (Storing()) {
-    const std::size_t pattern = IndexOf(ui::Trim(FieldText), kPatterns);
+    const std::size_t pattern = IndexOf(ui::Trim(fieldState.FieldText), kPatterns);
     if (pattern < kPatterns.size()) {
       f.Set(0, static_cast<Byte>(pattern));
     } else {
@@ -89,15 +89,15 @@ void Routing(Field& f) {
   const Byte shift = static_cast<Byte>(f.size);
   const Byte v = static_cast<Byte>((f.Get(0) >> shift) & kRoutingMask);
   if (Loading()) SetFieldText(kRoutings[v]);
-  if (Drawing()) DrawText(FieldText);
+  if (Drawing()) DrawText(fieldState.FieldText);
   if (Editing()) {
     ShowFieldHint("Press <Space> to Select Routing");
     Byte index = v;
-    EditChoice(index, kRoutingChoices, FieldColumn, FieldRow, true, true);
+    EditChoice(index, kRoutingChoices, formState.FieldColumn, formState.FieldRow, true, true);
     SetFieldText(index < kRoutings.size() ? kRoutings[index] : kInvalidRouting);
   }
   if (Storing()) {
-    const std::size_t routing = IndexOf(FieldText, kRoutings);
+    const std::size_t routing = IndexOf(fieldState.FieldText, kRoutings);
     if (routing < kRoutings.size()) {
       const Byte mask = static_cast<Byte>(kRoutingMask << shift);
       f.Set(0, static_cast<Byte>((f.Get(0) & ~mask) | (routing << shift)));

@@ -30,13 +30,13 @@ std::string UpTo(std::size_t n, std::string_view what) {
 }
 
 void DrawPadded(const Field& f) {
-  DrawText(ui::PadRight(FieldText, static_cast<Byte>(f.size), ' '));
+  DrawText(ui::PadRight(fieldState.FieldText, static_cast<Byte>(f.size), ' '));
 }
 
 void EditDigits(std::string_view hint, char picture, std::size_t n, bool noDelete, int x) {
   ShowFieldHint(hint);
-  SetFieldText(EditPicture(FieldText, Picture(picture, n), static_cast<Byte>(x), FieldRow,
-                           kNoInsertMark, noDelete));
+  SetFieldText(EditPicture(fieldState.FieldText, Picture(picture, n), static_cast<Byte>(x),
+                           formState.FieldRow, kNoInsertMark, noDelete));
 }
 
 // The check byte after codes 29, 30 and 47: length plus values, never 0.
@@ -60,9 +60,9 @@ void CountedValues(Field& f, std::string_view hint, char picture, bool noDelete,
     SetFieldText(text);
   }
   if (Drawing()) DrawPadded(f);
-  if (Editing()) EditDigits(hint, picture, f.size, noDelete, FieldColumn);
+  if (Editing()) EditDigits(hint, picture, f.size, noDelete, formState.FieldColumn);
   if (Storing()) {
-    const std::string text = FieldText.substr(0, f.size);
+    const std::string text = fieldState.FieldText.substr(0, f.size);
     f.Set(0, static_cast<Byte>(text.size()));
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];
@@ -84,7 +84,7 @@ std::string NulDigits(const Field& f) {
 }  // namespace
 
 void StoreNulDigits(Field& f) {
-  const std::string text = FieldText.substr(0, f.size);
+  const std::string text = fieldState.FieldText.substr(0, f.size);
   f.PutChars(0, text);
   f.Fill(text.size(), std::size_t{f.size} + 1 - text.size(), 0);
 }
@@ -108,10 +108,12 @@ void DigitValues(Field& f) {
     SetFieldText(text);
   }
   if (Drawing()) DrawPadded(f);
-  if (Editing()) EditDigits(SizeText(f) + " digit(s) 0-9", '9', f.size, true, FieldColumn);
+  if (Editing())
+    EditDigits(SizeText(f) + " digit(s) 0-9", '9', f.size, true, formState.FieldColumn);
   if (Storing()) {
-    const std::size_t n = std::min<std::size_t>(FieldText.size(), f.size);
-    for (std::size_t i = 0; i < n; ++i) f.Set(i, static_cast<Byte>(FieldText[i] - kZero));
+    const std::size_t n = std::min<std::size_t>(fieldState.FieldText.size(), f.size);
+    for (std::size_t i = 0; i < n; ++i)
+      f.Set(i, static_cast<Byte>(fieldState.FieldText[i] - kZero));
   }
 }
 
@@ -128,12 +130,12 @@ void BlankDigits(Field& f) {
     SetFieldText(ui::Trim(text));
   }
   if (Drawing()) DrawPadded(f);
-  if (Editing()) EditDigits(DigitHint(f), '9', f.size, false, FieldColumn);
+  if (Editing()) EditDigits(DigitHint(f), '9', f.size, false, formState.FieldColumn);
   if (Storing()) {
     // A blank inside the text is stored as a blank, like those beyond it.
     for (std::size_t i = 0; i < f.size; ++i) {
-      const bool digit = i < FieldText.size() && FieldText[i] != ' ';
-      f.Set(i, digit ? static_cast<Byte>(FieldText[i] - kZero) : kBlank);
+      const bool digit = i < fieldState.FieldText.size() && fieldState.FieldText[i] != ' ';
+      f.Set(i, digit ? static_cast<Byte>(fieldState.FieldText[i] - kZero) : kBlank);
     }
   }
 }
@@ -141,7 +143,7 @@ void BlankDigits(Field& f) {
 void DigitChars(Field& f) {
   if (Loading()) LoadNulDigits(f);
   if (Drawing()) DrawPadded(f);
-  if (Editing()) EditDigits(DigitHint(f), '9', f.size, false, FieldColumn);
+  if (Editing()) EditDigits(DigitHint(f), '9', f.size, false, formState.FieldColumn);
   if (Storing()) StoreNulDigits(f);
 }
 
@@ -149,7 +151,7 @@ void ToneChars(Field& f) {
   const int x = kRightEnd + 1 - f.size;
   if (Loading()) LoadNulDigits(f);
   // Left-aligned in a field that ends in column 77, as the editor shows it.
-  if (Drawing()) DrawAt(x, ui::PadRight(FieldText, static_cast<Byte>(f.size), ' '));
+  if (Drawing()) DrawAt(x, ui::PadRight(fieldState.FieldText, static_cast<Byte>(f.size), ' '));
   if (Editing()) EditDigits(UpTo(f.size, "0-9,A-D"), 'D', f.size, false, x);
   if (Storing()) StoreNulDigits(f);
 }
@@ -162,11 +164,11 @@ void PackedDigits(Field& f) {
     if (equals != std::string::npos) text[equals] = ' ';
     SetFieldText(text.substr(0, text.find(kFillerDigit)));
   }
-  if (Drawing()) DrawText(ui::PadRight(FieldText, static_cast<Byte>(digits), ' '));
-  if (Editing()) EditDigits(UpTo(digits, "0-9"), '9', digits, false, FieldColumn);
+  if (Drawing()) DrawText(ui::PadRight(fieldState.FieldText, static_cast<Byte>(digits), ' '));
+  if (Editing()) EditDigits(UpTo(digits, "0-9"), '9', digits, false, formState.FieldColumn);
   if (Storing()) {
     // The blank that stood for "=" goes back as "=".
-    std::string text = FieldText.substr(0, digits);
+    std::string text = fieldState.FieldText.substr(0, digits);
     std::replace(text.begin(), text.end(), ' ', kEqualsDigit);
     text.append(digits - text.size(), kFillerDigit);
     f.PutChars(0, ui::PackDigits(ui::DigitsToValues(text), static_cast<Byte>(f.size)));
@@ -177,9 +179,9 @@ void CountedChars(Field& f) {
   if (f.Get(0) > f.size) f.Set(0, 0);
   if (Loading()) SetFieldText(f.Chars(1, std::min<std::size_t>(f.Get(0), f.size)));
   if (Drawing()) DrawPadded(f);
-  if (Editing()) EditDigits(DigitHint(f), '9', f.size, false, FieldColumn);
+  if (Editing()) EditDigits(DigitHint(f), '9', f.size, false, formState.FieldColumn);
   if (Storing()) {
-    const std::string text = FieldText.substr(0, f.size);
+    const std::string text = fieldState.FieldText.substr(0, f.size);
     f.Set(0, static_cast<Byte>(text.size()));
     f.PutChars(1, text);
     f.Fill(text.size() + 1, f.size - text.size(), 0);
@@ -196,20 +198,21 @@ void MacroCodes(Field& f) {
     }
     SetFieldText(text);
   }
-  const int x = kRightEnd + 1 - static_cast<int>(FieldText.size());
-  if (Drawing()) DrawAt(x, FieldText);
+  const int x = kRightEnd + 1 - static_cast<int>(fieldState.FieldText.size());
+  if (Drawing()) DrawAt(x, fieldState.FieldText);
   if (Editing()) {
     ShowFieldHint("Up to " + SizeText(f) + " Macro Codes");
-    const std::size_t groups = (FieldText.size() + 1) / kMacroStride;
+    const std::size_t groups = (fieldState.FieldText.size() + 1) / kMacroStride;
     std::string picture;
     for (std::size_t i = 0; i < groups; ++i) picture += i == 0 ? "99" : " 99";
-    SetFieldText(
-        EditPicture(FieldText, picture, static_cast<Byte>(x), FieldRow, kNoInsertMark, true));
+    SetFieldText(EditPicture(fieldState.FieldText, picture, static_cast<Byte>(x),
+                             formState.FieldRow, kNoInsertMark, true));
   }
   if (Storing()) {
-    const std::size_t groups = std::min<std::size_t>((FieldText.size() + 1) / kMacroStride, f.size);
+    const std::size_t groups =
+        std::min<std::size_t>((fieldState.FieldText.size() + 1) / kMacroStride, f.size);
     for (std::size_t i = 0; i < groups; ++i) {
-      f.Set(i, static_cast<Byte>(ui::StrToInt(FieldText.substr(i * kMacroStride, 2))));
+      f.Set(i, static_cast<Byte>(ui::StrToInt(fieldState.FieldText.substr(i * kMacroStride, 2))));
     }
   }
 }

@@ -124,14 +124,13 @@ const FieldKind* FindKind(std::int16_t code) {
 
 int StartColumn(const FieldKind& kind, int width) {
   switch (kind.anchor) {
-    case Anchor::kDollar:
-      return FieldColumn - 1;
+    case Anchor::kDollar: return formState.FieldColumn - 1;
     case Anchor::kEnd77:
       return kRightEnd + 1 - width;
     case Anchor::kField:
       break;
   }
-  return FieldColumn;
+  return formState.FieldColumn;
 }
 
 // The value lies wholly inside the current window.
@@ -139,14 +138,14 @@ bool FitsWindow(const FieldKind& kind, Word size) {
   const pc::con::Rect vp = pc::con::Viewport();
   const int width = kind.width(size);
   const int x = StartColumn(kind, width);
-  return x >= 1 && x + width - 1 <= vp.x2 - vp.x1 + 1 && FieldRow >= 1 &&
-         FieldRow <= vp.y2 - vp.y1 + 1;
+  return x >= 1 && x + width - 1 <= vp.x2 - vp.x1 + 1 && formState.FieldRow >= 1 &&
+         formState.FieldRow <= vp.y2 - vp.y1 + 1;
 }
 
 // An unsound record in edit mode: a hint and one key for the form loop.
 void RefuseEdit() {
   ShowFieldHint("Invalid Field Definition");
-  pc::con::PlaceCursor(FieldColumn, FieldRow);
+  pc::con::PlaceCursor(formState.FieldColumn, formState.FieldRow);
   ui::GetKey();
 }
 

@@ -8,6 +8,7 @@
 #include "forms/field_help.h"
 #include "forms/form.h"
 #include "help/help.h"
+#include "help/link_choice.h"
 #include "pc/program.h"
 #include "sys/ioerror.h"
 #include "ui/keyboard.h"
@@ -60,7 +61,7 @@ struct Popup {
 
   // Record j (1-based); a zero record outside the array.
   const FieldDef& Record(Word j) const { return j >= 1 && j <= fields.size() ? fields[j - 1u] : kNoRecord; }
-  bool OnPage(Word j) const { return j >= 1 && Record(j).Page == CurrentPage; }
+  bool OnPage(Word j) const { return j >= 1 && Record(j).Page == formState.CurrentPage; }
   bool HasHelp(Word j) const {
     return Record(j).HelpTopic != 0 && Record(j).FieldType != kTextOnlyType;
   }
@@ -70,9 +71,9 @@ struct Popup {
 
 // Reads page `number` into the popup's page; false when it could not be read.
 bool Read(Popup& p, Word number) {
-  help::HelpContext = number;
-  help::ReadHelpPage(p.page, help::HelpContext, help::HelpFileName);
-  return sys::IOError == 0;
+  help::helpState.HelpContext = number;
+  help::ReadHelpPage(p.page, help::helpState.HelpContext, help::helpState.HelpFileName);
+  return sys::ioErrorState.IOError == 0;
 }
 
 // Closes the window opened last and the help file after a failed read.
@@ -91,10 +92,10 @@ void Abandon() {
 // each field and of the whole form page, and the position of the current
 // field's first page. False after a failed read (the popup is then over).
 bool CountPages(Popup& p) {
-  ui::ShowNotice(kReadingNotice, ui::StatusAttr);
-  p.current = static_cast<Word>(TopRecord + FieldOffset);
+  ui::ShowNotice(kReadingNotice, ui::paletteState.StatusAttr);
+  p.current = static_cast<Word>(formState.TopRecord + formState.FieldOffset);
   while (p.current > 1 && p.OnPage(p.current - 1u) && !p.HasHelp(p.current)) --p.current;
-  const Word last = static_cast<Word>(std::min<std::size_t>(FieldCount, p.fields.size()));
+  const Word last = static_cast<Word>(std::min<std::size_t>(formState.FieldCount, p.fields.size()));
   p.counts.assign(last + 1u, 0);
   for (Word j = 1; j <= last; ++j) {
     if (!p.OnPage(j) || !p.HasHelp(j)) continue;
@@ -103,7 +104,7 @@ bool CountPages(Popup& p) {
     ++p.total;
     ++p.counts[j];
     while (p.page.NextPage != 0) {
-      if (!Read(p, static_cast<Word>(help::HelpContext + 1))) return false;
+      if (!Read(p, static_cast<Word>(help::helpState.HelpContext + 1))) return false;
       ++p.total;
       ++p.counts[j];
     }
@@ -154,66 +155,24 @@ void DrawPage(Popup& p) {
 void DrawLink(const Popup& p, Byte n, bool selected) {
   const InlineLink& link = p.links[n - 1u];
   if (selected) {
-    ui::TextAttr = ui::SelectedLinkAttr();
+    ui::consoleState.TextAttr = ui::SelectedLinkAttr();
   } else {
     ui::SetColors(kLinkForeground, kLinkBackground);
   }
   ui::WriteAt(link.Column, link.Row, link.Text);
-  ui::TextAttr = ui::HelpAttr;
-}
-
-bool RedrawsSelection() {
-  if (ui::KeyExtended) {
-    switch (ui::KeyCode) {
-      case ui::kScanHome: case ui::kScanUp: case ui::kScanPgUp: case ui::kScanLeft:
-      case ui::kScanRight: case ui::kScanEnd: case ui::kScanDown: case ui::kScanPgDn:
-        return true;
-      default:
-        return false;
-    }
-  }
-  return ui::KeyCode == ui::kKeySpace || (ui::KeyCode >= '1' && ui::KeyCode <= '9');
+  ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
 }
 
 // Chooses among the page's links until a key the page acts on (left in the
 // key globals). Enter on a link to a page shows that page next.
 void SelectLink(Popup& p) {
-  const Byte last = static_cast<Byte>(p.links.size());
-  Byte selected = 1;
   ui::HideCursor();
-  for (Byte n = 1; n <= last; ++n) DrawLink(p, n, n == selected);
-  for (;;) {
-    DrawLink(p, selected, true);
-    ui::GetKey();
-    if (RedrawsSelection()) DrawLink(p, selected, false);
-    const Byte next = selected == last ? 1 : static_cast<Byte>(selected + 1);
-    const Byte previous = selected == 1 ? last : static_cast<Byte>(selected - 1);
-    if (ui::KeyExtended) {
-      switch (ui::KeyCode) {
-        case ui::kScanHome: selected = 1; break;
-        case ui::kScanEnd: selected = last; break;
-        case ui::kScanUp: case ui::kScanLeft: selected = previous; break;
-        case ui::kScanDown: case ui::kScanRight: selected = next; break;
-        case ui::kScanPgUp: case ui::kScanPgDn: case ui::kScanF1: return;
-        default: break;
-      }
-      continue;
-    }
-    switch (ui::KeyCode) {
-      case ui::kKeySpace: selected = next; break;
-      case ui::kKeyEsc: return;
-      case ui::kKeyEnter: {
-        const Word target = p.links[selected - 1u].Target;
-        if (target == 0) {
-          ui::Beep(kRefusedKey);
-          break;
-        }
-        p.linked = target;
-        return;
-      }
-      default: break;
-    }
-  }
+  const help::LinkList links{static_cast<Byte>(p.links.size()),
+                             [&p](Byte n, bool selected) { DrawLink(p, n, selected); },
+                             [&p](Byte n) { return p.links[n - 1u].Target; }};
+  // The digits redraw the selection too, and keys of no meaning are ignored.
+  const Word target = help::ChooseLink(links, {"123456789", false});
+  if (target != 0) p.linked = target;
 }
 
 // PgUp on a field's help: back a page, or to the last page of the field
@@ -244,8 +203,9 @@ void PageDown(Popup& p) {
     ++p.pageNumber;
     do {
       ++p.current;
-    } while (p.current <= FieldCount && p.OnPage(p.current + 1u) && !p.HasHelp(p.current));
-    if (p.current > FieldCount) HelpFailure(kInternalError);
+    } while (p.current <= formState.FieldCount && p.OnPage(p.current + 1u) &&
+             !p.HasHelp(p.current));
+    if (p.current > formState.FieldCount) HelpFailure(kInternalError);
     if (!p.OnPage(p.current) || !p.HasHelp(p.current)) HelpFailure(kSystemError);
     p.subPage = 1;
   } else {
@@ -264,10 +224,10 @@ void TurnLinkedPage(Popup& p, Word to) {
 
 // Acts on the key that ended the page; false on Esc.
 bool ActOnKey(Popup& p, Word shown) {
-  if (!ui::KeyExtended && ui::KeyCode == ui::kKeyEsc) return false;
+  if (!ui::keyboardState.KeyExtended && ui::keyboardState.KeyCode == ui::kKeyEsc) return false;
   if (p.linked != shown) return true;  // a link was followed
-  const bool pgUp = ui::KeyExtended && ui::KeyCode == ui::kScanPgUp;
-  const bool pgDn = ui::KeyExtended && ui::KeyCode == ui::kScanPgDn;
+  const bool pgUp = ui::keyboardState.KeyExtended && ui::keyboardState.KeyCode == ui::kScanPgUp;
+  const bool pgDn = ui::keyboardState.KeyExtended && ui::keyboardState.KeyCode == ui::kScanPgDn;
   if (p.linked != 0 && pgUp) {
     TurnLinkedPage(p, p.page.PrevPage);
   } else if (p.linked != 0 && pgDn) {
@@ -283,12 +243,12 @@ bool ActOnKey(Popup& p, Word shown) {
 }
 
 void Display(Popup& p) {
-  ui::TextAttr = ui::HelpAttr;
-  ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::kFrameDoubleSingle);
+  ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
+  ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::Frame::kDoubleSingle);
   ui::HideCursor();
   p.subPage = 1;
   for (;;) {
-    ui::TextAttr = ui::HelpAttr;
+    ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
     const Word shown = p.linked;
     const Word number =
         shown != 0 ? shown : static_cast<Word>(p.Topic(p.current) + p.subPage - 1);
@@ -311,7 +271,7 @@ void Display(Popup& p) {
 void ShowFieldHelp(std::span<const FieldDef> fields) {
   Popup p;
   p.fields = fields;
-  help::OpenHelpFile(help::HelpFileName);
+  help::OpenHelpFile(help::helpState.HelpFileName);
   if (!CountPages(p)) return Abandon();
   if (p.first == 0) {
     ui::MessageBox(kNoHelp);

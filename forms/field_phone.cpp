@@ -21,11 +21,12 @@ bool IsAreaText(std::string_view s) {
   return v >= 0 && v <= kWordMax && ui::IsAreaCode(static_cast<Word>(v));
 }
 
-void DrawCode() { DrawText(ui::PadRight(FieldText, kCodeWidth, ' ')); }
+void DrawCode() { DrawText(ui::PadRight(fieldState.FieldText, kCodeWidth, ' ')); }
 
 void EditArea() {
   ShowFieldHint(kAreaHint);
-  SetFieldText(EditAreaCode(FieldText, ValueColumn, FieldRow, kNoInsertMark));
+  SetFieldText(
+      EditAreaCode(fieldState.FieldText, formState.ValueColumn, formState.FieldRow, kNoInsertMark));
 }
 
 }  // namespace
@@ -36,7 +37,7 @@ void AreaIndex(Field& f) {
   if (Drawing()) DrawCode();
   if (Editing()) EditArea();
   if (Storing()) {
-    const std::int32_t code = ui::StrToInt(FieldText);
+    const std::int32_t code = ui::StrToInt(fieldState.FieldText);
     const Word index =
         code >= 0 && code <= kWordMax ? ui::AreaCodeToIndex(static_cast<Word>(code)) : 0;
     f.Set(0, static_cast<Byte>(index));
@@ -52,7 +53,7 @@ void AreaString(Field& f) {
   if (Drawing()) DrawCode();
   if (Editing()) EditArea();
   if (Storing()) {
-    const std::string text = FieldText.substr(0, f.size);
+    const std::string text = fieldState.FieldText.substr(0, f.size);
     f.Set(0, static_cast<Byte>(text.size()));
     f.PutChars(1, text);
     f.Fill(text.size() + 1, f.size - text.size(), 0);
@@ -61,10 +62,11 @@ void AreaString(Field& f) {
 
 void Exchange(Field& f) {
   if (Loading()) LoadNulDigits(f);
-  if (Drawing()) DrawText(FieldText);
+  if (Drawing()) DrawText(fieldState.FieldText);
   if (Editing()) {
     ShowFieldHint("Enter an Exchange Number");
-    SetFieldText(EditExchange(FieldText, ValueColumn, FieldRow, kNoInsertMark));
+    SetFieldText(EditExchange(fieldState.FieldText, formState.ValueColumn, formState.FieldRow,
+                              kNoInsertMark));
   }
   if (Storing()) StoreNulDigits(f);
 }

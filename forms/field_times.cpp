@@ -46,12 +46,14 @@ std::string Hex(Byte b) { return ui::HexByte(b); }
 std::string Two(Byte b) { return TwoDigits(b); }
 
 void StorePacked(Field& f, char sep, std::size_t n) {
-  f.PutChars(0, ui::PackDigits(ui::DigitsToValues(Without(FieldText, sep)), static_cast<Byte>(n)));
+  f.PutChars(0, ui::PackDigits(ui::DigitsToValues(Without(fieldState.FieldText, sep)),
+                               static_cast<Byte>(n)));
 }
 
 void EditTimeText(std::string_view hint) {
   ShowFieldHint(hint);
-  SetFieldText(EditTime(FieldText, FieldColumn, FieldRow, kNoInsertMark));
+  SetFieldText(
+      EditTime(fieldState.FieldText, formState.FieldColumn, formState.FieldRow, kNoInsertMark));
 }
 
 bool MonthDayValid(std::string_view s) {
@@ -71,13 +73,14 @@ void HalfHour(Field& f) {
     }
     SetFieldText(text);
   }
-  if (Drawing()) DrawText(FieldText);
+  if (Drawing()) DrawText(fieldState.FieldText);
   if (Editing()) {
     ShowFieldHint("00:00 - 23:30 (1/2 Hrs Only)");
-    SetFieldText(EditHalfHour(FieldText, FieldColumn, FieldRow, kNoInsertMark));
+    SetFieldText(EditHalfHour(fieldState.FieldText, formState.FieldColumn, formState.FieldRow,
+                              kNoInsertMark));
   }
   if (Storing()) {
-    const std::string digits = Without(FieldText, ':');
+    const std::string digits = Without(fieldState.FieldText, ':');
     for (std::size_t i = 0; i < 4; ++i) f.Set(i, static_cast<Byte>(At(digits, i) - kZero));
   }
 }
@@ -89,54 +92,55 @@ void DateTime(Field& f) {
                  TwoDigits(f.Get(kMinute)));
   }
   if (Drawing()) {
-    if (FieldText == kUnsetDateTime) {
-      const Byte attr = ui::TextAttr;
-      ui::TextAttr = kUnsetAttr;
-      DrawText(FieldText);
-      ui::TextAttr = attr;
+    if (fieldState.FieldText == kUnsetDateTime) {
+      const Byte attr = ui::consoleState.TextAttr;
+      ui::consoleState.TextAttr = kUnsetAttr;
+      DrawText(fieldState.FieldText);
+      ui::consoleState.TextAttr = attr;
     } else {
-      DrawText(FieldText);
+      DrawText(fieldState.FieldText);
     }
   }
   if (Editing()) {
     ShowFieldHint("Date and Time");
-    SetFieldText(EditDateTime(FieldText, FieldColumn, FieldRow, kNoInsertMark));
+    SetFieldText(EditDateTime(fieldState.FieldText, formState.FieldColumn, formState.FieldRow,
+                              kNoInsertMark));
   }
   if (Storing()) {
-    f.Set(kMonth, Pair(FieldText, 0));
-    f.Set(kDay, Pair(FieldText, 3));
-    f.Set(kYear, Pair(FieldText, 6));
-    f.Set(kHour, Pair(FieldText, 9));
-    f.Set(kMinute, Pair(FieldText, 12));
+    f.Set(kMonth, Pair(fieldState.FieldText, 0));
+    f.Set(kDay, Pair(fieldState.FieldText, 3));
+    f.Set(kYear, Pair(fieldState.FieldText, 6));
+    f.Set(kHour, Pair(fieldState.FieldText, 9));
+    f.Set(kMinute, Pair(fieldState.FieldText, 12));
   }
 }
 
 void PackedTime(Field& f) {
   if (Loading()) SetFieldText(Joined(f, f.size, ':', Hex));
-  if (Drawing()) DrawText(FieldText);
+  if (Drawing()) DrawText(fieldState.FieldText);
   if (Editing()) EditTimeText(f.size == 2 ? "00:00 - 23:59" : "00:00:00 - 23:59:59");
   if (Storing()) StorePacked(f, ':', f.size);
 }
 
 void Time(Field& f) {
   if (Loading()) SetFieldText(Joined(f, kTimeBytes, ':', Two));
-  if (Drawing()) DrawText(FieldText);
+  if (Drawing()) DrawText(fieldState.FieldText);
   if (Editing()) EditTimeText("00:00:00 - 23:59:59");
   if (Storing()) {
-    const std::string digits = Without(FieldText, ':');
+    const std::string digits = Without(fieldState.FieldText, ':');
     for (std::size_t i = 0; i < kTimeBytes; ++i) f.Set(i, Pair(digits, 2 * i));
   }
 }
 
 void MonthDay(Field& f) {
   if (Loading()) SetFieldText(ui::HexByte(f.Get(0)) + "/" + ui::HexByte(f.Get(1)));
-  if (Drawing()) DrawText(FieldText);
+  if (Drawing()) DrawText(fieldState.FieldText);
   if (Editing()) {
     ShowFieldHint("01/01 - 12/31");
     for (;;) {
-      SetFieldText(
-          EditPicture(FieldText, kMonthDayPicture, FieldColumn, FieldRow, kNoInsertMark, true));
-      if (MonthDayValid(FieldText)) break;
+      SetFieldText(EditPicture(fieldState.FieldText, kMonthDayPicture, formState.FieldColumn,
+                               formState.FieldRow, kNoInsertMark, true));
+      if (MonthDayValid(fieldState.FieldText)) break;
       ui::Beep(kCheckFailedHz);
     }
   }
@@ -149,7 +153,7 @@ void PackedHourMinute(Field& f) {
     text.insert(std::min(kTimeColon, text.size()), 1, ':');
     SetFieldText(text);
   }
-  if (Drawing()) DrawText(FieldText);
+  if (Drawing()) DrawText(fieldState.FieldText);
   if (Editing()) EditTimeText("00:00 - 23:59");
   if (Storing()) StorePacked(f, ':', kHourMinuteBytes);
 }

@@ -27,7 +27,6 @@ struct FieldState {
   bool operator==(const FieldState&) const = default;
 };
 extern FieldState fieldState;
-inline std::string& FieldText = fieldState.FieldText;
 
 // The value bytes of one record: exactly what its type owns, inside the
 // caller's buffer. Reads past them give 0 and writes past them, or to a

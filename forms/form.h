@@ -25,7 +25,6 @@ struct FormState {
   Word FieldCount = 0;
   Byte PageCount = 0;
   std::array<std::string, kMaxPages + 1> PageTitles{};  // 1-based, at most 60
-  std::span<const PageDef> PageTable;                    // 1-based by page
   Byte CurrentPage = 0;
   Word FieldOffset = 0;
   Byte ScreenTotal = 0;
@@ -36,35 +35,23 @@ struct FormState {
   Byte FormWindow = 0;
   Byte HintColumn = 0, HintEndColumn = 0;
   Byte FieldColumn = 0, FieldRow = 0;
-  bool operator==(const FormState& o) const;
+  bool operator==(const FormState&) const = default;
 };
 extern FormState formState;
-inline Word& FieldCount = formState.FieldCount;
-inline Byte& PageCount = formState.PageCount;
-inline auto& PageTitles = formState.PageTitles;
-inline std::span<const PageDef>& PageTable = formState.PageTable;
-inline Byte& CurrentPage = formState.CurrentPage;
-inline Word& FieldOffset = formState.FieldOffset;
-inline Byte& ScreenTotal = formState.ScreenTotal;
-inline Byte& ValueColumn = formState.ValueColumn;
-inline Word& TopRecord = formState.TopRecord;
-inline Word& TopOffset = formState.TopOffset;
-inline Byte& ScreenRows = formState.ScreenRows;
-inline Byte& FormWindow = formState.FormWindow;
-inline Byte& HintColumn = formState.HintColumn;
-inline Byte& HintEndColumn = formState.HintEndColumn;
-inline Byte& FieldColumn = formState.FieldColumn;
-inline Byte& FieldRow = formState.FieldRow;
 
 inline constexpr Byte LabelColumn = 1;
 // Where the top bar shows "Insert" while InsertMode is on.
 inline constexpr Byte kInsertMarkColumn = 57;
 
 // Runs the whole form over values and fields (fields[0] is record 1; one
-// zero record after the last in use); returns when the operator leaves it.
-void EditForm(std::span<Byte> values, std::span<const FieldDef> fields);
-void RunForm(std::span<Byte> values, std::span<const FieldDef> fields);
-void DrawFormScreen(std::span<Byte> values, std::span<const FieldDef> fields);
+// zero record after the last in use) with the page table pages (1-based by
+// page, element 0 unused); returns when the operator leaves it.
+void EditForm(std::span<Byte> values, std::span<const FieldDef> fields,
+              std::span<const PageDef> pages);
+void RunForm(std::span<Byte> values, std::span<const FieldDef> fields,
+             std::span<const PageDef> pages);
+void DrawFormScreen(std::span<Byte> values, std::span<const FieldDef> fields,
+                    std::span<const PageDef> pages);
 void FindPageStart(std::span<const FieldDef> fields);
 
 // The field help popup behind F1 (filled by the help module's popup).

@@ -34,8 +34,8 @@ constexpr Byte kIndicatorWidth = 2;
 constexpr std::string_view kNoMark = "    ";
 
 std::string PageTitle() {
-  if (CurrentPage >= PageTitles.size()) return {};
-  return PageTitles[CurrentPage].substr(0, kTitleShown);
+  if (formState.CurrentPage >= formState.PageTitles.size()) return {};
+  return formState.PageTitles[formState.CurrentPage].substr(0, kTitleShown);
 }
 
 // A number right-aligned in two columns (a longer one kept whole).
@@ -45,27 +45,27 @@ std::string Indicator(long n) {
 }
 
 // FirstScreen plus the screens scrolled, rounded half away from zero.
-long ScreenNumber() {
-  double scrolled = static_cast<double>(TopOffset) / (ScreenRows - 1);
-  return std::lround(rows::PageOf(CurrentPage).FirstScreen + scrolled);
+long ScreenNumber(std::span<const PageDef> pages) {
+  double scrolled = static_cast<double>(formState.TopOffset) / (formState.ScreenRows - 1);
+  return std::lround(rows::PageOf(pages, formState.CurrentPage).FirstScreen + scrolled);
 }
 
-void DrawTopBar() {
-  ui::TextAttr = ui::PanelAttr;
+void DrawTopBar(std::span<const PageDef> pages) {
+  ui::consoleState.TextAttr = ui::paletteState.PanelAttr;
   ui::ClearArea(1, 1, ui::kScreenColumns, 1);
   ui::PokeText(kBarTextColumn, 1, PageTitle());
   rows::DrawInsertMark();
-  ui::TextAttr = ui::PanelAttr;
+  ui::consoleState.TextAttr = ui::paletteState.PanelAttr;
   ui::WriteAt(kPageColumn, 1,
-              "Page " + Indicator(ScreenNumber()) + " of " + Indicator(ScreenTotal));
+              "Page " + Indicator(ScreenNumber(pages)) + " of " + Indicator(formState.ScreenTotal));
 }
 
-void DrawPageMarks(std::span<const FieldDef> fields) {
-  bool up = CurrentPage > 1 || TopOffset > 0;
-  bool down = CurrentPage < PageCount || rows::MoreScreens(fields);
-  ui::TextAttr = ui::PanelAttr;
-  ui::WriteAt(kPgUpColumn, ui::ScreenLines, up ? "PgUp" : kNoMark);
-  ui::WriteAt(kPgDnColumn, ui::ScreenLines, down ? "PgDn" : kNoMark);
+void DrawPageMarks(std::span<const FieldDef> fields, std::span<const PageDef> pages) {
+  bool up = formState.CurrentPage > 1 || formState.TopOffset > 0;
+  bool down = formState.CurrentPage < formState.PageCount || rows::MoreScreens(fields, pages);
+  ui::consoleState.TextAttr = ui::paletteState.PanelAttr;
+  ui::WriteAt(kPgUpColumn, ui::screenState.ScreenLines, up ? "PgUp" : kNoMark);
+  ui::WriteAt(kPgDnColumn, ui::screenState.ScreenLines, down ? "PgDn" : kNoMark);
 }
 
 std::string_view Prefix(const FieldDef& f) {
@@ -86,7 +86,7 @@ void DrawLabel(const FieldDef& f, Byte row) {
   con::PlaceCursor(column, row);
   if (f.FieldType == rows::kTextRowType) return;
   // The leader ends at the value column, or at the screen's edge.
-  int target = std::min<int>(ValueColumn, ui::kScreenColumns);
+  int target = std::min<int>(formState.ValueColumn, ui::kScreenColumns);
   while (column < target) {
     int pairs = (target - column - 1) / 2;
     std::string leader(1, ' ');
@@ -97,16 +97,17 @@ void DrawLabel(const FieldDef& f, Byte row) {
 }
 
 void DrawFields(std::span<Byte> values, std::span<const FieldDef> fields) {
-  long top = TopRecord;
-  long rowLimit = rows::RowOf(fields, top) + ScreenRows;
-  for (long j = 0; j <= ScreenRows - 1; ++j) {
+  long top = formState.TopRecord;
+  long rowLimit = rows::RowOf(fields, top) + formState.ScreenRows;
+  for (long j = 0; j <= formState.ScreenRows - 1; ++j) {
     long r = top + j;
-    if (!rows::OnPage(fields, r, CurrentPage) || rows::RowOf(fields, r) >= rowLimit) break;
+    if (!rows::OnPage(fields, r, formState.CurrentPage) || rows::RowOf(fields, r) >= rowLimit)
+      break;
     if (!rows::Placeable(fields, r)) continue;
     Byte row = rows::ScreenRowOf(fields, r);
     DrawLabel(Record(fields, r), row);
-    FieldColumn = ValueColumn;
-    FieldRow = row;
+    formState.FieldColumn = formState.ValueColumn;
+    formState.FieldRow = row;
     EditField(values, fields, static_cast<Word>(r), FieldMode::kShow);
   }
 }
@@ -114,17 +115,18 @@ void DrawFields(std::span<Byte> values, std::span<const FieldDef> fields) {
 }  // namespace
 
 void rows::DrawInsertMark() {
-  ui::TextAttr = ui::PanelAccentAttr;
-  ui::WriteAt(rows::kInsertColumn, 1, InsertMode ? "Insert" : "      ");
+  ui::consoleState.TextAttr = ui::paletteState.PanelAccentAttr;
+  ui::WriteAt(rows::kInsertColumn, 1, editorState.InsertMode ? "Insert" : "      ");
 }
 
-void DrawFormScreen(std::span<Byte> values, std::span<const FieldDef> fields) {
+void DrawFormScreen(std::span<Byte> values, std::span<const FieldDef> fields,
+                    std::span<const PageDef> pages) {
   rows::FitScreenRows();
-  ui::TextAttr = ui::CurrentSlot().Attr;
-  DrawTopBar();
-  DrawPageMarks(fields);
-  ui::TextAttr = ui::MainAttr;
-  ui::ClearArea(kAreaLeft, kAreaTop, kAreaRight, ui::ScreenLines - kBarRows);
+  ui::consoleState.TextAttr = ui::CurrentSlot().Attr;
+  DrawTopBar(pages);
+  DrawPageMarks(fields, pages);
+  ui::consoleState.TextAttr = ui::paletteState.MainAttr;
+  ui::ClearArea(kAreaLeft, kAreaTop, kAreaRight, ui::screenState.ScreenLines - kBarRows);
   DrawFields(values, fields);
 }
 

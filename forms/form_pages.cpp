@@ -19,7 +19,7 @@ constexpr std::uint16_t kEndTone = 800;
 // Inconsistent form data ends the program with this code.
 constexpr int kExitBadForm = 0;
 
-long Top() { return static_cast<long>(TopRecord) + TopOffset; }
+long Top() { return static_cast<long>(formState.TopRecord) + formState.TopOffset; }
 
 // Rows compared as 16-bit unsigned numbers.
 Word RowWord(std::span<const FieldDef> fields, long r) {
@@ -30,12 +30,12 @@ Word RowWord(std::span<const FieldDef> fields, long r) {
 void PreviousScreen(std::span<const FieldDef> fields) {
   FindPageStart(fields);
   long ref = Top();
-  Word limit = static_cast<Word>(RowWord(fields, ref) - ScreenRows);
-  while (TopOffset > 0 && OnPage(fields, Top() - 1, CurrentPage) &&
+  Word limit = static_cast<Word>(RowWord(fields, ref) - formState.ScreenRows);
+  while (formState.TopOffset > 0 && OnPage(fields, Top() - 1, formState.CurrentPage) &&
          RowWord(fields, Top() - 1) >= limit) {
-    --TopOffset;
+    --formState.TopOffset;
   }
-  if (!OnPage(fields, Top(), CurrentPage) || RowWord(fields, Top()) < limit) {
+  if (!OnPage(fields, Top(), formState.CurrentPage) || RowWord(fields, Top()) < limit) {
     ui::MessageBox("Error locating previous page");
     pc::Halt(kExitBadForm);
   }
@@ -43,27 +43,28 @@ void PreviousScreen(std::span<const FieldDef> fields) {
 
 // The last screen of the previous page.
 void PreviousPage(std::span<const FieldDef> fields) {
-  --CurrentPage;
+  --formState.CurrentPage;
   FindPageStart(fields);
-  TopOffset = 0;
-  while (rows::SamePage(fields, Top() + 1, TopRecord)) ++TopOffset;
+  formState.TopOffset = 0;
+  while (rows::SamePage(fields, Top() + 1, formState.TopRecord)) ++formState.TopOffset;
   long last = RowOf(fields, Top());
-  long start = ScreenRows * ((last - 1) / ScreenRows) + 1;
-  while (TopOffset > 0 && RowOf(fields, Top() - 1) >= start) --TopOffset;
+  long start = formState.ScreenRows * ((last - 1) / formState.ScreenRows) + 1;
+  while (formState.TopOffset > 0 && RowOf(fields, Top() - 1) >= start) --formState.TopOffset;
 }
 
 void NextScreen(std::span<const FieldDef> fields) {
   FindPageStart(fields);
   long ref = Top();
-  long limit = RowOf(fields, ref) + ScreenRows;
-  while (Top() <= FieldCount && OnPage(fields, Top(), CurrentPage) &&
+  long limit = RowOf(fields, ref) + formState.ScreenRows;
+  while (Top() <= formState.FieldCount && OnPage(fields, Top(), formState.CurrentPage) &&
          RowOf(fields, Top()) < limit) {
-    ++TopOffset;
+    ++formState.TopOffset;
   }
-  if (Top() > FieldCount || !rows::SamePage(fields, Top(), TopRecord)) {
+  if (Top() > formState.FieldCount || !rows::SamePage(fields, Top(), formState.TopRecord)) {
     pc::con::PlaceCursor(1, 1);
-    pc::con::Write("CurRec: " + ui::IntToStr(TopRecord) + " Entry:" + ui::IntToStr(FieldCount) +
-                   " ROmin:" + ui::IntToStr(TopOffset));
+    pc::con::Write("CurRec: " + ui::IntToStr(formState.TopRecord) +
+                   " Entry:" + ui::IntToStr(formState.FieldCount) +
+                   " ROmin:" + ui::IntToStr(formState.TopOffset));
     ui::MessageBox("Error locating next page");
     pc::Halt(kExitBadForm);
   }
@@ -73,39 +74,39 @@ void NextScreen(std::span<const FieldDef> fields) {
 
 void FindPageStart(std::span<const FieldDef> fields) {
   long r = 1;
-  while (r <= FieldCount && !OnPage(fields, r, CurrentPage)) ++r;
+  while (r <= formState.FieldCount && !OnPage(fields, r, formState.CurrentPage)) ++r;
   // FieldCount + 1 when the page holds no record (65536 wraps to 0, which
   // names no record either).
-  TopRecord = static_cast<Word>(r);
-  if (r > FieldCount) {
-    ui::MessageBox("Page " + ui::IntToStr(CurrentPage) + " not found");
+  formState.TopRecord = static_cast<Word>(r);
+  if (r > formState.FieldCount) {
+    ui::MessageBox("Page " + ui::IntToStr(formState.CurrentPage) + " not found");
   }
 }
 
 bool rows::PageUp(std::span<const FieldDef> fields) {
-  if (TopOffset > 0) {
+  if (formState.TopOffset > 0) {
     PreviousScreen(fields);
-  } else if (CurrentPage > 1) {
+  } else if (formState.CurrentPage > 1) {
     PreviousPage(fields);
   } else {
     ui::Beep(kEndTone);
     return false;
   }
-  FieldOffset = 0;
+  formState.FieldOffset = 0;
   return true;
 }
 
-bool rows::PageDown(std::span<const FieldDef> fields) {
-  if (MoreScreens(fields)) {
+bool rows::PageDown(std::span<const FieldDef> fields, std::span<const PageDef> pages) {
+  if (MoreScreens(fields, pages)) {
     NextScreen(fields);
-  } else if (CurrentPage < PageCount) {
-    ++CurrentPage;
-    TopOffset = 0;
+  } else if (formState.CurrentPage < formState.PageCount) {
+    ++formState.CurrentPage;
+    formState.TopOffset = 0;
   } else {
     ui::Beep(kEndTone);
     return false;
   }
-  FieldOffset = 0;
+  formState.FieldOffset = 0;
   return true;
 }
 

@@ -21,7 +21,8 @@ const PageDef kZeroPage{};
 }  // namespace
 
 const FieldDef& Record(std::span<const FieldDef> fields, long r) {
-  if (r < 1 || r > static_cast<long>(FieldCount) || r > static_cast<long>(fields.size())) {
+  if (r < 1 || r > static_cast<long>(formState.FieldCount) ||
+      r > static_cast<long>(fields.size())) {
     return kZeroRecord;
   }
   return fields[static_cast<std::size_t>(r - 1)];
@@ -44,29 +45,30 @@ bool Placeable(std::span<const FieldDef> fields, long r) { return RowOf(fields, 
 Byte ScreenRowOf(std::span<const FieldDef> fields, long r) {
   long row = RowOf(fields, r);
   if (row < 1) row = 1;
-  return static_cast<Byte>((row - 1) % ScreenRows + kFirstFieldRow);
+  return static_cast<Byte>((row - 1) % formState.ScreenRows + kFirstFieldRow);
 }
 
-long Current() { return static_cast<long>(TopRecord) + FieldOffset; }
+long Current() { return static_cast<long>(formState.TopRecord) + formState.FieldOffset; }
 
-const PageDef& PageOf(long p) {
-  if (p < 1 || p >= static_cast<long>(PageTable.size())) return kZeroPage;
-  return PageTable[static_cast<std::size_t>(p)];
+const PageDef& PageOf(std::span<const PageDef> pages, long p) {
+  if (p < 1 || p >= static_cast<long>(pages.size())) return kZeroPage;
+  return pages[static_cast<std::size_t>(p)];
 }
 
 Byte RowsForLines() {
-  if (ui::ScreenLines == kLines43) return kRows43;
-  if (ui::ScreenLines == kLines50) return kRows50;
+  if (ui::screenState.ScreenLines == kLines43) return kRows43;
+  if (ui::screenState.ScreenLines == kLines50) return kRows50;
   return kRows25;
 }
 
 void FitScreenRows() {
-  if (ScreenRows < kMinRows || ScreenRows > RowsForLines()) ScreenRows = RowsForLines();
+  if (formState.ScreenRows < kMinRows || formState.ScreenRows > RowsForLines())
+    formState.ScreenRows = RowsForLines();
 }
 
-bool MoreScreens(std::span<const FieldDef> fields) {
-  long count = PageOf(Record(fields, TopRecord).Page).ScreenCount;
-  return static_cast<long>(TopOffset) < (count - 1) * (ScreenRows - 1);
+bool MoreScreens(std::span<const FieldDef> fields, std::span<const PageDef> pages) {
+  long count = PageOf(pages, Record(fields, formState.TopRecord).Page).ScreenCount;
+  return static_cast<long>(formState.TopOffset) < (count - 1) * (formState.ScreenRows - 1);
 }
 
 }  // namespace forms::rows

@@ -26,22 +26,22 @@ bool Placeable(std::span<const FieldDef> fields, long r);
 Byte ScreenRowOf(std::span<const FieldDef> fields, long r);
 // The current record: TopRecord + FieldOffset.
 long Current();
-// PageTable[p], the record of page p (element 0 unused), or a zero one
+// pages[p], the record of page p (element 0 unused), or a zero one
 // outside the table.
-const PageDef& PageOf(long p);
+const PageDef& PageOf(std::span<const PageDef> pages, long p);
 
 // Field rows a screen of ScreenLines holds: 19, 37 or 44.
 Byte RowsForLines();
 // Keeps ScreenRows within the screen (a caller may draw before EditForm).
 void FitScreenRows();
 // More screens of the current page follow the one at TopOffset.
-bool MoreScreens(std::span<const FieldDef> fields);
+bool MoreScreens(std::span<const FieldDef> fields, std::span<const PageDef> pages);
 
 // PgUp and PgDn: move to the previous or next screen or page; true when
 // the screen must be drawn again. An 800 Hz beep at either end; a page
 // table that does not match the rows ends the program after a message.
 bool PageUp(std::span<const FieldDef> fields);
-bool PageDown(std::span<const FieldDef> fields);
+bool PageDown(std::span<const FieldDef> fields, std::span<const PageDef> pages);
 
 // "Insert" or six blanks on the top bar, by InsertMode.
 void DrawInsertMark();

@@ -25,59 +25,59 @@ constexpr Byte kBarTextColumn = 5;
 
 // The row below which the records of this screen lie.
 long RowLimit(std::span<const FieldDef> fields) {
-  return RowOf(fields, TopRecord) + ScreenRows;
+  return RowOf(fields, formState.TopRecord) + formState.ScreenRows;
 }
 
-bool LastOffset() { return FieldOffset >= ScreenRows - 1; }
+bool LastOffset() { return formState.FieldOffset >= formState.ScreenRows - 1; }
 
 void NextField(std::span<const FieldDef> fields, bool withinScreen) {
   long c = Current();
   bool next = SamePage(fields, c, c + 1) && !LastOffset() &&
               (!withinScreen || RowOf(fields, c) < RowLimit(fields));
-  FieldOffset = next ? FieldOffset + 1 : 0;
+  formState.FieldOffset = next ? formState.FieldOffset + 1 : 0;
 }
 
 void PreviousField(std::span<const FieldDef> fields) {
-  if (FieldOffset > 0) {
-    --FieldOffset;
+  if (formState.FieldOffset > 0) {
+    --formState.FieldOffset;
     return;
   }
-  while (!LastOffset() && OnPage(fields, Current() + 1, CurrentPage) &&
+  while (!LastOffset() && OnPage(fields, Current() + 1, formState.CurrentPage) &&
          RowOf(fields, Current() + 1) < RowLimit(fields)) {
-    ++FieldOffset;
+    ++formState.FieldOffset;
   }
 }
 
 // Ins inside a field's editor changes InsertMode too; the bar's mark
 // follows once the field is left.
 void RefreshInsertMark() {
-  Byte saved = ui::TextAttr;
+  Byte saved = ui::consoleState.TextAttr;
   rows::DrawInsertMark();
-  ui::TextAttr = saved;
+  ui::consoleState.TextAttr = saved;
 }
 
 void ToggleInsert() {
   ToggleInsertMode();
   rows::DrawInsertMark();
-  ui::TextAttr = ui::MainAttr;
+  ui::consoleState.TextAttr = ui::paletteState.MainAttr;
 }
 
 // The help popup of the current field; the form's colour comes back after it.
 void FieldHelp(std::span<const FieldDef> fields) {
-  const Byte attr = ui::TextAttr;
+  const Byte attr = ui::consoleState.TextAttr;
   ShowFieldHelp(fields);
-  ui::TextAttr = attr;
+  ui::consoleState.TextAttr = attr;
 }
 
 // Acts on the key that ended the edit; true when the form goes on. Sets
 // redraw when another screen or page is due.
-bool ActOnKey(std::span<const FieldDef> fields, bool& redraw) {
-  if (!ui::KeyExtended) {
-    if (ui::KeyCode == ui::kKeyEsc) return false;
-    if (ui::KeyCode == ui::kKeyEnter) NextField(fields, false);
+bool ActOnKey(std::span<const FieldDef> fields, std::span<const PageDef> pages, bool& redraw) {
+  if (!ui::keyboardState.KeyExtended) {
+    if (ui::keyboardState.KeyCode == ui::kKeyEsc) return false;
+    if (ui::keyboardState.KeyCode == ui::kKeyEnter) NextField(fields, false);
     return true;
   }
-  switch (ui::KeyCode) {
+  switch (ui::keyboardState.KeyCode) {
     case ui::kScanDown:
       NextField(fields, true);
       break;
@@ -87,9 +87,7 @@ bool ActOnKey(std::span<const FieldDef> fields, bool& redraw) {
     case ui::kScanPgUp:
       redraw = rows::PageUp(fields);
       break;
-    case ui::kScanPgDn:
-      redraw = rows::PageDown(fields);
-      break;
+    case ui::kScanPgDn: redraw = rows::PageDown(fields, pages); break;
     case ui::kScanF1:
       FieldHelp(fields);
       break;
@@ -104,53 +102,56 @@ bool ActOnKey(std::span<const FieldDef> fields, bool& redraw) {
 
 // Text rows, and rows without a place on the screen, are never current.
 void SkipUneditable(std::span<const FieldDef> fields) {
-  while (rows::Record(fields, Current()).FieldType == rows::kTextRowType ||
-         (OnPage(fields, Current(), CurrentPage) && !rows::Placeable(fields, Current()))) {
-    ++FieldOffset;
+  while (
+      rows::Record(fields, Current()).FieldType == rows::kTextRowType ||
+      (OnPage(fields, Current(), formState.CurrentPage) && !rows::Placeable(fields, Current()))) {
+    ++formState.FieldOffset;
   }
 }
 
 }  // namespace
 
-void RunForm(std::span<Byte> values, std::span<const FieldDef> fields) {
+void RunForm(std::span<Byte> values, std::span<const FieldDef> fields,
+             std::span<const PageDef> pages) {
   rows::FitScreenRows();
-  FormWindow = ui::CurrentWindow;
+  formState.FormWindow = ui::windowState.CurrentWindow;
   bool redraw = true;
-  TopOffset = 0;
+  formState.TopOffset = 0;
   for (bool running = true; running;) {
     FindPageStart(fields);
-    TopRecord = static_cast<Word>(TopRecord + TopOffset);
-    if (redraw) DrawFormScreen(values, fields);
+    formState.TopRecord = static_cast<Word>(formState.TopRecord + formState.TopOffset);
+    if (redraw) DrawFormScreen(values, fields, pages);
     redraw = false;
     SkipUneditable(fields);
-    if (!OnPage(fields, Current(), CurrentPage)) {
+    if (!OnPage(fields, Current(), formState.CurrentPage)) {
       ui::MessageBox("Only Text Found on Page");
       return;
     }
-    FieldColumn = ValueColumn;
-    FieldRow = rows::ScreenRowOf(fields, Current());
+    formState.FieldColumn = formState.ValueColumn;
+    formState.FieldRow = rows::ScreenRowOf(fields, Current());
     ui::NormalCursor();
     EditField(values, fields, static_cast<Word>(Current()), FieldMode::kEdit);
     RefreshInsertMark();
-    running = ActOnKey(fields, redraw);
+    running = ActOnKey(fields, pages, redraw);
   }
 }
 
-void EditForm(std::span<Byte> values, std::span<const FieldDef> fields) {
-  if (ValueColumn < 1 || ValueColumn > ui::kScreenColumns) {
-    ui::MessageBox("Value column " + ui::IntToStr(ValueColumn) + " is off the screen");
+void EditForm(std::span<Byte> values, std::span<const FieldDef> fields,
+              std::span<const PageDef> pages) {
+  if (formState.ValueColumn < 1 || formState.ValueColumn > ui::kScreenColumns) {
+    ui::MessageBox("Value column " + ui::IntToStr(formState.ValueColumn) + " is off the screen");
     return;
   }
-  ui::TextAttr = ui::MainAttr;
-  ScreenRows = rows::RowsForLines();
-  ui::OpenWindow(1, 1, ui::kScreenColumns, ui::ScreenLines, ui::kFrameNone);
-  HintColumn = kHintColumn;
-  HintEndColumn = kHintEndColumn;
-  ui::TextAttr = ui::PanelAttr;
-  ui::ClearArea(1, ui::ScreenLines, ui::kScreenColumns, ui::ScreenLines);
-  ui::WriteAt(kBarTextColumn, ui::ScreenLines, "Esc=Exit  F1=Help");
-  ui::TextAttr = ui::MainAttr;
-  RunForm(values, fields);
+  ui::consoleState.TextAttr = ui::paletteState.MainAttr;
+  formState.ScreenRows = rows::RowsForLines();
+  ui::OpenWindow(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::Frame::kNone);
+  formState.HintColumn = kHintColumn;
+  formState.HintEndColumn = kHintEndColumn;
+  ui::consoleState.TextAttr = ui::paletteState.PanelAttr;
+  ui::ClearArea(1, ui::screenState.ScreenLines, ui::kScreenColumns, ui::screenState.ScreenLines);
+  ui::WriteAt(kBarTextColumn, ui::screenState.ScreenLines, "Esc=Exit  F1=Help");
+  ui::consoleState.TextAttr = ui::paletteState.MainAttr;
+  RunForm(values, fields, pages);
   ui::CloseWindow();
 }
 

@@ -31,10 +31,6 @@ struct HelpState {
   bool operator==(const HelpState& o) const;
 };
 extern HelpState helpState;
-inline Word& HelpContext = helpState.HelpContext;
-inline std::string& HelpFileName = helpState.HelpFileName;
-inline bool& HelpIndexLoaded = helpState.HelpIndexLoaded;
-inline bool& HelpFileOpen = helpState.HelpFileOpen;
 
 // Loads the index of the help file `name` (cut to 12 characters) and keeps
 // the file open for page reads; does nothing while an index is loaded.

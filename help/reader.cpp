@@ -16,10 +16,10 @@ namespace help {
 bool HelpState::operator==(const HelpState& o) const {
   const bool sameIndex = HelpIndex.has_value() == o.HelpIndex.has_value() &&
                          (!HelpIndex || HelpIndex->bytes == o.HelpIndex->bytes);
-  return HelpContext == o.HelpContext && HelpFileName == o.HelpFileName && sameIndex &&
-         HelpIndexLoaded == o.HelpIndexLoaded && HelpIndexRead == o.HelpIndexRead &&
-         HelpFileOpen == o.HelpFileOpen && HelpFile.name == o.HelpFile.name &&
-         HelpFile.state == o.HelpFile.state;
+  return helpState.HelpContext == o.HelpContext && helpState.HelpFileName == o.HelpFileName &&
+         sameIndex && helpState.HelpIndexLoaded == o.HelpIndexLoaded &&
+         HelpIndexRead == o.HelpIndexRead && helpState.HelpFileOpen == o.HelpFileOpen &&
+         HelpFile.name == o.HelpFile.name && HelpFile.state == o.HelpFile.state;
 }
 
 HelpState helpState;
@@ -83,7 +83,7 @@ std::vector<Byte> ReadRecordBytes(sys::FileVar& file, Word number) {
     error = sys::kDiskReadError;
   }
   if (error != 0) bytes.clear();
-  sys::IOError = error;
+  sys::ioErrorState.IOError = error;
   return bytes;
 }
 
@@ -91,7 +91,7 @@ std::vector<Byte> ReadRecordBytes(sys::FileVar& file, Word number) {
 
 void OpenHelpFile(std::string_view name) {
   if (helpState.HelpIndexLoaded) return;
-  ui::ShowNotice(kLoadingNotice, ui::StatusAttr);
+  ui::ShowNotice(kLoadingNotice, ui::paletteState.StatusAttr);
   helpState.HelpIndex.emplace(kIndexSize);
   helpState.HelpIndexLoaded = true;
   if (sys::OpenForRead(helpState.HelpFile, CutName(name), kByteRecords) != pc::dos::kOk) {
@@ -114,7 +114,7 @@ void ReadHelpPage(HelpPage& page, Word number, std::string_view name) {
   name = CutName(name);
   page = HelpPage{};
   if (number < kFirstPage) {
-    sys::IOError = 0;
+    sys::ioErrorState.IOError = 0;
     return;
   }
   sys::FileVar own;
@@ -123,7 +123,7 @@ void ReadHelpPage(HelpPage& page, Word number, std::string_view name) {
     if (sys::OpenForRead(own, name, kByteRecords) != pc::dos::kOk) {
       const bool exists = sys::FileExists(name);
       ui::MessageBox(exists ? kReadFailed : kNotFound);
-      sys::IOError = exists ? pc::dos::kAccessDenied : pc::dos::kFileNotFound;
+      sys::ioErrorState.IOError = exists ? pc::dos::kAccessDenied : pc::dos::kFileNotFound;
       return;
     }
     file = &own;
@@ -133,15 +133,15 @@ void ReadHelpPage(HelpPage& page, Word number, std::string_view name) {
     pc::Halt(kExitAfterHelpError);
   }
   const std::vector<Byte> bytes = ReadRecordBytes(*file, number);
-  const Word error = sys::IOError;
+  const Word error = sys::ioErrorState.IOError;
   if (!helpState.HelpFileOpen) sys::CloseFile(own);
   if (error != 0) {
     ui::MessageBox(error == sys::kDiskReadError ? kDamaged : kReadFailed);
-    sys::IOError = error;
+    sys::ioErrorState.IOError = error;
     return;
   }
   ParseHelpRecord(bytes, page);
-  sys::IOError = 0;
+  sys::ioErrorState.IOError = 0;
 }
 
 void CloseHelpFile() {

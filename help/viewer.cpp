@@ -4,6 +4,7 @@
 #include <string>
 
 #include "help/help.h"
+#include "help/link_choice.h"
 #include "pc/dos.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
@@ -55,69 +56,26 @@ void DrawLink(const HelpPage& page, Byte n, bool selected) {
   const std::string line = Padded(page.Lines[link.Line]);
   const std::string text = line.substr(link.Column - 1u, link.Length);
   if (selected) {
-    ui::TextAttr = ui::SelectedLinkAttr();
+    ui::consoleState.TextAttr = ui::SelectedLinkAttr();
   } else {
     ui::SetColors(kLinkForeground, kLinkBackground);
   }
   ui::WriteAt(static_cast<Byte>(link.Column + kLinkColumnShift),
               static_cast<Byte>(link.Line + kLinkRowShift), text);
-  ui::TextAttr = ui::HelpAttr;
-}
-
-bool MovesSelection() {
-  if (ui::KeyExtended) {
-    switch (ui::KeyCode) {
-      case ui::kScanHome: case ui::kScanUp: case ui::kScanPgUp: case ui::kScanLeft:
-      case ui::kScanRight: case ui::kScanEnd: case ui::kScanDown: case ui::kScanPgDn:
-        return true;
-      default:
-        return false;
-    }
-  }
-  return ui::KeyCode == ui::kKeySpace;
+  ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
 }
 
 // Lets the operator choose among the page's links; ends on a key that the
 // page loop acts on (left in the key globals). Enter on a link with a
 // target sets HelpContext to it and asks for a redraw.
 void SelectLink(const HelpPage& page, bool& redraw) {
-  const Byte last = page.LinkCount;
-  Byte selected = 1;
-  for (Byte n = 1; n <= last; ++n) DrawLink(page, n, n == selected);
-  for (;;) {
-    DrawLink(page, selected, true);
-    ui::GetKey();
-    if (MovesSelection()) DrawLink(page, selected, false);
-    const Byte next = selected == last ? 1 : static_cast<Byte>(selected + 1);
-    const Byte previous = selected == 1 ? last : static_cast<Byte>(selected - 1);
-    if (ui::KeyExtended) {
-      switch (ui::KeyCode) {
-        case ui::kScanHome: selected = 1; break;
-        case ui::kScanEnd: selected = last; break;
-        case ui::kScanUp: case ui::kScanLeft: selected = previous; break;
-        case ui::kScanDown: case ui::kScanRight: selected = next; break;
-        case ui::kScanPgUp: case ui::kScanPgDn: case ui::kScanF1: return;
-        default: ui::Beep(kRefusedKey); break;
-      }
-      continue;
-    }
-    switch (ui::KeyCode) {
-      case ui::kKeySpace: selected = next; break;
-      case ui::kKeyEsc: return;
-      case ui::kKeyEnter: {
-        // A link to page 0 leads nowhere.
-        const Word target = page.Links[selected - 1].Target;
-        if (target == 0) {
-          ui::Beep(kRefusedKey);
-          break;
-        }
-        HelpContext = target;
-        redraw = true;
-        return;
-      }
-      default: ui::Beep(kRefusedKey); break;
-    }
-  }
+  const LinkList links{page.LinkCount,
+                       [&page](Byte n, bool selected) { DrawLink(page, n, selected); },
+                       [&page](Byte n) { return page.Links[n - 1u].Target; }};
+  const Word target = ChooseLink(links, {"", true});
+  if (target == 0) return;
+  helpState.HelpContext = target;
+  redraw = true;
 }
 
 // Turns to `page` when there is one, else beeps.
@@ -126,7 +84,7 @@ void TurnTo(Word page, bool& redraw) {
     ui::Beep(kRefusedKey);
     return;
   }
-  HelpContext = page;
+  helpState.HelpContext = page;
   redraw = true;
 }
 
@@ -134,7 +92,7 @@ void TurnTo(Word page, bool& redraw) {
 
 void ShowHelp(std::string_view name) {
   name = name.substr(0, kHelpNameMax);
-  if (HelpContext == 0) {
+  if (helpState.HelpContext == 0) {
     ui::MessageBox(kPageZero);
     return;
   }
@@ -144,16 +102,16 @@ void ShowHelp(std::string_view name) {
     return;
   }
   OpenHelpFile(name);
-  const Word entryContext = HelpContext;
-  ui::TextAttr = ui::HelpAttr;
-  ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::kFrameDoubleSingle);
+  const Word entryContext = helpState.HelpContext;
+  ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
+  ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::Frame::kDoubleSingle);
   HelpPage page;
   bool redraw = true;
   for (;;) {
-    ui::TextAttr = ui::HelpAttr;
+    ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
     if (redraw) {
       redraw = false;
-      ReadHelpPage(page, HelpContext, name);
+      ReadHelpPage(page, helpState.HelpContext, name);
       DrawPage(page);
     }
     ui::HideCursor();
@@ -162,18 +120,18 @@ void ShowHelp(std::string_view name) {
     } else {
       SelectLink(page, redraw);
     }
-    if (ui::KeyExtended) {
-      if (ui::KeyCode == ui::kScanPgUp) {
+    if (ui::keyboardState.KeyExtended) {
+      if (ui::keyboardState.KeyCode == ui::kScanPgUp) {
         TurnTo(page.PrevPage, redraw);
-      } else if (ui::KeyCode == ui::kScanPgDn) {
+      } else if (ui::keyboardState.KeyCode == ui::kScanPgDn) {
         TurnTo(page.NextPage, redraw);
       } else {
         ui::Beep(kRefusedKey);
       }
-    } else if (ui::KeyCode == ui::kKeyEsc) {
+    } else if (ui::keyboardState.KeyCode == ui::kKeyEsc) {
       CloseHelpFile();
       ui::CloseWindow();
-      HelpContext = entryContext;
+      helpState.HelpContext = entryContext;
       return;
     } else if (page.LinkCount == 0) {
       ui::Beep(kRefusedKey);

@@ -20,7 +20,7 @@ std::string UpperCase(std::string_view s) {
   return out;
 }
 
-bool DeletedFirst(Byte kind, bool docs) { return kind == kKindReplace || (IsDocs(kind) && docs); }
+bool Replaced(Byte kind, bool docs) { return kind == kKindReplace || (IsDocs(kind) && docs); }
 
 bool CopiedWhenMissing(Byte kind, bool docs, std::span<const bool> diskFlags) {
   if (kind == kKindReplace || IsKept(kind)) return true;

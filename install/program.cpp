@@ -54,10 +54,10 @@ void StartModules() {
   ui::InitScreen();
   ui::InitWindows();
   sys::InitPrinter();
-  pc::con::BreakChecked = true;
-  sys::ReportErrors = true;
-  sys::IOError = 0;
-  InstallDocs = true;
+  pc::con::consoleState.BreakChecked = true;
+  sys::ioErrorState.ReportErrors = true;
+  sys::ioErrorState.IOError = 0;
+  installState.InstallDocs = true;
   pc::con::ClearViewport();
 }
 
@@ -71,7 +71,7 @@ void WriteCompletion() {
   pc::con::WriteLn();
   pc::con::WriteLn();
   pc::con::WriteLn(" Installation Complete");
-  if (!Upgraded) return;
+  if (!installState.Upgraded) return;
   pc::con::WriteLn();
   pc::con::WriteLn(std::string(1, kBell) + " NOTE: You have been upgraded with a new program!!");
   pc::con::WriteLn("       To run, you now must type: QVANE");
@@ -81,7 +81,8 @@ void WriteCompletion() {
 void Install(const Tables& tables) {
   if (!PrepareTarget(pc::ProgramParam(1))) return;
   // The same folder under another name would be emptied before the copy.
-  if (Destination == SourceDir || pc::dos::SameFolder(Destination, SourceDir)) {
+  if (installState.Destination == installState.SourceDir ||
+      pc::dos::SameFolder(installState.Destination, installState.SourceDir)) {
     WriteUsage();
     return;
   }

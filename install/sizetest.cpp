@@ -10,16 +10,16 @@
 namespace install {
 
 void RunSizeTest(const Tables& tables) {
-  DiskTotals = {};
+  installState.DiskTotals = {};
   for (const DistRow& row : tables.Distribution) {
-    DiskTotals[0] += sys::GetFileSize(row.Name);
-    if (sys::IOError != 0) {
-      pc::con::WriteLn("Error " + ui::IntToStr(sys::IOError) + " on " + std::string(row.Name) +
-                       ", aborting test...");
+    installState.DiskTotals[0] += sys::GetFileSize(row.Name);
+    if (sys::ioErrorState.IOError != 0) {
+      pc::con::WriteLn("Error " + ui::IntToStr(sys::ioErrorState.IOError) + " on " +
+                       std::string(row.Name) + ", aborting test...");
       return;
     }
   }
-  pc::con::WriteLn("Disk 1: " + std::to_string(DiskTotals[0]));
+  pc::con::WriteLn("Disk 1: " + std::to_string(installState.DiskTotals[0]));
 }
 
 }  // namespace install

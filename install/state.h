@@ -23,12 +23,6 @@ struct InstallState {
   bool operator==(const InstallState&) const = default;
 };
 extern InstallState installState;
-inline std::string& Destination = installState.Destination;
-inline std::string& SourceDir = installState.SourceDir;
-inline bool& InstallDocs = installState.InstallDocs;
-inline bool& DocsAsked = installState.DocsAsked;
-inline bool& Upgraded = installState.Upgraded;
-inline std::array<std::uint32_t, 3>& DiskTotals = installState.DiskTotals;
 
 // ASCII letters in upper case, as DOS folds names.
 std::string UpperCase(std::string_view s);

@@ -17,6 +17,7 @@ namespace dos = pc::dos;
 
 constexpr Byte kNormalFiles = 0;  // no hidden, system or directory entries
 constexpr char kDot = '.';
+constexpr std::string_view kBesideName = "~INSTALL";
 
 bool Fail(std::string_view message, std::string_view pattern) {
   pc::con::WriteLn();
@@ -36,13 +37,14 @@ bool SameName(std::string_view a, std::string_view b) { return UpperCase(a) == U
 
 bool RenameMatches(const RenameRow& row) {
   dos::SearchRec rec;
-  for (Word code = dos::FindFirst(Destination + std::string(row.Pattern), kNormalFiles, rec);
+  for (Word code =
+           dos::FindFirst(installState.Destination + std::string(row.Pattern), kNormalFiles, rec);
        code == dos::kOk; code = dos::FindNext(rec)) {
-    std::string found = Destination + rec.name;
-    std::string renamed = Destination + Renamed(rec.name, row.NewExtension);
+    std::string found = installState.Destination + rec.name;
+    std::string renamed = installState.Destination + Renamed(rec.name, row.NewExtension);
     if (SameName(found, renamed)) continue;  // already renamed: never onto itself
     if (sys::CopyFile(found, renamed) != 0) return Fail("Error copying ", row.Pattern);
-    Upgraded = true;
+    installState.Upgraded = true;
     if (sys::DeleteFile(found) != 0) return Fail("Error deleting ", row.Pattern);
   }
   return true;
@@ -50,9 +52,11 @@ bool RenameMatches(const RenameRow& row) {
 
 bool RemoveMatches(std::string_view pattern) {
   dos::SearchRec rec;
-  for (Word code = dos::FindFirst(Destination + std::string(pattern), kNormalFiles, rec);
+  for (Word code =
+           dos::FindFirst(installState.Destination + std::string(pattern), kNormalFiles, rec);
        code == dos::kOk; code = dos::FindNext(rec)) {
-    if (sys::DeleteFile(Destination + rec.name) != 0) return Fail("Error erasing ", pattern);
+    if (sys::DeleteFile(installState.Destination + rec.name) != 0)
+      return Fail("Error erasing ", pattern);
   }
   return true;
 }
@@ -60,7 +64,7 @@ bool RemoveMatches(std::string_view pattern) {
 bool EscWaiting() {
   if (!pc::con::KeyWaiting()) return false;
   ui::GetKey();
-  return !ui::KeyExtended && ui::KeyCode == ui::kKeyEsc;
+  return !ui::keyboardState.KeyExtended && ui::keyboardState.KeyCode == ui::kKeyEsc;
 }
 
 // Y or N, in either case, without echo.
@@ -70,32 +74,45 @@ void AskForDocs() {
   pc::con::Write(" Install Documentation Files?  (y/n) ");
   for (;;) {
     ui::GetKey();
-    if (ui::KeyExtended) continue;
-    if (ui::KeyCode == 'Y' || ui::KeyCode == 'y') break;
-    if (ui::KeyCode == 'N' || ui::KeyCode == 'n') {
-      InstallDocs = false;
+    if (ui::keyboardState.KeyExtended) continue;
+    if (ui::keyboardState.KeyCode == 'Y' || ui::keyboardState.KeyCode == 'y') break;
+    if (ui::keyboardState.KeyCode == 'N' || ui::keyboardState.KeyCode == 'n') {
+      installState.InstallDocs = false;
       break;
     }
   }
-  DocsAsked = true;
+  installState.DocsAsked = true;
 }
 
+// Beside a target file: its new copy until it is whole. The extension is
+// kept, so a program's copy can be run like the program.
+std::string Beside(std::string_view name) {
+  std::size_t dot = name.rfind(kDot);
+  return installState.Destination + std::string(kBesideName) +
+         std::string(dot == std::string_view::npos ? "" : name.substr(dot));
+}
+
+// A file already in the target is replaced only by a whole new copy: the
+// copy goes beside it and is renamed over it, so a missing source or a full
+// disk leaves the old file. A replacement that cannot be renamed in (after
+// the Abort/Retry question) leaves the old file too.
 bool CopyRow(const DistRow& row, const Tables& tables) {
-  std::string source = SourceDir + std::string(row.Name);
-  std::string dest = Destination + std::string(row.Name);
-  if (row.Kind == kKindReplace && sys::FileExists(dest)) sys::DeleteFile(dest);
-  if (row.Kind == kKindAskDocs && !DocsAsked) AskForDocs();
-  if (row.Kind != kKindReplace && DeletedFirst(row.Kind, InstallDocs) && sys::FileExists(dest)) {
-    sys::DeleteFile(dest);
-  }
-  if (sys::FileExists(dest) || !CopiedWhenMissing(row.Kind, InstallDocs, tables.Disk)) return true;
+  std::string source = installState.SourceDir + std::string(row.Name);
+  std::string dest = installState.Destination + std::string(row.Name);
+  if (row.Kind == kKindAskDocs && !installState.DocsAsked) AskForDocs();
+  const bool docs = installState.InstallDocs;
+  const bool exists = sys::FileExists(dest);
+  const bool replace = exists && Replaced(row.Kind, docs);
+  if (!replace && (exists || !CopiedWhenMissing(row.Kind, docs, tables.Disk))) return true;
   pc::con::WriteLn();
   pc::con::Write(" Copying " + source + " to " + dest);
-  if (Byte code = sys::CopyFile(source, dest); code != 0) {
+  std::string copy = replace ? Beside(row.Name) : dest;
+  if (Byte code = sys::CopyFile(source, copy); code != 0) {
     pc::con::WriteLn();
     pc::con::WriteLn(" Error " + ui::IntToStr(code) + " copying " + source);
     return false;
   }
+  if (replace && sys::RenameFile(copy, dest) != 0) dos::Erase(copy);
   return true;
 }
 
@@ -103,7 +120,9 @@ bool CopyRow(const DistRow& row, const Tables& tables) {
 
 bool RenameOldFiles(const Tables& tables) {
   for (const RenameRow& row : tables.Rename) {
-    if (row.Pattern.empty() || !sys::FileExists(Destination + std::string(row.Pattern))) continue;
+    if (row.Pattern.empty() ||
+        !sys::FileExists(installState.Destination + std::string(row.Pattern)))
+      continue;
     if (!RenameMatches(row)) return false;
   }
   return true;
@@ -111,7 +130,8 @@ bool RenameOldFiles(const Tables& tables) {
 
 bool RemoveOldFiles(const Tables& tables) {
   for (std::string_view pattern : tables.Remove) {
-    if (pattern.empty() || !sys::FileExists(Destination + std::string(pattern))) continue;
+    if (pattern.empty() || !sys::FileExists(installState.Destination + std::string(pattern)))
+      continue;
     if (!RemoveMatches(pattern)) return false;
   }
   return true;

@@ -23,7 +23,7 @@ struct RenameRow {
 };
 
 // Kinds of distribution rows.
-inline constexpr Byte kKindReplace = 1;     // deleted first, always copied
+inline constexpr Byte kKindReplace = 1;     // replaced, always copied
 inline constexpr Byte kKindKeep = 2;        // kept; copied only when missing
 inline constexpr Byte kKindAskDocs = 3;     // documentation, asked about once
 inline constexpr Byte kKindDocs = 4;        // documentation, not asked about
@@ -67,7 +67,7 @@ struct Tables {
 
 // What a kind does with a file already in the target, and whether a missing
 // one is copied (docs: InstallDocs).
-bool DeletedFirst(Byte kind, bool docs);
+bool Replaced(Byte kind, bool docs);
 bool CopiedWhenMissing(Byte kind, bool docs, std::span<const bool> diskFlags);
 
 }  // namespace install

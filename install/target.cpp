@@ -74,8 +74,8 @@ bool PrepareTarget(const std::string& param) {
   // would name other files.
   std::string current;
   if (dos::GetCurDir(current) != dos::kOk) return Refuse();
-  SourceDir = WithBackslash(current);
-  if (SourceDir.size() > kDirMax) {
+  installState.SourceDir = WithBackslash(current);
+  if (installState.SourceDir.size() > kDirMax) {
     pc::con::WriteLn("Invalid Source Path");
     return false;
   }
@@ -90,7 +90,7 @@ bool PrepareTarget(const std::string& param) {
       dos::MkDir(IsHostForm(param) ? typed : target) != dos::kOk) {
     return Refuse();
   }
-  Destination = expanded;
+  installState.Destination = expanded;
   return true;
 }
 

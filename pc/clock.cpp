@@ -23,15 +23,16 @@ constexpr std::uint64_t kCsPerDay = 24 * kCsPerHour;
 // Identical time reads with nothing else going on before time is let pass.
 constexpr unsigned kSpinReads = 64;
 
-std::uint32_t lastReadTick = 0;
-unsigned sameReads = 0;
+// Reads of the tick count: the last tick read and how often in a row.
+struct ClockReads {
+  std::uint32_t LastReadTick = 0;
+  unsigned SameReads = 0;
+};
+ClockReads clockReads;
 
 }  // namespace
 
-void PowerOnClock() {
-  lastReadTick = 0;
-  sameReads = 0;
-}
+void PowerOnClock() { clockReads = ClockReads{}; }
 
 // kPitHz ticks take exactly kMicrosPerCycle microseconds; splitting off
 // whole cycles keeps the products in 64 bits for any emulated time.
@@ -82,16 +83,16 @@ std::int64_t FirstTickAtOrAfter(DosTime t) {
 
 DosTime GetTime() {
   std::uint32_t ticks = BiosTicks();
-  if (ticks != lastReadTick) {
-    sameReads = 0;
-  } else if (++sameReads >= kSpinReads) {
+  if (ticks != clockReads.LastReadTick) {
+    clockReads.SameReads = 0;
+  } else if (++clockReads.SameReads >= kSpinReads) {
     // A loop that only watches the clock: let time reach the next tick.
-    sameReads = 0;
+    clockReads.SameReads = 0;
     Host& host = CurrentHost();
     host.WaitUntil(NextTickMicros(host), false);
     ticks = BiosTicks();
   }
-  lastReadTick = ticks;
+  clockReads.LastReadTick = ticks;
   return DosTimeOfTicks(ticks);
 }
 

@@ -58,7 +58,7 @@ void Fill(int row, int from, int to) {
   std::span<Byte> cells = RowCells(row, from, to);
   for (std::size_t i = 0; i + 1 < cells.size(); i += kCellBytes) {
     cells[i] = kBlank;
-    cells[i + 1] = TextAttr;
+    cells[i + 1] = consoleState.TextAttr;
   }
 }
 
@@ -99,7 +99,7 @@ void Put(char ch, int& col, int& row) {
   }
   if (Byte* p = Cell(col, row)) {
     p[0] = static_cast<Byte>(ch);
-    p[1] = TextAttr;
+    p[1] = consoleState.TextAttr;
   }
   if (++col > st.x2) {
     col = st.x1;
@@ -113,7 +113,7 @@ void TakeScreen() {
   st.y2 = ScreenRows() - 1;
   CursorState c = Cursor();
   if (Byte* p = Cell(c.column, c.row)) st.normAttr = p[1];
-  TextAttr = st.normAttr;
+  consoleState.TextAttr = st.normAttr;
 }
 
 void SetViewport(int x1, int y1, int x2, int y2) {
@@ -164,12 +164,12 @@ void ClearToLineEnd() {
 
 void SetForeground(Byte color) {
   if (color > kForeground) color = (color & kForeground) | kBlinkBit;
-  TextAttr = static_cast<Byte>((TextAttr & kBackgroundBits) | color);
+  consoleState.TextAttr = static_cast<Byte>((consoleState.TextAttr & kBackgroundBits) | color);
 }
 
 void SetBackground(Byte color) {
-  TextAttr = static_cast<Byte>((TextAttr & (kBlinkBit | kForeground)) |
-                               ((color << kBackgroundShift) & kBackgroundBits));
+  consoleState.TextAttr = static_cast<Byte>((consoleState.TextAttr & (kBlinkBit | kForeground)) |
+                                            ((color << kBackgroundShift) & kBackgroundBits));
 }
 
 Word CurrentTextMode() { return CurrentMode(); }
@@ -180,7 +180,7 @@ void SetTextMode(Word modeWord) {
   st.y1 = 0;
   st.x2 = kColumns - 1;
   st.y2 = ScreenRows() - 1;
-  TextAttr = st.normAttr;
+  consoleState.TextAttr = st.normAttr;
 }
 
 char ReadKeyChar() {

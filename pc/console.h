@@ -26,10 +26,6 @@ struct ConsoleState {
   bool operator==(const ConsoleState&) const = default;
 };
 extern ConsoleState consoleState;
-inline Byte& TextAttr = consoleState.TextAttr;
-inline bool& BreakChecked = consoleState.BreakChecked;
-inline bool& WritesToVideo = consoleState.WritesToVideo;
-inline bool& SnowSuppressed = consoleState.SnowSuppressed;
 
 // Viewport in absolute 1-based coordinates. Invalid rectangles are ignored.
 // The cursor moves to the viewport's (1,1).

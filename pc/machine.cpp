@@ -11,8 +11,6 @@
 namespace pc {
 namespace {
 
-MachineConfig config;
-
 // Stands in when no front end is installed: emulated time that passes only
 // when the program waits. A wait for input that can never come stops it.
 struct FreeRunningHost final : Host {
@@ -34,7 +32,15 @@ FreeRunningHost& DefaultHost() {
   return host;
 }
 
-Host* current = nullptr;
+// The machine's own state: kept from power-on to power-on, not per program.
+struct MachineState {
+  MachineConfig Config;
+  // The front end installed, or none (then a free-running stand-in).
+  Host* FrontEnd = nullptr;
+  // Something but a time read or a screen write happened since it was taken.
+  bool Activity = false;
+};
+MachineState machineState;
 
 }  // namespace
 
@@ -43,27 +49,23 @@ bool IsMonochrome(Adapter a) {
          a == Adapter::kVgaMono || a == Adapter::kMcgaMono;
 }
 
-Host& CurrentHost() { return current ? *current : DefaultHost(); }
-void SetHost(Host* host) { current = host; }
+Host& CurrentHost() { return machineState.FrontEnd ? *machineState.FrontEnd : DefaultHost(); }
+void SetHost(Host* host) { machineState.FrontEnd = host; }
 
 void PowerOn(const MachineConfig& c) {
-  config = c;
+  machineState.Config = c;
   PowerOnVideo();
   PowerOnKeyboard();
   PowerOnPrinter();
   PowerOnClock();
 }
 
-const MachineConfig& Config() { return config; }
+const MachineConfig& Config() { return machineState.Config; }
 
-namespace {
-bool activity = false;
-}
-
-void NoteActivity() { activity = true; }
+void NoteActivity() { machineState.Activity = true; }
 bool TakeActivity() {
-  bool was = activity;
-  activity = false;
+  bool was = machineState.Activity;
+  machineState.Activity = false;
   return was;
 }
 

@@ -5,9 +5,9 @@
 //   struct KeyboardState { Byte KeyCode = 0; ...;
 //                          bool operator==(const KeyboardState&) const = default; };
 //   extern KeyboardState keyboardState;              // header
-//   inline Byte& KeyCode = keyboardState.KeyCode;    // header: the name the code uses
 //   KeyboardState keyboardState;                     // source
 //   pc::StateRecord<KeyboardState> keyboardRecord{"ui/keyboard", keyboardState};
+//   keyboardState.KeyCode = code;                    // users name the owner
 #pragma once
 #include <functional>
 #include <string>

@@ -24,9 +24,9 @@ Byte OpenForCopy(Open open) {
   for (;;) {
     Byte code = open();
     if (code == 0) return 0;
-    if (!ReportErrors) return code;
+    if (!ioErrorState.ReportErrors) return code;
     ReportIOError();
-    if (!RetryChosen) return code;
+    if (!ioErrorState.RetryChosen) return code;
   }
 }
 
@@ -39,7 +39,7 @@ struct CopyFiles {
   CloseFile(files.dest);
   CloseFile(files.source);
   dos::Erase(files.dest.name);
-  IOError = code;
+  ioErrorState.IOError = code;
   pc::con::WriteLn("Error " + ui::IntToStr(code));
   pc::Halt(code);
 }

@@ -1,4 +1,4 @@
-// Checked opens, delete, existence and size tests.
+// Checked opens, delete, rename, existence and size tests.
 #include "sys/fileops.h"
 
 #include "pc/dos.h"
@@ -17,12 +17,12 @@ std::string_view Cut(std::string_view name) { return name.substr(0, kFileNameMax
 template <typename Attempt>
 Byte Checked(Attempt attempt) {
   for (;;) {
-    IOError = attempt();
-    if (IOError == dos::kOk || !ReportErrors) break;
+    ioErrorState.IOError = attempt();
+    if (ioErrorState.IOError == dos::kOk || !ioErrorState.ReportErrors) break;
     ReportIOError();
-    if (!RetryChosen) break;
+    if (!ioErrorState.RetryChosen) break;
   }
-  return static_cast<Byte>(IOError & kLowByte);
+  return static_cast<Byte>(ioErrorState.IOError & kLowByte);
 }
 
 }  // namespace
@@ -36,14 +36,14 @@ bool FileExists(std::string_view name) {
 
 std::uint32_t GetFileSize(std::string_view name) {
   dos::SearchRec rec;
-  IOError = dos::FindFirst(Cut(name), dos::kAttrAnyFile, rec);
-  return IOError == dos::kOk ? rec.size : 0;
+  ioErrorState.IOError = dos::FindFirst(Cut(name), dos::kAttrAnyFile, rec);
+  return ioErrorState.IOError == dos::kOk ? rec.size : 0;
 }
 
 Byte OpenForRead(FileVar& f, std::string_view name, Word recordSize) {
   name = Cut(name);
   return Checked([&] {
-    RecordFileMode = dos::kOpenRead;
+    fileVarState.RecordFileMode = dos::kOpenRead;
     AssignFile(f, name);
     return OpenExisting(f, recordSize);
   });
@@ -52,7 +52,7 @@ Byte OpenForRead(FileVar& f, std::string_view name, Word recordSize) {
 Byte OpenForWrite(FileVar& f, std::string_view name, Word recordSize) {
   name = Cut(name);
   return Checked([&] {
-    RecordFileMode = dos::kOpenReadWrite;
+    fileVarState.RecordFileMode = dos::kOpenReadWrite;
     AssignFile(f, name);
     return CreateFile(f, recordSize);
   });
@@ -61,6 +61,12 @@ Byte OpenForWrite(FileVar& f, std::string_view name, Word recordSize) {
 Byte DeleteFile(std::string_view name) {
   name = Cut(name);
   return Checked([&] { return dos::Erase(name); });
+}
+
+Byte RenameFile(std::string_view from, std::string_view to) {
+  from = Cut(from);
+  to = Cut(to);
+  return Checked([&] { return dos::Rename(from, to); });
 }
 
 }  // namespace sys

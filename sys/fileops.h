@@ -29,6 +29,8 @@ Byte OpenForRead(FileVar& f, std::string_view name, Word recordSize);
 // Binds f to name and creates (or truncates) the file for writing.
 Byte OpenForWrite(FileVar& f, std::string_view name, Word recordSize);
 Byte DeleteFile(std::string_view name);
+// Renames from to `to`, replacing a file of that name.
+Byte RenameFile(std::string_view from, std::string_view to);
 
 // Copies source to dest and gives dest the date and time of source. A failed
 // open returns its code after a second question; a failed read, write or

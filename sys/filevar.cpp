@@ -133,7 +133,7 @@ void AssignFile(FileVar& f, std::string_view name) {
 Word OpenExisting(FileVar& f, Word recordSize) {
   CloseFile(f);
   f.recordSize = recordSize;
-  Byte mode = recordSize != kTextFile ? RecordFileMode : dos::kOpenRead;
+  Byte mode = recordSize != kTextFile ? fileVarState.RecordFileMode : dos::kOpenRead;
   if (Word e = dos::Open(f.name, mode, f.handle)) return e;
   switch (mode) {
     case dos::kOpenRead: f.state = FileState::kInput; break;

@@ -48,7 +48,6 @@ struct FileVarState {
   bool operator==(const FileVarState&) const = default;
 };
 extern FileVarState fileVarState;
-inline Byte& RecordFileMode = fileVarState.RecordFileMode;
 
 // Binds f to a name; an open file is closed first.
 void AssignFile(FileVar& f, std::string_view name);

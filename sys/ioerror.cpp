@@ -74,19 +74,19 @@ void EmptyKeyboard() {
 char ReadAnswer() {
   for (;;) {
     ui::GetKey();
-    if (ui::KeyExtended) continue;
-    char c = UpCase(ui::KeyCode);
+    if (ui::keyboardState.KeyExtended) continue;
+    char c = UpCase(ui::keyboardState.KeyCode);
     if (c == kAbort || c == kRetry) return c;
   }
 }
 
 void AskInWindow(const std::string& question) {
-  pc::con::TextAttr = kQuestionAttr;
+  pc::con::consoleState.TextAttr = kQuestionAttr;
   auto half = static_cast<Byte>((question.size() + 1) / 2);
-  ui::OpenWindow(static_cast<Byte>(kBoxLeft - half), kBoxTop,
-                 static_cast<Byte>(kBoxRight + half), kBoxBottom, ui::kFrameSingle);
+  ui::OpenWindow(static_cast<Byte>(kBoxLeft - half), kBoxTop, static_cast<Byte>(kBoxRight + half),
+                 kBoxBottom, ui::Frame::kSingle);
   ui::WriteAt(kQuestionColumn, kQuestionRow, question);
-  RetryChosen = ReadAnswer() == kRetry;
+  ioErrorState.RetryChosen = ReadAnswer() == kRetry;
   ui::CloseWindow();
 }
 
@@ -94,7 +94,7 @@ void AskOnPlainScreen(const std::string& question) {
   pc::con::Write("\r\n" + question);
   char answer = ReadAnswer();
   pc::con::Write(std::string(1, answer));
-  RetryChosen = answer == kRetry;
+  ioErrorState.RetryChosen = answer == kRetry;
 }
 
 }  // namespace
@@ -114,8 +114,8 @@ std::string IOErrorQuestion(Word code) {
 
 void ReportIOError() {
   EmptyKeyboard();
-  std::string question = IOErrorQuestion(IOError);
-  if (ui::CurrentWindow != ui::kBaseWindow) {
+  std::string question = IOErrorQuestion(ioErrorState.IOError);
+  if (ui::windowState.CurrentWindow != ui::kBaseWindow) {
     AskInWindow(question);
   } else {
     AskOnPlainScreen(question);

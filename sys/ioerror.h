@@ -28,9 +28,6 @@ struct IOErrorState {
   bool operator==(const IOErrorState&) const = default;
 };
 extern IOErrorState ioErrorState;
-inline Word& IOError = ioErrorState.IOError;
-inline bool& RetryChosen = ioErrorState.RetryChosen;
-inline bool& ReportErrors = ioErrorState.ReportErrors;
 
 // Text for an error code ("Disk error" for codes without one of their own).
 std::string_view IOErrorText(Word code);

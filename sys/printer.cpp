@@ -47,8 +47,8 @@ bool NotBusy(Byte status) { return (status & pc::kPrinterNotBusy) != 0; }
 bool EscWaiting() {
   if (!pc::con::KeyWaiting()) return false;
   ui::GetKey();
-  if (ui::EscPressed) PrinterAbort = true;
-  return PrinterAbort;
+  if (ui::keyboardState.EscPressed) printerState.PrinterAbort = true;
+  return printerState.PrinterAbort;
 }
 
 // Waits until the printer is not busy; false when printing was given up.
@@ -57,7 +57,7 @@ bool WaitNotBusy() {
   while (!NotBusy(PrinterService(pc::bios::kPrinterStatus))) {
     if (++polls == kBusyPollsBeforeBox) {
       PrinterErrorBox();
-      if (PrinterAbort) return false;
+      if (printerState.PrinterAbort) return false;
       polls = 0;
     }
     if (EscWaiting()) return false;
@@ -88,31 +88,31 @@ Word PrinterOpen(TextDevice& d) {
   d.flushFunc = &PrinterOutput;
   d.closeFunc = &PrinterClose;
   d.bufferEnd = 0;
-  PrinterAbort = false;
+  printerState.PrinterAbort = false;
   return 0;
 }
 
 }  // namespace
 
 void InitPrinter() {
-  PrinterFile = TextDevice{};
-  PrinterFile.openFunc = &PrinterOpen;
-  OpenDevice(PrinterFile);
+  printerState.PrinterFile = TextDevice{};
+  printerState.PrinterFile.openFunc = &PrinterOpen;
+  OpenDevice(printerState.PrinterFile);
 }
 
 void PrintChar(Byte ch) {
-  if (PrinterAbort) return;
+  if (printerState.PrinterAbort) return;
   for (;;) {
     if (!WaitNotBusy()) return;
     bool printed = (PrinterService(pc::bios::kPrintChar, ch) & kPrinterErrors) == 0;
     if (!printed) PrinterErrorBox();
-    if (PrinterAbort || EscWaiting() || printed) return;
+    if (printerState.PrinterAbort || EscWaiting() || printed) return;
   }
 }
 
 void PrinterErrorBox() {
-  pc::con::TextAttr = kBoxAttr;
-  ui::OpenTitledWindow(kBoxX1, kBoxY1, kBoxX2, kBoxY2, ui::kFrameDoubleSingle);
+  pc::con::consoleState.TextAttr = kBoxAttr;
+  ui::OpenTitledWindow(kBoxX1, kBoxY1, kBoxX2, kBoxY2, ui::Frame::kDoubleSingle);
   ui::WriteCentered(kTitleRow, "PRINTER ERROR");
   ui::WriteCentered(kMessageRow, "Please Check Printer!");
   ui::WriteCentered(kPromptRow, std::string("Press ") + kEnterArrow + kEnterCorner +
@@ -120,7 +120,7 @@ void PrinterErrorBox() {
   ui::PlayChime();
   ui::GetKey();
   ui::CloseWindow();
-  if (ui::EscPressed) PrinterAbort = true;
+  if (ui::keyboardState.EscPressed) printerState.PrinterAbort = true;
 }
 
 }  // namespace sys

@@ -20,8 +20,6 @@ struct PrinterState {
   bool operator==(const PrinterState&) const = default;
 };
 extern PrinterState printerState;
-inline TextDevice& PrinterFile = printerState.PrinterFile;
-inline bool& PrinterAbort = printerState.PrinterAbort;
 
 // Start-up: sets PrinterFile up and opens it for output.
 void InitPrinter();

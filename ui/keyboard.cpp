@@ -23,32 +23,34 @@ pc::Regs KeyboardService(Byte service) {
 
 }  // namespace
 
-void GetKey() {
-  KeyCode = ReadConsoleKey();
-  KeyChar = KeyCode;
-  KeyExtended = KeyCode == kKeyExtendedPrefix;
-  if (KeyExtended) {
-    KeyCode = ReadConsoleKey();
-    KeyChar = KeyCode;
+Key GetKey() {
+  keyboardState.KeyCode = ReadConsoleKey();
+  keyboardState.KeyChar = keyboardState.KeyCode;
+  keyboardState.KeyExtended = keyboardState.KeyCode == kKeyExtendedPrefix;
+  if (keyboardState.KeyExtended) {
+    keyboardState.KeyCode = ReadConsoleKey();
+    keyboardState.KeyChar = keyboardState.KeyCode;
   }
-  EscPressed = !KeyExtended && KeyCode == kKeyEsc;
+  keyboardState.EscPressed = !keyboardState.KeyExtended && keyboardState.KeyCode == kKeyEsc;
+  return {keyboardState.KeyCode, keyboardState.KeyExtended};
 }
 
 bool PollKeyboard() {
-  KeyExtended = false;
+  keyboardState.KeyExtended = false;
   bool waiting = !KeyboardService(pc::bios::kCheckKey).zero;
   if (waiting) {
     pc::Regs key = KeyboardService(pc::bios::kReadKey);
-    KeyChar = key.al;
-    KeyCode = key.ah;
-    if (KeyChar == kKeyExtendedPrefix) {
-      KeyExtended = true;
+    keyboardState.KeyChar = key.al;
+    keyboardState.KeyCode = key.ah;
+    if (keyboardState.KeyChar == kKeyExtendedPrefix) {
+      keyboardState.KeyExtended = true;
     } else {
-      KeyCode = KeyChar;
+      keyboardState.KeyCode = keyboardState.KeyChar;
     }
   }
-  ShiftFlags = KeyboardService(pc::bios::kShiftFlags).al;
-  if (KeyChar == kKeyEsc && !KeyExtended) EscPressed = true;
+  keyboardState.ShiftFlags = KeyboardService(pc::bios::kShiftFlags).al;
+  if (keyboardState.KeyChar == kKeyEsc && !keyboardState.KeyExtended)
+    keyboardState.EscPressed = true;
   return waiting;
 }
 

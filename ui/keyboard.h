@@ -23,11 +23,6 @@ struct KeyboardState {
   bool operator==(const KeyboardState&) const = default;
 };
 extern KeyboardState keyboardState;
-inline Byte& KeyChar = keyboardState.KeyChar;
-inline Byte& KeyCode = keyboardState.KeyCode;
-inline bool& KeyExtended = keyboardState.KeyExtended;
-inline bool& EscPressed = keyboardState.EscPressed;
-inline Byte& ShiftFlags = keyboardState.ShiftFlags;
 
 // ShiftFlags bits.
 inline constexpr Byte kShiftRight = pc::kShiftRight;
@@ -105,9 +100,17 @@ inline constexpr Byte kScanCtrlPgDn = 118;
 inline constexpr Byte kScanCtrlHome = 119;
 inline constexpr Byte kScanCtrlPgUp = 132;
 
-// Waits for a key and sets the key globals; every call sets or clears
-// EscPressed.
-void GetKey();
+// A key as GetKey reads it: the character of an ordinary key, or the scan
+// code of an extended one.
+struct Key {
+  Byte Code = 0;
+  bool Extended = false;
+  bool operator==(const Key&) const = default;
+};
+
+// Waits for a key, sets the key globals and returns the key; every call
+// sets or clears EscPressed.
+Key GetKey();
 // Reads a waiting key, if any (true then), and samples ShiftFlags. Never
 // waits.
 bool PollKeyboard();

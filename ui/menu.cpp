@@ -38,7 +38,7 @@ void Widen(Byte& x2, int wanted) {
 
 Byte FirstFreeSlot() {
   for (Byte n = kFirstWindow; n <= kLastWindow; ++n) {
-    if (WindowTable[n].Kind == kWindowFree) return n;
+    if (windowState.WindowTable[n].Kind == WindowKind::kFree) return n;
   }
   WindowFailure("SetMenu - All Windows used up, can't draw Menu");
 }
@@ -61,7 +61,7 @@ void FitMenu(MenuRecord& menu) {
   }
   menu.Y2 = count >= kMenuPageItems ? static_cast<Byte>(menu.Y1 + kFitRowsPaged)
                                     : static_cast<Byte>(menu.Y1 + kFitRowsBase + count);
-  while (menu.Y2 > ScreenLines && menu.Y1 > 1) {
+  while (menu.Y2 > screenState.ScreenLines && menu.Y1 > 1) {
     --menu.Y1;
     --menu.Y2;
   }
@@ -74,11 +74,11 @@ void PlaceSubmenu(MenuRecord& menu) {
   FitMenu(menu);
 }
 
-void SetMenu(MenuRecord& menu, Byte attr, Byte style) {
+void SetMenu(MenuRecord& menu, Byte attr, Frame style) {
   RememberCursor();
-  CurrentWindow = FirstFreeSlot();
+  windowState.CurrentWindow = FirstFreeSlot();
   FitMenu(menu);
-  TextAttr = attr;
+  consoleState.TextAttr = attr;
   WindowSlot& slot = CurrentSlot();
   slot.MenuX1 = menu.X1;
   slot.MenuY1 = menu.Y1;
@@ -91,7 +91,7 @@ void SetMenu(MenuRecord& menu, Byte attr, Byte style) {
   slot.Selection = 1;
   slot.Top = 1;
   OpenTitledWindow(menu.X1, menu.Y1, menu.X2, menu.Y2, style);
-  TextAttr = attr;
+  consoleState.TextAttr = attr;
   Byte h = static_cast<Byte>(slot.MenuY2 - slot.MenuY1 + 1);
   WriteAt(kTextColumn, kTitleRow, menu.Title.substr(0, kMenuTitleMax));
   WriteAt(kTextColumn, static_cast<Byte>(h - 1), menu.Footer.substr(0, kMenuFooterMax));

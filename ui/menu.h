@@ -41,12 +41,11 @@ struct MenuState {
   bool operator==(const MenuState&) const = default;
 };
 extern MenuState menuState;
-inline std::array<Byte, kHotKeyTableSize>& HotKeys = menuState.HotKeys;
 
 // Opens the menu window in attr and frame style, draws its first page and
 // leaves it current with the cursor hidden. "SetMenu - All Windows used up,
 // can't draw Menu" and exit code 1 when no slot is free.
-void SetMenu(MenuRecord& menu, Byte attr, Byte style);
+void SetMenu(MenuRecord& menu, Byte attr, Frame style);
 // Runs the selection on the current window's menu: the item number, 0 for
 // Esc or 99 for F1. The window stays open; the selection is kept.
 Byte MenuChoice();

@@ -20,13 +20,13 @@ bool IsLetterOrDigit(Byte c) {
 }
 
 void Highlight(const WindowSlot& slot) {
-  TextAttr = SelectedAttr;
+  consoleState.TextAttr = paletteState.SelectedAttr;
   DrawMenuItem(slot.Selection, true);
 }
 
 // Acts on an extended key; true when it ends the selection.
 bool ExtendedKey(WindowSlot& slot) {
-  switch (KeyCode) {
+  switch (keyboardState.KeyCode) {
     case kScanHome:
       slot.Selection = slot.Top;
       break;
@@ -72,15 +72,16 @@ bool ExtendedKey(WindowSlot& slot) {
 
 // Acts on an ordinary key; true when it ends the selection.
 bool OrdinaryKey(WindowSlot& slot) {
-  if (KeyCode == kKeyEsc || KeyCode == kKeyEnter) {
+  if (keyboardState.KeyCode == kKeyEsc || keyboardState.KeyCode == kKeyEnter) {
     Highlight(slot);
     return true;
   }
-  if (!IsLetterOrDigit(KeyCode)) return false;
-  if (KeyCode >= 'a' && KeyCode <= 'z') KeyCode = static_cast<Byte>(KeyCode - 'a' + 'A');
+  if (!IsLetterOrDigit(keyboardState.KeyCode)) return false;
+  if (keyboardState.KeyCode >= 'a' && keyboardState.KeyCode <= 'z')
+    keyboardState.KeyCode = static_cast<Byte>(keyboardState.KeyCode - 'a' + 'A');
   int last = std::min(slot.Top + kLastOnPage, int{slot.ItemCount});
-  for (int k = slot.Top; k <= last && k < static_cast<int>(HotKeys.size()); ++k) {
-    if (HotKeys[k] == KeyCode) {
+  for (int k = slot.Top; k <= last && k < static_cast<int>(menuState.HotKeys.size()); ++k) {
+    if (menuState.HotKeys[k] == keyboardState.KeyCode) {
       slot.Selection = static_cast<Byte>(k);
       Highlight(slot);
       return true;
@@ -94,22 +95,22 @@ bool OrdinaryKey(WindowSlot& slot) {
 Byte MenuChoice() {
   WindowSlot& slot = CurrentSlot();
   HideCursor();
-  TextAttr = MenuAttr;
+  consoleState.TextAttr = paletteState.MenuAttr;
   if (slot.Selection < 1) slot.Selection = 1;
   slot.Top = static_cast<Byte>((slot.Selection - 1) / kMenuPageItems * kMenuPageItems + 1);
   DrawMenuPage();
   bool done = false;
   while (!done) {
-    TextAttr = SelectedAttr;
+    consoleState.TextAttr = paletteState.SelectedAttr;
     DrawMenuItem(slot.Selection, true);
     GetKey();
-    TextAttr = MenuAttr;
+    consoleState.TextAttr = paletteState.MenuAttr;
     DrawMenuItem(slot.Selection, false);
-    done = KeyExtended ? ExtendedKey(slot) : OrdinaryKey(slot);
+    done = keyboardState.KeyExtended ? ExtendedKey(slot) : OrdinaryKey(slot);
   }
   Byte result = slot.Selection;
-  if (EscPressed) result = kMenuEscape;
-  if (KeyExtended && KeyCode == kScanF1) result = kMenuHelp;
+  if (keyboardState.EscPressed) result = kMenuEscape;
+  if (keyboardState.KeyExtended && keyboardState.KeyCode == kScanF1) result = kMenuHelp;
   NormalCursor();
   return result;
 }

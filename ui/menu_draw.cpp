@@ -40,14 +40,14 @@ std::size_t ChooseHotKey(Byte item, const std::string& text) {
       char up = UpperLetter(text[i]);
       if (up == ' ' || up == '.') continue;
       bool taken = false;
-      for (Byte j = 1; j < item && j < HotKeys.size(); ++j) {
-        if (HotKeys[j] == static_cast<Byte>(up)) taken = true;
+      for (Byte j = 1; j < item && j < menuState.HotKeys.size(); ++j) {
+        if (menuState.HotKeys[j] == static_cast<Byte>(up)) taken = true;
       }
       if (!taken) p = i;
     }
   }
-  if (item < HotKeys.size()) {
-    HotKeys[item] = p == std::string::npos ? 0 : static_cast<Byte>(UpperLetter(text[p]));
+  if (item < menuState.HotKeys.size()) {
+    menuState.HotKeys[item] = p == std::string::npos ? 0 : static_cast<Byte>(UpperLetter(text[p]));
   }
   return p;
 }
@@ -70,16 +70,17 @@ void DrawMenuItem(Byte item, bool selected) {
   con::Write(Blanks(width - con::CursorColumn()));
   std::size_t p = ChooseHotKey(item, text);
   if (p == std::string::npos) return;
-  Byte saved = TextAttr;
-  Byte fg = selected ? static_cast<Byte>(HotKeyAttr >> kHighNibble) : HotKeyAttr & kForegroundMask;
-  TextAttr = static_cast<Byte>((TextAttr & kBackgroundBits) | fg);
+  Byte saved = consoleState.TextAttr;
+  Byte fg = selected ? static_cast<Byte>(paletteState.HotKeyAttr >> kHighNibble)
+                     : paletteState.HotKeyAttr & kForegroundMask;
+  consoleState.TextAttr = static_cast<Byte>((consoleState.TextAttr & kBackgroundBits) | fg);
   con::PlaceCursor(static_cast<int>(p) + 1 + kHotKeyOffset, row);
   con::Write(std::string(1, text[p]));
-  TextAttr = saved;
+  consoleState.TextAttr = saved;
 }
 
 void DrawMenuPage() {
-  HotKeys.fill(0);
+  menuState.HotKeys.fill(0);
   const WindowSlot& slot = CurrentSlot();
   for (int k = slot.Top; k < slot.Top + kMenuPageItems; ++k) {
     DrawMenuItem(static_cast<Byte>(k), false);

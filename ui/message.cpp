@@ -42,13 +42,13 @@ constexpr unsigned kNoticeMs = 500;
 
 void MessageBox(std::string_view s) {
   s = s.substr(0, kMessageBoxFit);
-  TextAttr = MessageBoxAttr;
+  consoleState.TextAttr = messageState.MessageBoxAttr;
   if (s.size() >= kLongMessage) {
     int half = static_cast<int>((s.size() + 1) / 2);
     OpenWindow(static_cast<Byte>(kCentre - half - 4), kLongTop,
-               static_cast<Byte>(kCentre + half + 3), kLongBottom, kFrameSingle);
+               static_cast<Byte>(kCentre + half + 3), kLongBottom, Frame::kSingle);
   } else {
-    OpenWindow(kShortLeft, kShortTop, kShortRight, kShortBottom, kFrameSingle);
+    OpenWindow(kShortLeft, kShortTop, kShortRight, kShortBottom, Frame::kSingle);
   }
   HideCursor();
   WriteAt(kTextColumn, kTextRow, s);
@@ -58,7 +58,7 @@ void MessageBox(std::string_view s) {
   CloseWindow();
 }
 
-void NoticeBox(Byte row, std::string_view s, Byte style) {
+void NoticeBox(Byte row, std::string_view s, Frame style) {
   s = s.substr(0, kNoticeFit);
   int half = static_cast<int>(s.size() / 2);
   int pad = s.size() % 2 == 1 ? kNoticePadOdd : kNoticePadEven;
@@ -68,8 +68,8 @@ void NoticeBox(Byte row, std::string_view s, Byte style) {
 }
 
 void ShowNotice(std::string_view s, Byte attr) {
-  TextAttr = attr;
-  NoticeBox(kNoticeRow, s, kFrameSingle);
+  consoleState.TextAttr = attr;
+  NoticeBox(kNoticeRow, s, Frame::kSingle);
   HideCursor();
   pc::Delay(kNoticeMs);
 }

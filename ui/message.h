@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "pc/types.h"
+#include "ui/window.h"
 
 namespace ui {
 
@@ -15,7 +16,6 @@ struct MessageState {
   bool operator==(const MessageState&) const = default;
 };
 extern MessageState messageState;
-inline Byte& MessageBoxAttr = messageState.MessageBoxAttr;
 
 // Release markers in a version text (code page 437 beta and alpha).
 inline constexpr char kBetaMarker = static_cast<char>(225);
@@ -26,7 +26,7 @@ inline constexpr char kAlphaMarker = static_cast<char>(224);
 void MessageBox(std::string_view s);
 // Opens a one-line box of the style around screen row `row` with s (at most
 // 76 characters) in TextAttr; the box stays open and current.
-void NoticeBox(Byte row, std::string_view s, Byte style);
+void NoticeBox(Byte row, std::string_view s, Frame style);
 // NoticeBox on row 13 in attr, single frame, then 500 ms; the caller closes
 // it with CloseWindow.
 void ShowNotice(std::string_view s, Byte attr);

@@ -59,8 +59,8 @@ void WaitForKeyOrChanges() {
 void DrawTitleBar(std::string_view name, std::string_view version) {
   name = Cut(name, kTitleNameMax);
   version = Cut(version, kVersionMax);
-  PaintBackdrop(MainAttr, kBackdropChar);
-  TextAttr = MainAttr;
+  PaintBackdrop(paletteState.MainAttr, kBackdropChar);
+  consoleState.TextAttr = paletteState.MainAttr;
   ClearArea(1, 1, kScreenColumns, 1);
   WriteCentered(1, name);
   std::string mark(1, 'v');
@@ -75,18 +75,18 @@ void ShowSplash(bool wait, std::string_view name, std::string_view subtitle,
   copyright = Cut(copyright, kSplashTextMax);
   version = Cut(version, kSplashTextMax);
   Byte v = subtitle.empty() ? kVersionRowPlain : kVersionRowSubtitled;
-  con::SetViewport(1, 1, kScreenColumns, ScreenLines);
-  PaintBackdrop(MainAttr, kBackdropChar);
+  con::SetViewport(1, 1, kScreenColumns, screenState.ScreenLines);
+  PaintBackdrop(paletteState.MainAttr, kBackdropChar);
   HideCursor();
   int half = std::min(static_cast<int>(std::max(copyright.size(), name.size()) / 2) + kHalfMargin,
                       kMaxHalf);
-  int mid = ScreenLines / 2;
-  TextAttr = MenuAttr;
+  int mid = screenState.ScreenLines / 2;
+  consoleState.TextAttr = paletteState.MenuAttr;
   std::string_view label = ReleaseLabel(version);
   // A labelled box has a row for the label; a plain one does without it.
   int bottom = label.empty() ? mid + v - 1 : mid + v;
   OpenWindow(static_cast<Byte>(kCentre - half), static_cast<Byte>(mid - kBoxAboveMid),
-             static_cast<Byte>(half + kCentre), static_cast<Byte>(bottom), kFrameNone);
+             static_cast<Byte>(half + kCentre), static_cast<Byte>(bottom), Frame::kNone);
   if (!label.empty()) WriteCentered(static_cast<Byte>(v + 1), label);
   Byte h = CurrentSlot().Height;
   WriteCentered(kNameRow, name);

@@ -105,7 +105,7 @@ void SetCursorShape(CursorLines lines) {
 // keeps its 25 lines.
 void SetFontLines() {
   pc::con::SetTextMode(pc::kModeText80Color | pc::kEightLineFont);
-  ScreenLines = static_cast<Byte>(pc::ScreenRows());
+  screenState.ScreenLines = static_cast<Byte>(pc::ScreenRows());
   HideCursor();
 }
 
@@ -120,14 +120,14 @@ Byte VideoKind() {
 
 void DetectDisplay() {
   Byte kind = VideoKind();
-  ColorDisplay = kind == kVideoCga || kind == kVideoEgaColor ||
-                 kind == kVideoVgaColor || kind == kVideoMcgaColor;
-  VideoSegment = ColorDisplay ? pc::kColorSegment : pc::kMonoSegment;
+  screenState.ColorDisplay = kind == kVideoCga || kind == kVideoEgaColor ||
+                             kind == kVideoVgaColor || kind == kVideoMcgaColor;
+  screenState.VideoSegment = screenState.ColorDisplay ? pc::kColorSegment : pc::kMonoSegment;
 }
 
 void SetScreenLines() {
-  if (!UseExtendedLines) {
-    ScreenLines = kLines25;
+  if (!screenState.UseExtendedLines) {
+    screenState.ScreenLines = kLines25;
     return;
   }
   Byte kind = VideoKind();
@@ -135,7 +135,7 @@ void SetScreenLines() {
       kind == kVideoVgaMono || kind == kVideoVgaColor) {
     SetFontLines();
   } else {
-    ScreenLines = kLines25;
+    screenState.ScreenLines = kLines25;
   }
 }
 

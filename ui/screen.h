@@ -48,14 +48,8 @@ struct ScreenState {
   bool operator==(const ScreenState&) const = default;
 };
 extern ScreenState screenState;
-inline Word& VideoSegment = screenState.VideoSegment;
-inline bool& ColorDisplay = screenState.ColorDisplay;
-inline Byte& ScreenLines = screenState.ScreenLines;
-inline Byte& StartupMode = screenState.StartupMode;
-inline bool& UseExtendedLines = screenState.UseExtendedLines;
-inline bool& ColorPalettesInUse = screenState.ColorPalettesInUse;
 // Current attribute of every write: the console layer's own.
-using pc::con::TextAttr;
+using pc::con::consoleState;
 
 // A far address: segment 0xB000 or 0xB800 with a byte offset into that
 // video memory, or segment 0 with an offset into `memory` (ordinary memory).

@@ -34,23 +34,23 @@ void ShowLoading() {
 void InitScreen() {
   pc::AddExitStep(&ExitScreen);
   ShowLoading();
-  con::BreakChecked = false;
-  con::WritesToVideo = true;
-  con::SnowSuppressed = true;
-  ScreenLines = kStartLines;
-  StartupMode = static_cast<Byte>(con::CurrentTextMode() & kModeNumberMask);
+  con::consoleState.BreakChecked = false;
+  con::consoleState.WritesToVideo = true;
+  con::consoleState.SnowSuppressed = true;
+  screenState.ScreenLines = kStartLines;
+  screenState.StartupMode = static_cast<Byte>(con::CurrentTextMode() & kModeNumberMask);
   DetectDisplay();
   if (IsExtendedLinesParam(pc::ProgramParam(1)) || IsExtendedLinesParam(pc::ProgramParam(2))) {
-    UseExtendedLines = true;
+    screenState.UseExtendedLines = true;
     SetScreenLines();
   }
-  ColorPalettesInUse = ColorDisplay;
+  screenState.ColorPalettesInUse = screenState.ColorDisplay;
   NormalCursor();
 }
 
 void ExitScreen() {
   pc::RemoveExitStep(&ExitScreen);
-  if (StartupMode != con::CurrentTextMode()) con::SetTextMode(StartupMode);
+  if (screenState.StartupMode != con::CurrentTextMode()) con::SetTextMode(screenState.StartupMode);
   con::PlaceCursor(1, kExitRow);
 }
 

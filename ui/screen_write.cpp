@@ -28,7 +28,7 @@ void WriteAtColumn(int x, int y, std::string_view s) {
 }  // namespace
 
 void PaintBackdrop(Byte attr, Byte ch) {
-  if (!ColorDisplay) {
+  if (!screenState.ColorDisplay) {
     attr = kMonoBackdropAttr;
     ch = kMonoBackdropChar;
   }
@@ -37,7 +37,7 @@ void PaintBackdrop(Byte attr, Byte ch) {
     image[i] = ch;
     image[i + 1] = attr;
   }
-  MoveVideo(MemoryAddr(image), VideoAddr(VideoSegment, 0),
+  MoveVideo(MemoryAddr(image), VideoAddr(screenState.VideoSegment, 0),
             static_cast<Word>(image.size()));
 }
 
@@ -46,16 +46,16 @@ void ClearArea(Byte x1, Byte y1, Byte x2, Byte y2) {
   con::Rect vp = con::Viewport();
   // An invalid rectangle leaves the viewport as it was: clear nothing then.
   if (vp.x1 == x1 && vp.y1 == y1 && vp.x2 == x2 && vp.y2 == y2) con::ClearViewport();
-  con::SetViewport(1, 1, kScreenColumns, ScreenLines);
+  con::SetViewport(1, 1, kScreenColumns, screenState.ScreenLines);
 }
 
 void SetColors(Byte fg, Byte bg) {
-  if (ColorPalettesInUse && ColorDisplay) {
+  if (screenState.ColorPalettesInUse && screenState.ColorDisplay) {
     con::SetForeground(fg);
     con::SetBackground(bg);
     return;
   }
-  TextAttr = fg == 0 ? kMonoInverse : kMonoBright;
+  consoleState.TextAttr = fg == 0 ? kMonoInverse : kMonoBright;
 }
 
 void PokeText(Byte x, Byte y, std::string_view s) {
@@ -66,9 +66,9 @@ void PokeText(Byte x, Byte y, std::string_view s) {
   std::array<Byte, kPokeMax * kBytesPerCell> cells;
   for (std::size_t i = 0; i < s.size(); ++i) {
     cells[i * kBytesPerCell] = static_cast<Byte>(s[i]);
-    cells[i * kBytesPerCell + 1] = TextAttr;
+    cells[i * kBytesPerCell + 1] = consoleState.TextAttr;
   }
-  MoveVideo(MemoryAddr(cells), VideoAddr(VideoSegment, CellOffset(x, y)),
+  MoveVideo(MemoryAddr(cells), VideoAddr(screenState.VideoSegment, CellOffset(x, y)),
             static_cast<Word>(s.size() * kBytesPerCell));
 }
 

@@ -47,13 +47,13 @@ void Sweep(int start, int stop, int step, unsigned toneMs) {
 }  // namespace
 
 void Beep(std::uint16_t hz) {
-  if (!SoundOn) return;
+  if (!soundState.SoundOn) return;
   Tone(hz, kBeepMs);
 }
 
 void SweepTone(std::int16_t start, std::int16_t stop, std::int16_t step,
                std::int16_t toneMs, std::int16_t count, std::int16_t pauseMs) {
-  if (!SoundOn) return;
+  if (!soundState.SoundOn) return;
   // A negative step would never reach the end: its size is used.
   int stride = step == 0 ? 1 : std::abs(static_cast<int>(step));
   for (int i = 0; i < count; ++i) {
@@ -63,8 +63,8 @@ void SweepTone(std::int16_t start, std::int16_t stop, std::int16_t step,
 }
 
 void PlayChime() {
-  if (!SoundOn) return;
-  for (std::uint16_t hz : ChimeTones) {
+  if (!soundState.SoundOn) return;
+  for (std::uint16_t hz : soundState.ChimeTones) {
     Tone(hz, kChimeToneMs);
     pc::Delay(kChimePauseMs);
   }

@@ -13,8 +13,6 @@ struct SoundState {
   bool operator==(const SoundState&) const = default;
 };
 extern SoundState soundState;
-inline bool& SoundOn = soundState.SoundOn;
-inline std::array<std::uint16_t, 3>& ChimeTones = soundState.ChimeTones;
 
 // Tone of hz for 50 ms.
 void Beep(std::uint16_t hz);

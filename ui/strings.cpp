@@ -25,7 +25,7 @@ bool IsTrimmed(char c) { return c == '\0' || c == '\t' || c == ' '; }
 
 }  // namespace
 
-void InitStrings() { SettingsChanged = false; }
+void InitStrings() { stringsState.SettingsChanged = false; }
 
 Word ColorPart(Byte attr, bool foreground) {
   return foreground ? static_cast<Word>(attr & kLowNibble)

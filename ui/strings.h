@@ -22,7 +22,6 @@ struct StringsState {
   bool operator==(const StringsState&) const = default;
 };
 extern StringsState stringsState;
-inline bool& SettingsChanged = stringsState.SettingsChanged;
 void InitStrings();
 
 // Foreground nibble of attr, or attr >> 4 (background with blink bit).

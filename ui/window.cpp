@@ -20,7 +20,9 @@ constexpr int kFailureExitCode = 1;
 
 }  // namespace
 
-WindowSlot& CurrentSlot() { return WindowTable[CurrentWindow % kWindowSlots]; }
+WindowSlot& CurrentSlot() {
+  return windowState.WindowTable[windowState.CurrentWindow % kWindowSlots];
+}
 
 Word SaveBufferSize(Byte x1, Byte y1, Byte x2, Byte y2) {
   Word rows = static_cast<Word>(y2 - y1 + 2);
@@ -30,35 +32,36 @@ Word SaveBufferSize(Byte x1, Byte y1, Byte x2, Byte y2) {
 
 void InitWindows() {
   for (Byte n = kFirstWindow; n <= kLastWindow; ++n) {
-    WindowTable[n].Kind = kWindowFree;
-    WindowTable[n].SaveBuffer.reset();
+    windowState.WindowTable[n].Kind = WindowKind::kFree;
+    windowState.WindowTable[n].SaveBuffer.reset();
   }
-  WindowSlot& base = WindowTable[kBaseWindow];
+  WindowSlot& base = windowState.WindowTable[kBaseWindow];
   base.X1 = 1;
   base.Y1 = 1;
   base.X2 = kScreenColumns;
-  base.Y2 = ScreenLines;
+  base.Y2 = screenState.ScreenLines;
   base.Width = static_cast<Byte>(base.X2 - base.X1 + 2);
   base.Height = static_cast<Byte>(base.Y2 - base.Y1 + 1);
   base.CursorX = static_cast<Byte>(con::CursorColumn());
   base.CursorY = static_cast<Byte>(con::CursorRow());
-  base.Kind = kWindowBase;
-  base.Attr = TextAttr;
-  CurrentWindow = kBaseWindow;
-  AnyWindowOpened = false;
+  base.Kind = WindowKind::kBase;
+  base.Attr = consoleState.TextAttr;
+  windowState.CurrentWindow = kBaseWindow;
+  windowState.AnyWindowOpened = false;
   pc::AddExitStep(&ExitWindows);
 }
 
 void ExitWindows() {
   pc::RemoveExitStep(&ExitWindows);
-  if (AnyWindowOpened && WindowTable[kFirstWindow].Kind != kWindowFree) {
+  if (windowState.AnyWindowOpened &&
+      windowState.WindowTable[kFirstWindow].Kind != WindowKind::kFree) {
     GotoWindow(kFirstWindow);
     CloseWindow();
   }
-  const WindowSlot& base = WindowTable[kBaseWindow];
-  con::SetViewport(1, 1, kScreenColumns, ScreenLines);
+  const WindowSlot& base = windowState.WindowTable[kBaseWindow];
+  con::SetViewport(1, 1, kScreenColumns, screenState.ScreenLines);
   con::PlaceCursor(base.CursorX, base.CursorY);
-  TextAttr = base.Attr;
+  consoleState.TextAttr = base.Attr;
 }
 
 void WindowFailure(std::string_view message) {

@@ -22,23 +22,18 @@ inline constexpr Byte kBaseWindow = 0;
 inline constexpr Byte kFirstWindow = 1;
 inline constexpr Byte kLastWindow = 9;
 
-// Slot kinds.
-inline constexpr Byte kWindowFree = 0;
-inline constexpr Byte kWindowBase = 1;
-inline constexpr Byte kWindowSaved = 2;
+// Slot kinds: free, the base level, a window that saved what lies under it.
+enum class WindowKind : Byte { kFree, kBase, kSaved };
 
-// Frame styles.
-inline constexpr Byte kFrameNone = 0;
-inline constexpr Byte kFrameSingle = 1;
-inline constexpr Byte kFrameDouble = 2;
-inline constexpr Byte kFrameDoubleSingle = 3;  // double frame, single dividers
+// Frame styles (kDoubleSingle: a double frame with single dividers).
+enum class Frame : Byte { kNone, kSingle, kDouble, kDoubleSingle };
 
 // Menu capacity kept in a slot.
 inline constexpr Byte kMaxMenuItems = 36;
 inline constexpr std::size_t kMenuTextMax = 60;
 
 struct WindowSlot {
-  Byte Kind = kWindowFree;
+  WindowKind Kind = WindowKind::kFree;
   // Rectangle in absolute screen coordinates, frame included.
   Byte X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
   Byte Width = 0;   // X2 - X1 + 2
@@ -81,10 +76,6 @@ struct WindowState {
   bool operator==(const WindowState&) const = default;
 };
 extern WindowState windowState;
-inline std::array<WindowSlot, kWindowSlots>& WindowTable = windowState.WindowTable;
-inline Byte& CurrentWindow = windowState.CurrentWindow;
-inline bool& AnyWindowOpened = windowState.AnyWindowOpened;
-inline FrameCharSet& FrameChars = windowState.FrameChars;
 
 // The slot CurrentWindow names.
 WindowSlot& CurrentSlot();
@@ -101,29 +92,29 @@ void ExitWindows();
 // Framed window with shadow in TextAttr; becomes current, viewport is the
 // rectangle, cursor hidden at window-relative (4, 2). "Window Overflow"
 // and exit code 1 when nine windows are open.
-void OpenWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte style);
+void OpenWindow(Byte x1, Byte y1, Byte x2, Byte y2, Frame style);
 // Saves and records like OpenWindow but neither clears, frames nor shadows.
 void OpenPanel(Byte x1, Byte y1, Byte x2, Byte y2);
 // OpenWindow plus divider lines on rows 3 and Height - 2; cursor to (4, 4).
-void OpenTitledWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte style);
+void OpenTitledWindow(Byte x1, Byte y1, Byte x2, Byte y2, Frame style);
 // Restores the cells under the current window, frees the slot and makes the
 // slot below it current (the base level restores the start-up TextAttr).
 void CloseWindow();
 // Makes open slot n current without drawing; TextAttr unchanged.
 void GotoWindow(Byte n);
 // Records the rectangle in slot CurrentWindow and makes it the viewport.
-void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte kind);
+void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, WindowKind kind);
 // Stores the console cursor as the current slot's window-relative cursor.
 void RememberCursor();
 // CurrentWindow := the lowest free slot 1-9.
 void FindFreeWindow();
 
 // Frame on the border cells of the rectangle in TextAttr.
-void DrawFrame(Byte x1, Byte y1, Byte x2, Byte y2, Byte style);
+void DrawFrame(Byte x1, Byte y1, Byte x2, Byte y2, Frame style);
 // DrawFrame plus divider lines on rows y1 + 2 and y2 - 2.
-void DrawDividedFrame(Byte x1, Byte y1, Byte x2, Byte y2, Byte style);
-// Loads FrameChars for styles 0-3; any other style leaves them.
-void SetFrameChars(Byte style);
+void DrawDividedFrame(Byte x1, Byte y1, Byte x2, Byte y2, Frame style);
+// Loads FrameChars for the style; a value outside the four leaves them.
+void SetFrameChars(Frame style);
 // Darkens one cell of colour text memory, read through the BIOS.
 void ShadowCell(Byte x, Byte y);
 

@@ -32,10 +32,10 @@ void Put(int x, int y, const std::string& s) {
   WriteAt(static_cast<Byte>(x), static_cast<Byte>(y), s);
 }
 
-void FullScreen() { con::SetViewport(1, 1, kScreenColumns, ScreenLines); }
+void FullScreen() { con::SetViewport(1, 1, kScreenColumns, screenState.ScreenLines); }
 
 void ReselectCurrent() {
-  if (CurrentWindow > kBaseWindow) GotoWindow(CurrentWindow);
+  if (windowState.CurrentWindow > kBaseWindow) GotoWindow(windowState.CurrentWindow);
 }
 
 Byte ShadowAttr(Byte attr) {
@@ -45,14 +45,15 @@ Byte ShadowAttr(Byte attr) {
 
 }  // namespace
 
-void SetFrameChars(Byte style) {
-  if (style < kFrameStyles.size()) FrameChars = kFrameStyles[style];
+void SetFrameChars(Frame style) {
+  const auto n = static_cast<std::size_t>(style);
+  if (n < kFrameStyles.size()) windowState.FrameChars = kFrameStyles[n];
 }
 
-void DrawFrame(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
+void DrawFrame(Byte x1, Byte y1, Byte x2, Byte y2, Frame style) {
   FullScreen();
   SetFrameChars(style);
-  const FrameCharSet& f = FrameChars;
+  const FrameCharSet& f = windowState.FrameChars;
   Put(x1, y1, Chars(f.TopLeft, 1));
   Put(x1, y2, Chars(f.BottomLeft, 1));
   for (int y = y1 + 1; y < y2; ++y) Put(x1, y, Chars(f.Side, 1));
@@ -65,10 +66,10 @@ void DrawFrame(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
   ReselectCurrent();
 }
 
-void DrawDividedFrame(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
+void DrawDividedFrame(Byte x1, Byte y1, Byte x2, Byte y2, Frame style) {
   DrawFrame(x1, y1, x2, y2, style);
   FullScreen();
-  const FrameCharSet& f = FrameChars;
+  const FrameCharSet& f = windowState.FrameChars;
   std::string divider = Chars(f.DividerLeft, 1);
   divider += Chars(f.Divider, x2 - x1 - 1);
   divider += Chars(f.DividerRight, 1);
@@ -78,7 +79,7 @@ void DrawDividedFrame(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
 }
 
 void ShadowCell(Byte x, Byte y) {
-  if (x == 0 || x > kScreenColumns || y == 0 || y > ScreenLines) return;
+  if (x == 0 || x > kScreenColumns || y == 0 || y > screenState.ScreenLines) return;
   pc::Regs r;
   r.ah = pc::bios::kSetCursorPos;
   r.bh = 0;

@@ -18,6 +18,9 @@ Byte Reversed(Byte attr) {
 }
 }  // namespace
 
-Byte SelectedLinkAttr() { return StatusAttr != HelpAttr ? StatusAttr : Reversed(HelpAttr); }
+Byte SelectedLinkAttr() {
+  return paletteState.StatusAttr != paletteState.HelpAttr ? paletteState.StatusAttr
+                                                          : Reversed(paletteState.HelpAttr);
+}
 
 }  // namespace ui

@@ -1,6 +1,6 @@
-// The ten attribute globals every screen draws with. The palette sets that
-// fill them belong to the application; the window, menu and message
-// routines and the screens below the application read them from here.
+// The attribute globals the window, menu and message routines and the
+// screens below the application draw with. The palette sets that fill them,
+// and the scoreboard's two score colours, belong to the application.
 #pragma once
 #include "pc/types.h"
 
@@ -11,8 +11,6 @@ using pc::Byte;
 struct PaletteState {
   // Initial values are those of the default colour palette.
   Byte MainAttr = 0x1F;
-  Byte VisitorScoreAttr = 0x1E;
-  Byte HomeScoreAttr = 0x1B;
   Byte MenuAttr = 0x4F;
   Byte SelectedAttr = 0x0E;
   Byte HotKeyAttr = 0xBB;  // low nibble: normal items; high nibble: selected
@@ -23,16 +21,6 @@ struct PaletteState {
   bool operator==(const PaletteState&) const = default;
 };
 extern PaletteState paletteState;
-inline Byte& MainAttr = paletteState.MainAttr;
-inline Byte& VisitorScoreAttr = paletteState.VisitorScoreAttr;
-inline Byte& HomeScoreAttr = paletteState.HomeScoreAttr;
-inline Byte& MenuAttr = paletteState.MenuAttr;
-inline Byte& SelectedAttr = paletteState.SelectedAttr;
-inline Byte& HotKeyAttr = paletteState.HotKeyAttr;
-inline Byte& StatusAttr = paletteState.StatusAttr;
-inline Byte& HelpAttr = paletteState.HelpAttr;
-inline Byte& PanelAttr = paletteState.PanelAttr;
-inline Byte& PanelAccentAttr = paletteState.PanelAccentAttr;
 
 // The selected link of a help window: StatusAttr, or, where that is the help
 // window's own colour (the monochrome set, for one) and the link would not

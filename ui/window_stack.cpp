@@ -32,7 +32,7 @@ enum class Direction { kSave, kRestore };
 SavedArea AreaOf(const WindowSlot& slot, Direction direction) {
   const int bottom = direction == Direction::kSave ? slot.Y2 + kShadowRows : slot.SavedBottom;
   return {slot.X1, slot.Y1, std::min(slot.X2 + kShadowColumns, int{kScreenColumns}),
-          std::min(bottom, int{ScreenLines})};
+          std::min(bottom, int{screenState.ScreenLines})};
 }
 
 // One MoveVideo per row between video memory and the slot's buffer.
@@ -45,8 +45,8 @@ void CopyArea(WindowSlot& slot, Direction direction) {
   std::size_t offset = 0;
   for (int y = area.top; y <= area.bottom && rowBytes > 0; ++y, offset += rowBytes) {
     if (offset >= buffer.size()) break;
-    FarAddr video =
-        VideoAddr(VideoSegment, CellOffset(static_cast<Byte>(area.left), static_cast<Byte>(y)));
+    FarAddr video = VideoAddr(screenState.VideoSegment,
+                              CellOffset(static_cast<Byte>(area.left), static_cast<Byte>(y)));
     FarAddr memory = MemoryAddr(buffer, offset);
     Word count = static_cast<Word>(std::min(rowBytes, buffer.size() - offset));
     if (direction == Direction::kSave) {
@@ -65,7 +65,7 @@ void SaveAndRecord(Byte x1, Byte y1, Byte x2, Byte y2) {
   FindFreeWindow();
   WindowSlot& slot = CurrentSlot();
   slot.SaveBuffer.emplace(SaveBufferSize(x1, y1, x2, y2));
-  SetWindow(x1, y1, x2, y2, kWindowSaved);
+  SetWindow(x1, y1, x2, y2, WindowKind::kSaved);
   CopyArea(slot, Direction::kSave);
 }
 
@@ -73,7 +73,7 @@ void SaveAndRecord(Byte x1, Byte y1, Byte x2, Byte y2) {
 // the bottom part when there is a row below, the right part when both of its
 // columns fit on the screen.
 void DrawShadow(Byte x1, Byte y1, Byte x2, Byte y2) {
-  if (y2 + kShadowRows <= ScreenLines) {
+  if (y2 + kShadowRows <= screenState.ScreenLines) {
     for (int x = x1 + kShadowColumns; x <= x2 + kShadowColumns; ++x)
       ShadowCell(static_cast<Byte>(x), static_cast<Byte>(y2 + kShadowRows));
   }
@@ -101,20 +101,21 @@ void RememberCursor() {
 
 void FindFreeWindow() {
   for (Byte n = kFirstWindow; n <= kLastWindow; ++n) {
-    if (WindowTable[n].Kind == kWindowFree) {
-      CurrentWindow = n;
+    if (windowState.WindowTable[n].Kind == WindowKind::kFree) {
+      windowState.CurrentWindow = n;
       return;
     }
   }
   WindowFailure("Window Overflow");
 }
 
-void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte kind) {
+void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, WindowKind kind) {
   WindowSlot& slot = CurrentSlot();
-  if (slot.Kind != kWindowFree) {
-    WindowFailure("SetWindow - Tried to re-use Window " + std::to_string(CurrentWindow));
+  if (slot.Kind != WindowKind::kFree) {
+    WindowFailure("SetWindow - Tried to re-use Window " +
+                  std::to_string(windowState.CurrentWindow));
   }
-  AnyWindowOpened = true;
+  windowState.AnyWindowOpened = true;
   slot.Kind = kind;
   slot.X1 = x1;
   slot.Y1 = y1;
@@ -122,13 +123,13 @@ void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte kind) {
   slot.Y2 = y2;
   slot.Width = static_cast<Byte>(x2 - x1 + 2);
   slot.Height = static_cast<Byte>(y2 - y1 + 1);
-  slot.Attr = TextAttr;
+  slot.Attr = consoleState.TextAttr;
   con::SetViewport(x1, y1, x2, y2);
   slot.CursorX = kStartCursorX;
   slot.CursorY = kStartCursorY;
 }
 
-void OpenWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
+void OpenWindow(Byte x1, Byte y1, Byte x2, Byte y2, Frame style) {
   SaveAndRecord(x1, y1, x2, y2);
   con::ClearViewport();
   DrawFrame(x1, y1, x2, y2, style);
@@ -141,39 +142,39 @@ void OpenPanel(Byte x1, Byte y1, Byte x2, Byte y2) {
   con::PlaceCursor(kStartCursorX, kStartCursorY);
 }
 
-void OpenTitledWindow(Byte x1, Byte y1, Byte x2, Byte y2, Byte style) {
+void OpenTitledWindow(Byte x1, Byte y1, Byte x2, Byte y2, Frame style) {
   OpenWindow(x1, y1, x2, y2, style);
   DrawDividedFrame(x1, y1, x2, y2, style);
   con::PlaceCursor(kStartCursorX, kTitledCursorY);
 }
 
 void CloseWindow() {
-  if (CurrentWindow == kBaseWindow || CurrentWindow > kLastWindow) return;
-  Byte c = CurrentWindow;
-  WindowSlot& slot = WindowTable[c];
-  if (slot.Kind == kWindowSaved) {
+  if (windowState.CurrentWindow == kBaseWindow || windowState.CurrentWindow > kLastWindow) return;
+  Byte c = windowState.CurrentWindow;
+  WindowSlot& slot = windowState.WindowTable[c];
+  if (slot.Kind == WindowKind::kSaved) {
     CopyArea(slot, Direction::kRestore);
     slot.SaveBuffer.reset();
   }
-  slot.Kind = kWindowFree;
+  slot.Kind = WindowKind::kFree;
   Byte below = static_cast<Byte>(c - 1);
-  if (below > kBaseWindow && WindowTable[below].Kind != kWindowFree) {
+  if (below > kBaseWindow && windowState.WindowTable[below].Kind != WindowKind::kFree) {
     GotoWindow(below);
     return;
   }
-  CurrentWindow = below;
-  const WindowSlot& next = WindowTable[below];
+  windowState.CurrentWindow = below;
+  const WindowSlot& next = windowState.WindowTable[below];
   SelectSlot(next);
-  TextAttr = next.Attr;
+  consoleState.TextAttr = next.Attr;
 }
 
 void GotoWindow(Byte n) {
-  if (n > kLastWindow || WindowTable[n].Kind == kWindowFree) {
+  if (n > kLastWindow || windowState.WindowTable[n].Kind == WindowKind::kFree) {
     WindowFailure("GotoWindow - Invalid Window Number " + std::to_string(n));
   }
   RememberCursor();
-  CurrentWindow = n;
-  SelectSlot(WindowTable[n]);
+  windowState.CurrentWindow = n;
+  SelectSlot(windowState.WindowTable[n]);
 }
 
 }  // namespace ui

@@ -36,10 +36,10 @@ constexpr char kUpArrow = 24, kDownArrow = 25;
 constexpr std::string_view kUsage = "TORVELIN shows a text file: TORVELIN QVANE.DOC";
 constexpr std::string_view kCutNote = "(The rest of this file is too long to be shown.)";
 
-Byte TextRows() { return static_cast<Byte>(ui::ScreenLines - 2); }
+Byte TextRows() { return static_cast<Byte>(ui::screenState.ScreenLines - 2); }
 
 std::size_t LastTop() {
-  return Lines.size() > TextRows() ? Lines.size() - TextRows() : 0;
+  return viewerState.Lines.size() > TextRows() ? viewerState.Lines.size() - TextRows() : 0;
 }
 
 // Reads the file into Lines. A failed open ends the program after the
@@ -55,56 +55,62 @@ bool ReadFile(std::string_view name) {
   }
   sys::CloseFile(f);
   if (code != 0) {
-    sys::IOError = code;
+    sys::ioErrorState.IOError = code;
     sys::ReportIOError();
     return false;
   }
-  Lines = SplitLines(text);
-  Cut = size > kMaxFileBytes;
-  if (Cut) Lines.emplace_back(kCutNote);
+  viewerState.Lines = SplitLines(text);
+  viewerState.Cut = size > kMaxFileBytes;
+  if (viewerState.Cut) viewerState.Lines.emplace_back(kCutNote);
   return true;
 }
 
 std::string Visible(const std::string& line) {
-  std::string part = Left < line.size() ? line.substr(Left, kTextWidth) : std::string();
+  std::string part =
+      viewerState.Left < line.size() ? line.substr(viewerState.Left, kTextWidth) : std::string();
   return ui::PadRight(part, kTextWidth, ' ');
 }
 
 void DrawFrameText(Byte frame) {
-  ui::TextAttr = frame;
-  ui::DrawFrame(1, 1, ui::kScreenColumns, ui::ScreenLines, ui::kFrameDouble);
+  ui::consoleState.TextAttr = frame;
+  ui::DrawFrame(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::Frame::kDouble);
   // The name is cut to fit between the corners.
   std::string title(1, ' ');
-  title += std::string_view(FileName).substr(0, kTextWidth - 2);
+  title += std::string_view(viewerState.FileName).substr(0, kTextWidth - 2);
   title += ' ';
   ui::PokeText(static_cast<Byte>((ui::kScreenColumns - title.size()) / 2 + 1), 1, title);
   std::string keys = std::string(" ") + kUpArrow + kDownArrow + " PgUp PgDn Home End  Esc=Exit ";
-  ui::PokeText(3, ui::ScreenLines, keys);
+  ui::PokeText(3, ui::screenState.ScreenLines, keys);
 }
 
 void DrawPosition(Byte frame) {
-  ui::TextAttr = frame;
-  std::size_t last = std::min(Lines.size(), Top + TextRows());
-  std::string where = " Line " + ui::IntToStr(static_cast<std::int32_t>(Lines.empty() ? 0 : Top + 1)) +
-                      "-" + ui::IntToStr(static_cast<std::int32_t>(last)) + " of " +
-                      ui::IntToStr(static_cast<std::int32_t>(Lines.size())) + " ";
-  std::string edge(kPositionWidth, static_cast<char>(ui::FrameChars.Edge));
-  ui::PokeText(static_cast<Byte>(ui::kScreenColumns - 1 - edge.size()), ui::ScreenLines, edge);
-  ui::PokeText(static_cast<Byte>(ui::kScreenColumns - 1 - where.size()), ui::ScreenLines, where);
+  ui::consoleState.TextAttr = frame;
+  std::size_t last = std::min(viewerState.Lines.size(), viewerState.Top + TextRows());
+  std::string where =
+      " Line " +
+      ui::IntToStr(static_cast<std::int32_t>(viewerState.Lines.empty() ? 0 : viewerState.Top + 1)) +
+      "-" + ui::IntToStr(static_cast<std::int32_t>(last)) + " of " +
+      ui::IntToStr(static_cast<std::int32_t>(viewerState.Lines.size())) + " ";
+  std::string edge(kPositionWidth, static_cast<char>(ui::windowState.FrameChars.Edge));
+  ui::PokeText(static_cast<Byte>(ui::kScreenColumns - 1 - edge.size()), ui::screenState.ScreenLines,
+               edge);
+  ui::PokeText(static_cast<Byte>(ui::kScreenColumns - 1 - where.size()),
+               ui::screenState.ScreenLines, where);
 }
 
 void DrawPage(Byte text, Byte frame) {
-  ui::TextAttr = text;
+  ui::consoleState.TextAttr = text;
   for (Byte row = 0; row < TextRows(); ++row) {
-    std::size_t n = Top + row;
-    ui::PokeText(kTextLeft, static_cast<Byte>(row + 2), Visible(n < Lines.size() ? Lines[n] : ""));
+    std::size_t n = viewerState.Top + row;
+    ui::PokeText(kTextLeft, static_cast<Byte>(row + 2),
+                 Visible(n < viewerState.Lines.size() ? viewerState.Lines[n] : ""));
   }
   DrawPosition(frame);
 }
 
 std::size_t Longest() {
   std::size_t longest = 0;
-  for (const auto& line : Lines) longest = std::max(longest, line.size());
+  for (const auto& line : viewerState.Lines) longest = std::max(longest, line.size());
   return longest;
 }
 
@@ -113,17 +119,24 @@ bool Move(Byte key, bool extended) {
   if (!extended) return key != ui::kKeyEsc;
   const std::size_t page = TextRows();
   switch (key) {
-    case ui::kScanUp: Top = Top > 0 ? Top - 1 : 0; break;
-    case ui::kScanDown: Top = std::min(Top + 1, LastTop()); break;
-    case ui::kScanPgUp: Top = Top > page ? Top - page : 0; break;
-    case ui::kScanPgDn: Top = std::min(Top + page, LastTop()); break;
+    case ui::kScanUp: viewerState.Top = viewerState.Top > 0 ? viewerState.Top - 1 : 0; break;
+    case ui::kScanDown: viewerState.Top = std::min(viewerState.Top + 1, LastTop()); break;
+    case ui::kScanPgUp:
+      viewerState.Top = viewerState.Top > page ? viewerState.Top - page : 0;
+      break;
+    case ui::kScanPgDn: viewerState.Top = std::min(viewerState.Top + page, LastTop()); break;
     case ui::kScanHome:
-    case ui::kScanCtrlHome: Top = 0; Left = 0; break;
+    case ui::kScanCtrlHome:
+      viewerState.Top = 0;
+      viewerState.Left = 0;
+      break;
     case ui::kScanEnd:
-    case ui::kScanCtrlEnd: Top = LastTop(); break;
-    case ui::kScanLeft: Left = Left > kSideStep ? Left - kSideStep : 0; break;
+    case ui::kScanCtrlEnd: viewerState.Top = LastTop(); break;
+    case ui::kScanLeft:
+      viewerState.Left = viewerState.Left > kSideStep ? viewerState.Left - kSideStep : 0;
+      break;
     case ui::kScanRight:
-      if (Left + kTextWidth < Longest()) Left += kSideStep;
+      if (viewerState.Left + kTextWidth < Longest()) viewerState.Left += kSideStep;
       break;
     default: break;
   }
@@ -136,22 +149,23 @@ void RunViewer() {
   ui::InitStrings();
   ui::InitScreen();
   ui::InitWindows();
-  FileName = ui::Trim(pc::ProgramParam(1));
-  if (FileName.empty()) {
+  viewerState.FileName = ui::Trim(pc::ProgramParam(1));
+  if (viewerState.FileName.empty()) {
     ui::MessageBox(kUsage);
     pc::Halt(kUsageExit);
   }
-  if (!ReadFile(FileName)) pc::Halt(sys::IOError);
-  const Byte text = ui::ColorDisplay ? kColorAttr : kMonoAttr;
-  const Byte frame = ui::ColorDisplay ? kColorFrame : kMonoFrame;
-  ui::TextAttr = text;
-  ui::OpenPanel(1, 1, ui::kScreenColumns, ui::ScreenLines);
+  if (!ReadFile(viewerState.FileName)) pc::Halt(sys::ioErrorState.IOError);
+  const Byte text = ui::screenState.ColorDisplay ? kColorAttr : kMonoAttr;
+  const Byte frame = ui::screenState.ColorDisplay ? kColorFrame : kMonoFrame;
+  ui::consoleState.TextAttr = text;
+  ui::OpenPanel(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines);
   ui::HideCursor();
   DrawFrameText(frame);
-  do {
+  for (;;) {
     DrawPage(text, frame);
-    ui::GetKey();
-  } while (Move(ui::KeyCode, ui::KeyExtended));
+    const ui::Key key = ui::GetKey();
+    if (!Move(key.Code, key.Extended)) break;
+  }
   ui::CloseWindow();
   ui::NormalCursor();
   pc::Halt(0);

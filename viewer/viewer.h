@@ -25,11 +25,6 @@ struct ViewerState {
   bool operator==(const ViewerState&) const = default;
 };
 extern ViewerState viewerState;
-inline std::string& FileName = viewerState.FileName;
-inline std::vector<std::string>& Lines = viewerState.Lines;
-inline bool& Cut = viewerState.Cut;
-inline std::size_t& Top = viewerState.Top;
-inline std::size_t& Left = viewerState.Left;
 
 // The program's entry: the file named by the first parameter.
 void RunViewer();

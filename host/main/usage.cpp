@@ -40,6 +40,11 @@ constexpr std::string_view kBroadcastOptions =
     "\tADDR says otherwise)\n"
     "--log=FILE\tappend a line for every game event to FILE\n";
 
+constexpr std::string_view kScriptNote =
+    "The headless driver prints \"--- exit N\" when the program ends and exits\n"
+    "with N, or \"--- stopped\" when the script ends first; a bad script line\n"
+    "gives status 64.\n";
+
 // Writes "name<tab>text" lines as two columns.
 void WriteTable(std::ostream& out, std::string_view table) {
   while (!table.empty()) {
@@ -59,21 +64,30 @@ void WriteTable(std::ostream& out, std::string_view table) {
 
 }  // namespace
 
+std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
+  std::vector<UsageSection> sections = {
+      {"PARAMETERS", "Parameters:", info.params, ""},
+      {"HOST OPTIONS",
+       "Host options (taken out before the program sees its parameters):", kHostOptions, ""}};
+  if (info.broadcast) {
+    sections.push_back({"BROADCAST OPTIONS",
+                        "Broadcast options (the board for streaming software):", kBroadcastOptions,
+                        ""});
+  }
+  sections.push_back({"HEADLESS SCRIPT COMMANDS",
+                      "Headless script commands, one a line (# starts a comment):", kScriptCommands,
+                      kScriptNote});
+  return sections;
+}
+
 void WriteUsage(std::ostream& out, const ProgramInfo& info) {
   out << "Usage: " << info.name << " [host options] " << info.paramSyntax << "\n"
-      << info.summary << "\n\nParameters:\n";
-  WriteTable(out, info.params);
-  out << "\nHost options (taken out before the program sees its parameters):\n";
-  WriteTable(out, kHostOptions);
-  if (info.broadcast) {
-    out << "\nBroadcast options (the board for streaming software):\n";
-    WriteTable(out, kBroadcastOptions);
+      << info.summary << "\n";
+  for (const UsageSection& section : UsageSections(info)) {
+    out << '\n' << section.title << '\n';
+    WriteTable(out, section.table);
+    if (!section.note.empty()) out << '\n' << section.note;
   }
-  out << "\nHeadless script commands, one a line (# starts a comment):\n";
-  WriteTable(out, kScriptCommands);
-  out << "\nThe headless driver prints \"--- exit N\" when the program ends and exits\n"
-         "with N, or \"--- stopped\" when the script ends first; a bad script line\n"
-         "gives status 64.\n";
 }
 
 void WriteVersion(std::ostream& out, const ProgramInfo& info) {

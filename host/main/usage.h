@@ -1,26 +1,54 @@
-// What the launcher says for --help and --version.
+// What the programs say for --help and --version, and their manual pages:
+// both are written from the same sections, so they cannot disagree.
 #pragma once
 #include <iosfwd>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
-// The program a launcher starts, as --help and --version describe it.
+// The program a launcher starts, as --help, --version and its manual page
+// describe it.
 struct ProgramInfo {
   std::string_view name;     // the command, e.g. "QVANE"
   std::string_view version;  // e.g. "2.0"
   std::string_view summary;  // one line: what the program is
   // The program's own parameters, "NAME" then a tab then what it does, one
-  // a line.
+  // a line; a line that starts with a tab goes on with the text above.
   std::string_view params;
   std::string_view paramSyntax;  // e.g. "[A]"
   bool broadcast = false;        // takes --feed, --overlay and --log
+  // The manual page: the installed command, its section, the short text of
+  // its NAME line, paragraphs (a blank line between two) that come before
+  // the options, and the files it uses as a table like params.
+  std::string_view command;
+  int section = 1;
+  std::string_view whatis;
+  std::string_view description;
+  std::string_view files;
 };
+
+// One part of the usage: a title line, a table of names and texts, and a
+// note after it.
+struct UsageSection {
+  std::string_view heading;  // the manual's section heading
+  std::string_view title;    // the usage's line before the table
+  std::string_view table;
+  std::string_view note;
+};
+
+// The parameters, host options, broadcast options (for a program that
+// takes them) and headless script commands.
+std::vector<UsageSection> UsageSections(const ProgramInfo& info);
 
 // The usage: the program's parameters, the host options, the adapter kinds
 // and the headless script commands in brief.
 void WriteUsage(std::ostream& out, const ProgramInfo& info);
 // "NAME VERSION".
 void WriteVersion(std::ostream& out, const ProgramInfo& info);
+// The manual page in roff (man macros), with the other programs' pages
+// under SEE ALSO.
+void WriteManual(std::ostream& out, const ProgramInfo& info,
+                 const std::vector<const ProgramInfo*>& others);
 
 }  // namespace host

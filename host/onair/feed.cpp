@@ -7,40 +7,40 @@
 #include <unistd.h>
 
 #include "host/onair/text.h"
+#include "host/onair/trouble.h"
 
 namespace host::onair {
 namespace {
 
 constexpr mode_t kFileMode = 0644;
 constexpr const char* kBoardFile = "board.json";
+constexpr std::string_view kSource = "feed";
+constexpr Loss kLostUpdate{"change not written", "changes not written"};
 
 // Writes text to a temporary name beside path and renames it over path, so
 // a reader sees the old text or the new, never a part.
-bool ReplaceFile(const std::string& path, const std::string& text, std::string& error) {
+int ReplaceFile(const std::string& path, const std::string& text) {
   std::string temp = path + ".new";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
-  if (fd < 0) {
-    error = temp + ": " + std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return errno;
   std::size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = temp + ": " + std::strerror(errno);
+      int error = n < 0 ? errno : ENOSPC;
       ::close(fd);
       ::unlink(temp.c_str());
-      return false;
+      return error;
     }
     done += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-    error = path + ": " + std::strerror(errno);
+    int error = errno;
     ::unlink(temp.c_str());
-    return false;
+    return error;
   }
-  return true;
+  return 0;
 }
 
 // A field name fit to be a file name: letters, digits, '-' and '_'.
@@ -54,15 +54,13 @@ bool SafeName(const std::string& name) {
   return true;
 }
 
-void Put(Feed& feed, const std::string& name, const std::string& text) {
+// 0, or the errno of a failed write.
+int Put(Feed& feed, const std::string& name, const std::string& text) {
   auto it = feed.written.find(name);
-  if (it != feed.written.end() && it->second == text) return;
-  std::string error;
-  if (ReplaceFile(feed.folder + "/" + name, text, error)) {
-    feed.written[name] = text;
-  } else if (feed.trouble.empty()) {
-    feed.trouble = "feed: " + error;
-  }
+  if (it != feed.written.end() && it->second == text) return 0;
+  int error = ReplaceFile(feed.folder + "/" + name, text);
+  if (error == 0) feed.written[name] = text;
+  return error;
 }
 
 }  // namespace
@@ -83,10 +81,22 @@ bool OpenFeed(Feed& feed, const std::string& folder, std::string& error) {
 }
 
 void WriteFeed(Feed& feed, const pc::board::Board& board, const std::string& json) {
+  int error = 0;
   for (const auto& f : board.fields) {
-    if (f.file && SafeName(f.name)) Put(feed, f.name + ".txt", FieldText(f));
+    if (f.file && SafeName(f.name)) {
+      if (int e = Put(feed, f.name + ".txt", FieldText(f))) error = e;
+    }
   }
-  Put(feed, kBoardFile, json + "\n");
+  if (int e = Put(feed, kBoardFile, json + "\n")) error = e;
+  // A change that could not be written leaves the files behind the board
+  // until a later change goes through.
+  if (error != 0) {
+    ReportTrouble(kSource, ProblemOf(error), kLostUpdate);
+    feed.failing = true;
+  } else if (feed.failing) {
+    ClearTrouble(kSource);
+    feed.failing = false;
+  }
 }
 
 }  // namespace host::onair

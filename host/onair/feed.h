@@ -11,7 +11,7 @@ namespace host::onair {
 struct Feed {
   std::string folder;
   std::map<std::string, std::string> written;  // file name -> text now in it
-  std::string trouble;                         // the first failure, if any
+  bool failing = false;                        // the last change was not all written
 };
 
 // Makes the folder when missing. False with a message when it cannot.

@@ -6,6 +6,7 @@
 #include "host/onair/gamelog.h"
 #include "host/onair/overlay.h"
 #include "host/onair/text.h"
+#include "host/onair/trouble.h"
 #include "pc/board.h"
 
 namespace host::onair {
@@ -83,13 +84,13 @@ int Session::OverlayPort() const { return services ? onair::OverlayPort(services
 
 std::string Session::Trouble() const {
   if (!services) return {};
-  std::string t = services->feed.trouble;
-  std::string log = GameLogTrouble(services->log);
-  if (!log.empty()) t += (t.empty() ? "" : "\n") + log;
+  std::string t;
+  for (const auto& line : TroubleLines()) t += (t.empty() ? "" : "\n") + line;
   return t;
 }
 
 bool Start(const OnAirOptions& options, Session& session, std::string& error) {
+  ResetTrouble();
   auto s = std::make_unique<Services>();
   if (!options.feedDir.empty()) {
     if (!OpenFeed(s->feed, options.feedDir, error)) return false;

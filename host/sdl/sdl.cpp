@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
 
 #include "host/common/keys.h"
+#include "host/onair/trouble.h"
 #include "host/render/look.h"
 #include "host/render/render.h"
 #include "host/sdl/audio.h"
@@ -40,6 +42,7 @@ constexpr std::int64_t kSweepMicros = 250000;
 // Blink phase changes are looked for this far ahead, in these steps.
 constexpr std::int64_t kBlinkHorizonMicros = 2 * kMicrosPerSecond;
 constexpr std::int64_t kBlinkStepMicros = 5000;
+constexpr const char* kWindowClass = "qvane";
 
 // Local time of day now, in microseconds: the PC clock starts there.
 std::int64_t MicrosOfDayNow() {
@@ -86,6 +89,8 @@ struct SdlHost final : pc::Host {
 
   bool closed = false;
   bool inputArrived = false;
+  std::string title;
+  unsigned troubleShown = 0;  // the trouble stamp the title shows
 
   DisplayLink display;  // waited on directly where the driver has one
   static constexpr std::int64_t kLongAgo = std::numeric_limits<std::int64_t>::min() / 2;
@@ -164,6 +169,7 @@ struct SdlHost final : pc::Host {
   // Shows the screen when it changed since the last picture, at most once a
   // frame; returns when to look again.
   std::int64_t Refresh(std::int64_t now) {
+    ShowTrouble();
     if (now < nextFrame) return nextFrame;
     render::ScreenState s = render::CaptureScreen();
     render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
@@ -195,6 +201,14 @@ struct SdlHost final : pc::Host {
       eventsWaiting = true;
     }
     return changed ? nextFrame : NextBlinkChange(s.adapter, blink, phases, now);
+  }
+
+  // A listener's trouble goes into the title as it comes.
+  void ShowTrouble() {
+    unsigned stamp = onair::TroubleStamp();
+    if (stamp == troubleShown) return;
+    troubleShown = stamp;
+    SDL_SetWindowTitle(window.window.get(), onair::TitleWithTrouble(title).c_str());
   }
 
   static std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink,
@@ -296,6 +310,20 @@ struct HostInstall {
   HostInstall& operator=(const HostInstall&) = delete;
 };
 
+// Trouble reported on another thread ends the event wait.
+void WakeForTrouble() {
+  SDL_Event e{};
+  e.type = SDL_USEREVENT;
+  SDL_PushEvent(&e);
+}
+
+struct TroubleWaker {
+  TroubleWaker() { onair::SetTroubleWaker(&WakeForTrouble); }
+  ~TroubleWaker() { onair::SetTroubleWaker(nullptr); }
+  TroubleWaker(const TroubleWaker&) = delete;
+  TroubleWaker& operator=(const TroubleWaker&) = delete;
+};
+
 struct VideoSession {
   bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   ~VideoSession() {
@@ -321,6 +349,11 @@ void StartWindowSize(const pc::MachineConfig& config, int& width, int& height) {
 int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
            const FrontEndOptions& options) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The desktop entry names this class (StartupWMClass) to find its window;
+  // a class the user set stays.
+  for (const char* var : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+    ::setenv(var, kWindowClass, 0);
+  }
   VideoSession video;
   if (!video.up) return kFrontEndUnavailable;
   pc::MachineConfig config{options.adapter};
@@ -331,6 +364,9 @@ int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
   host->display = LinkDisplay(host->window.window.get());
   SDL_StopTextInput();
   OpenAudio(host->audio);
+  host->title = options.title;
+  host->troubleShown = onair::TroubleStamp() - 1;  // trouble before the start shows too
+  TroubleWaker waker;
   HostInstall installed(host.get());
   pc::PowerOn(config);
   host->toggles = SDL_GetModState();

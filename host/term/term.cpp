@@ -14,6 +14,7 @@
 
 #include "host/common/cp437.h"
 #include "host/common/keys.h"
+#include "host/onair/trouble.h"
 #include "host/render/look.h"
 #include "host/term/input.h"
 #include "host/term/lineout.h"
@@ -119,6 +120,9 @@ struct TermHost final : pc::Host {
   std::int64_t lastBell = std::numeric_limits<std::int64_t>::min() / 2;
   LineText lineText;
   int stopSignal = 0;
+  std::string title;          // the title on the full screen without trouble ("": the terminal's)
+  std::string titleName;      // the program's name, for trouble without a title
+  unsigned troubleShown = 0;  // the trouble stamp the title shows
 
   std::int64_t NowMicros() override {
     auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
@@ -311,6 +315,7 @@ struct TermHost final : pc::Host {
       Apply();
     }
     if (line) return;
+    ShowTrouble();
     if (TakeResize()) {
       if (!TerminalSize(termRows, termColumns)) termRows = kDefaultRows;
       painter.valid = false;
@@ -324,6 +329,19 @@ struct TermHost final : pc::Host {
       presentPending =
           !painter.valid || !SameAsShown(render::CaptureScreen(), BlinkOffAt(now));
     }
+  }
+
+  // A listener's trouble goes into the title as it comes.
+  void ShowTrouble() {
+    unsigned stamp = onair::TroubleStamp();
+    if (stamp == troubleShown) return;
+    troubleShown = stamp;
+    SetTitle(ShownTitle());
+  }
+
+  std::string ShownTitle() const {
+    if (onair::TroubleTitle().empty()) return title;
+    return onair::TitleWithTrouble(title.empty() ? titleName : title);
   }
 
   std::int64_t NextWake(std::int64_t now) const {
@@ -454,8 +472,11 @@ struct TermHost final : pc::Host {
     bool sides = SetUpShiftKeys();
     if (!sides) ShowShiftNotice();
     // The window title keeps the notice while the program runs.
-    StartFullScreen(sides ? std::string() :
-                            options.title + std::string(kTitleSeparator) + std::string(kShiftNotice));
+    title = sides ? std::string() :
+                    options.title + std::string(kTitleSeparator) + std::string(kShiftNotice);
+    titleName = options.title;
+    troubleShown = onair::TroubleStamp();
+    StartFullScreen(ShownTitle());
     if (shiftSource == ShiftSource::kKitty) PushKittyFlags(kKittyFlags);
     return true;
   }
@@ -496,6 +517,14 @@ struct Session {
   Session& operator=(const Session&) = delete;
 };
 
+// Trouble reported on another thread ends the wait for input.
+struct TroubleWaker {
+  TroubleWaker() { onair::SetTroubleWaker(&WakeUp); }
+  ~TroubleWaker() { onair::SetTroubleWaker(nullptr); }
+  TroubleWaker(const TroubleWaker&) = delete;
+  TroubleWaker& operator=(const TroubleWaker&) = delete;
+};
+
 }  // namespace
 
 int RunTerm(pc::ProgramEntry entry, const std::vector<std::string>& params,
@@ -511,6 +540,7 @@ int RunTerm(pc::ProgramEntry entry, const std::vector<std::string>& params,
   std::string lastScreen;
   {
     Session session(host);
+    TroubleWaker waker;
     try {
       if (!host.Start(options)) return kFrontEndUnavailable;
       code = pc::RunProgram(entry, params);

@@ -247,6 +247,22 @@ void StartFullScreen(std::string_view title) {
   WriteOut(std::string_view(session.enter.data(), session.enterSize));
 }
 
+void SetTitle(std::string_view title) {
+  if (!session.entered) return;
+  std::string clean = CleanTitle(title);
+  if (clean == fullScreen.title) return;
+  std::string codes;
+  if (clean.empty()) {
+    codes = kPopTitle;
+  } else {
+    if (fullScreen.title.empty()) codes = kPushTitle;
+    codes += std::string(kSetTitle) + clean + std::string(kEndTitle);
+  }
+  fullScreen.title = clean;
+  SetFullScreenTexts();
+  WriteOut(codes);
+}
+
 void PushKittyFlags(int flags) {
   if (!session.entered) return;
   std::string push = "\x1b[>" + std::to_string(flags) + "u\x1b[?1004h";
@@ -294,6 +310,8 @@ bool TakeResize() {
 }
 
 int WakeFd() { return session.wake[0]; }
+
+void WakeUp() { Wake(); }
 
 void DrainWake() {
   std::array<char, 64> buf{};

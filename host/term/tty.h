@@ -20,6 +20,8 @@ bool EnterTerminal(TtyMode mode);
 // Switches to the alternate screen, with the window title given (none:
 // the terminal's own); undone on leave and while stopped.
 void StartFullScreen(std::string_view title);
+// Sets the window title on the full screen now (none: the terminal's own).
+void SetTitle(std::string_view title);
 // Switches the kitty keyboard flags on (and focus reports) on the full
 // screen; undone on leave and while stopped.
 void PushKittyFlags(int flags);
@@ -41,6 +43,8 @@ bool TakeContinued();
 // Becomes readable when a signal came; DrainWake empties it.
 int WakeFd();
 void DrainWake();
+// Makes WakeFd readable; safe from any thread and from signal handlers.
+void WakeUp();
 
 // Size of the terminal on standard output; false when unknown.
 bool TerminalSize(int& rows, int& columns);

@@ -241,11 +241,11 @@ TEST_F(ConfigurationTest, LeavingRestoresTheSettingsOfTheBits) {
         ui::InitWindows();
         app::ApplyOptions();
         app::DrawMainScreen();
-        ui::SoundOn = false;
-        app::CountUp = false;
+        ui::soundState.SoundOn = false;
+        app::optionsState.CountUp = false;
         app::EditConfiguration();
-        sound = ui::SoundOn;
-        countUp = app::CountUp;
+        sound = ui::soundState.SoundOn;
+        countUp = app::optionsState.CountUp;
       },
       "settle\nkey Esc\nsettle\n");
   EXPECT_TRUE(sound) << run;

@@ -28,16 +28,16 @@ struct Seen {
 };
 
 void Capture(Seen& seen) {
-  seen.record = app::OptionRecord;
-  seen.loaded = app::OptionsLoaded;
-  seen.bits = app::OptionBits;
-  seen.palette = app::PaletteNumber;
-  seen.sensitivity = app::Sensitivity;
-  seen.sound = ui::SoundOn;
-  seen.colorPalettes = ui::ColorPalettesInUse;
-  seen.extendedLines = ui::UseExtendedLines;
-  seen.tenths = app::ShowTenths;
-  seen.countUp = app::CountUp;
+  seen.record = app::optionsState.OptionRecord;
+  seen.loaded = app::optionsState.OptionsLoaded;
+  seen.bits = app::optionsState.OptionBits;
+  seen.palette = app::optionsState.PaletteNumber;
+  seen.sensitivity = app::optionsState.Sensitivity;
+  seen.sound = ui::soundState.SoundOn;
+  seen.colorPalettes = ui::screenState.ColorPalettesInUse;
+  seen.extendedLines = ui::screenState.UseExtendedLines;
+  seen.tenths = app::optionsState.ShowTenths;
+  seen.countUp = app::optionsState.CountUp;
 }
 
 class OptionsTest : public shelltest::ScratchFolder {
@@ -157,8 +157,9 @@ TEST_F(OptionsTest, TeamNamesAreTrimmedAndCutToTwelve) {
 void LoadChangeAndSave(Seen& seen) {
   shelltest::StartModules();
   app::LoadOptions();
-  app::PaletteNumber = 7;
-  app::OptionBits = static_cast<Byte>(app::OptionBits ^ Bit(app::kOptSound));
+  app::optionsState.PaletteNumber = 7;
+  app::optionsState.OptionBits =
+      static_cast<Byte>(app::optionsState.OptionBits ^ Bit(app::kOptSound));
   app::SaveOptions();
   Capture(seen);
 }

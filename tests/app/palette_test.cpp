@@ -14,9 +14,11 @@ using pc::Byte;
 using Attrs = std::array<Byte, 10>;
 
 Attrs Current() {
-  return {app::MainAttr,   app::VisitorScoreAttr, app::HomeScoreAttr, app::MenuAttr,
-          app::SelectedAttr, app::HotKeyAttr,     app::StatusAttr,    app::HelpAttr,
-          app::PanelAttr,  app::PanelAccentAttr};
+  return {ui::paletteState.MainAttr,          app::scoreColorState.VisitorScoreAttr,
+          app::scoreColorState.HomeScoreAttr, ui::paletteState.MenuAttr,
+          ui::paletteState.SelectedAttr,      ui::paletteState.HotKeyAttr,
+          ui::paletteState.StatusAttr,        ui::paletteState.HelpAttr,
+          ui::paletteState.PanelAttr,         ui::paletteState.PanelAccentAttr};
 }
 
 TEST(PaletteTest, SetsFillAllTenAttributes) {
@@ -40,9 +42,11 @@ TEST(PaletteTest, SetsFillAllTenAttributes) {
       {&app::SetScoreboardMono, {0x0F, 0x07, 0x07, 0x70, 0x07, 0x77, 0x07, 0x70, 0x07, 0x70}},
   };
   for (const Case& c : cases) {
-    for (Byte* attr : {&app::MainAttr, &app::VisitorScoreAttr, &app::HomeScoreAttr,
-                       &app::MenuAttr, &app::SelectedAttr, &app::HotKeyAttr, &app::StatusAttr,
-                       &app::HelpAttr, &app::PanelAttr, &app::PanelAccentAttr}) {
+    for (Byte* attr : {&ui::paletteState.MainAttr, &app::scoreColorState.VisitorScoreAttr,
+                       &app::scoreColorState.HomeScoreAttr, &ui::paletteState.MenuAttr,
+                       &ui::paletteState.SelectedAttr, &ui::paletteState.HotKeyAttr,
+                       &ui::paletteState.StatusAttr, &ui::paletteState.HelpAttr,
+                       &ui::paletteState.PanelAttr, &ui::paletteState.PanelAccentAttr}) {
       *attr = 0xA5;  // a value no set holds
     }
     c.apply();
@@ -72,9 +76,10 @@ struct MenuSeen {
 void PaletteMenuOverWindow(MenuSeen& menuSeen) {
   shelltest::StartModules();
   app::SetPalette(1);
-  ui::OpenWindow(3, 3, 32, 12, ui::kFrameDoubleSingle);
+  ui::OpenWindow(3, 3, 32, 12, ui::Frame::kDoubleSingle);
   app::ChoosePalette(1);
-  menuSeen = {app::MenuSelection, ui::CurrentWindow, app::MainAttr};
+  menuSeen = {app::programState.MenuSelection, ui::windowState.CurrentWindow,
+              ui::paletteState.MainAttr};
 }
 
 TEST(PaletteTest, MenuChoiceAppliesAndClosesTheWindowsBelow) {

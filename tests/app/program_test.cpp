@@ -19,7 +19,8 @@ struct Seen {
 void StartAndApply(Seen& seen) {
   shelltest::StartModules();
   app::ApplyOptions();
-  seen = {app::MainAttr, app::MenuAttr, ui::MessageBoxAttr, ui::ScreenLines};
+  seen = {ui::paletteState.MainAttr, ui::paletteState.MenuAttr, ui::messageState.MessageBoxAttr,
+          ui::screenState.ScreenLines};
 }
 
 class ApplyOptionsTest : public shelltest::ScratchFolder {};

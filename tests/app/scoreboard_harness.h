@@ -51,7 +51,7 @@ inline void BoardEntry(int entries) {
   ui::InitWindows();
   app::ApplyOptions();
   for (int i = 0; i < entries; ++i) {
-    if (ui::ColorDisplay) {
+    if (ui::screenState.ColorDisplay) {
       app::SetScoreboardColors();
     } else {
       app::SetScoreboardMono();

@@ -66,7 +66,7 @@ void PrinterCheckThenProgram() {
   ui::InitWindows();
   sys::InitPrinter();
   pc::Printer().statuses = {pc::kPrinterNotBusy | pc::kPrinterOutOfPaper};
-  sys::WriteDevice(sys::PrinterFile, "check");
+  sys::WriteDevice(sys::printerState.PrinterFile, "check");
   pc::Printer().statuses.clear();
   app::RunQvane();
 }

@@ -36,7 +36,7 @@ ChoiceRun RunChoice(Byte index, const Choices& choices, const std::string& scrip
   c.edit = RunEdit(
       [&] {
         forms::EditChoice(c.index, choices, kFieldX, kFieldY, show, edit);
-        return forms::EditBuffer;
+        return forms::editorState.EditBuffer;
       },
       script, start);
   return c;
@@ -108,7 +108,7 @@ TEST(EditChoiceTest, ShowWithoutEditWritesTheChoiceAndReturns) {
   ASSERT_TRUE(r.edit.finished) << r.edit.run;
   EXPECT_EQ(r.index, 1);
   EXPECT_EQ(r.edit.Field(r.edit.run.Last(), 3), "YES");
-  EXPECT_EQ(forms::EditWork, "YES");
+  EXPECT_EQ(forms::editorState.EditWork, "YES");
   auto hidden = RunChoice(1, kYesNo, "", false, false);
   EXPECT_EQ(hidden.edit.Field(hidden.edit.run.Last(), 3), "   ");
 }

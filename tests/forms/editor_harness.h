@@ -61,18 +61,18 @@ inline EditRun RunEdit(const std::function<std::string()>& edit, const std::stri
   r.run = qvtest::Drive(
       [&] {
         ui::DetectDisplay();
-        ui::PanelAttr = kPanel;
-        ui::PanelAccentAttr = kAccent;
-        ui::TextAttr = kCaller;
-        ui::SettingsChanged = start.changedBefore;
+        ui::paletteState.PanelAttr = kPanel;
+        ui::paletteState.PanelAccentAttr = kAccent;
+        ui::consoleState.TextAttr = kCaller;
+        ui::stringsState.SettingsChanged = start.changedBefore;
         forms::InitEditor();
-        if (start.insertMode) forms::InsertMode = true;
+        if (start.insertMode) forms::editorState.InsertMode = true;
         r.result = edit();
         r.finished = true;
-        r.changed = ui::SettingsChanged;
-        r.insertMode = forms::InsertMode;
-        r.keyCode = ui::KeyCode;
-        r.keyExtended = ui::KeyExtended;
+        r.changed = ui::stringsState.SettingsChanged;
+        r.insertMode = forms::editorState.InsertMode;
+        r.keyCode = ui::keyboardState.KeyCode;
+        r.keyExtended = ui::keyboardState.KeyExtended;
         r.cursor = pc::Cursor();
       },
       script + "settle\nscreen\nattrs\nsounds\n", options);

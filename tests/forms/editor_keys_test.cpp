@@ -152,7 +152,7 @@ TEST(EditPictureTest, PlacesTheFieldAndTheModeInTheCurrentWindow) {
   auto r = RunEdit(
       [] {
         ui::InitWindows();
-        ui::OpenWindow(20, 4, 70, 15, ui::kFrameSingle);
+        ui::OpenWindow(20, 4, 70, 15, ui::Frame::kSingle);
         return forms::EditPicture("ab", "****", 5, 3, 40, false);
       },
       "key Ins\nsettle\nscreen\nkey Enter\n");
@@ -243,13 +243,13 @@ TEST(EditorModeTest, ToggleFlipsTheModeAndInitClearsIt) {
         forms::InitEditor();
         ui::InsertCursor();
         forms::ToggleInsertMode();
-        afterToggle = forms::InsertMode;
+        afterToggle = forms::editorState.InsertMode;
         shape = pc::Cursor();
         forms::ToggleInsertMode();
-        afterSecond = forms::InsertMode;
-        forms::InsertMode = true;
+        afterSecond = forms::editorState.InsertMode;
+        forms::editorState.InsertMode = true;
         forms::InitEditor();
-        afterInit = forms::InsertMode;
+        afterInit = forms::editorState.InsertMode;
       },
       "settle\n");
   EXPECT_TRUE(afterToggle);

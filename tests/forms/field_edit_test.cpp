@@ -171,7 +171,7 @@ TEST(FieldEditExtraTest, TheHintIsPaddedToTheEndColumnInTheAccentColour) {
   const int last = static_cast<int>(out.run.Last().rows.size());
   const auto& attrs = out.run.attrs.back();
   for (int x = fieldtest::kHintColumn; x < fieldtest::kHintEnd; ++x) {
-    EXPECT_EQ(attrs.At(last, x), ui::PanelAccentAttr) << x;
+    EXPECT_EQ(attrs.At(last, x), ui::paletteState.PanelAccentAttr) << x;
   }
   EXPECT_EQ(attrs.At(last, fieldtest::kHintEnd), out.mainAttr);
   EXPECT_EQ(out.attrAfter, out.mainAttr);

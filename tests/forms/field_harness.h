@@ -92,12 +92,12 @@ inline Outcome RunFields(const std::vector<FieldDef>& fields, std::vector<Byte> 
     fieldtest::StartFieldScreen(at.column, at.row);
     forms::EditField(values, fields, index, mode);
     out.returned = true;
-    out.attrAfter = ui::TextAttr;
-    out.mainAttr = ui::MainAttr;
+    out.attrAfter = ui::consoleState.TextAttr;
+    out.mainAttr = ui::paletteState.MainAttr;
     out.values = values;
-    out.changed = ui::SettingsChanged;
-    out.keyCode = ui::KeyCode;
-    out.keyExtended = ui::KeyExtended;
+    out.changed = ui::stringsState.SettingsChanged;
+    out.keyCode = ui::keyboardState.KeyCode;
+    out.keyExtended = ui::keyboardState.KeyExtended;
   };
   const std::string script = keys.empty() ? "" : keys + "\n";
   out.run = qvtest::Drive(entry, script + "settle\nscreen\nattrs\nsounds\n");

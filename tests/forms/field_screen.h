@@ -21,14 +21,14 @@ inline void StartFieldScreen(pc::Byte column, pc::Byte row) {
   ui::DetectDisplay();
   ui::InitWindows();
   forms::InitEditor();
-  ui::TextAttr = ui::MainAttr;
+  ui::consoleState.TextAttr = ui::paletteState.MainAttr;
   pc::con::ClearViewport();
-  forms::FormWindow = ui::CurrentWindow;
-  forms::HintColumn = kHintColumn;
-  forms::HintEndColumn = kHintEnd;
-  forms::ValueColumn = column;
-  forms::FieldColumn = column;
-  forms::FieldRow = row;
+  forms::formState.FormWindow = ui::windowState.CurrentWindow;
+  forms::formState.HintColumn = kHintColumn;
+  forms::formState.HintEndColumn = kHintEnd;
+  forms::formState.ValueColumn = column;
+  forms::formState.FieldColumn = column;
+  forms::formState.FieldRow = row;
 }
 
 }  // namespace fieldtest

@@ -67,22 +67,22 @@ struct Form {
   long fieldCount = -1;
 
   void Install() {
-    forms::FieldCount = static_cast<Word>(fieldCount >= 0 ? fieldCount : fields.size() - 1);
-    forms::PageCount = pageCount;
-    forms::PageTitles = titles;
-    forms::PageTable = pages;
-    forms::CurrentPage = startPage;
-    forms::FieldOffset = 0;
-    forms::ScreenTotal = screenTotal;
-    forms::TopRecord = 1;
-    forms::ValueColumn = valueColumn;
+    forms::formState.FieldCount =
+        static_cast<Word>(fieldCount >= 0 ? fieldCount : fields.size() - 1);
+    forms::formState.PageCount = pageCount;
+    forms::formState.PageTitles = titles;
+    forms::formState.CurrentPage = startPage;
+    forms::formState.FieldOffset = 0;
+    forms::formState.ScreenTotal = screenTotal;
+    forms::formState.TopRecord = 1;
+    forms::formState.ValueColumn = valueColumn;
   }
   std::span<const FieldDef> Records() const {
     return std::span<const FieldDef>(fields).first(handed ? handed : fields.size());
   }
   void Edit() {
     Install();
-    forms::EditForm(values, Records());
+    forms::EditForm(values, Records(), pages);
   }
 };
 
@@ -136,7 +136,7 @@ inline void StartModules(bool extendedLines = false) {
   ui::InitScreen();
   ui::InitWindows();
   if (extendedLines) {
-    ui::UseExtendedLines = true;
+    ui::screenState.UseExtendedLines = true;
     ui::SetScreenLines();
   }
 }

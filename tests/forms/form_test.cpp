@@ -98,9 +98,9 @@ TEST(FormLayout, PageIndicatorRoundsAndAligns) {
         [&] {
           formtest::StartModules();
           form.Install();
-          forms::TopOffset = static_cast<pc::Word>(c.topOffset);
-          forms::TopRecord = static_cast<pc::Word>(1 + c.topOffset);
-          forms::DrawFormScreen(form.values, form.Records());
+          forms::formState.TopOffset = static_cast<pc::Word>(c.topOffset);
+          forms::formState.TopRecord = static_cast<pc::Word>(1 + c.topOffset);
+          forms::DrawFormScreen(form.values, form.Records(), form.pages);
         },
         "settle\nscreen\n");
     const Screen& s = run.Last();

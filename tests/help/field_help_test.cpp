@@ -120,14 +120,14 @@ class FieldHelpTest : public qvtest::ScratchTest {
           ui::InitScreen();
           ui::InitWindows();
           if (colours) colours();
-          help::HelpFileName = "QVANE.HXQ";
-          forms::FieldCount = static_cast<Word>(fields.size() - 1);
-          forms::CurrentPage = 1;
-          forms::TopRecord = 1;
-          forms::FieldOffset = static_cast<Word>(current - 1);
+          help::helpState.HelpFileName = "QVANE.HXQ";
+          forms::formState.FieldCount = static_cast<Word>(fields.size() - 1);
+          forms::formState.CurrentPage = 1;
+          forms::formState.TopRecord = 1;
+          forms::formState.FieldOffset = static_cast<Word>(current - 1);
           forms::ShowFieldHelp(fields);
-          context = help::HelpContext;
-          windowAfter = ui::CurrentWindow;
+          context = help::helpState.HelpContext;
+          windowAfter = ui::windowState.CurrentWindow;
         },
         script, options);
   }
@@ -279,13 +279,13 @@ TEST_F(FieldHelpTest, TheSelectedLinkShowsInEveryColourSet) {
     options.adapter = c.adapter;
     std::uint8_t window = 0;
     colours = [&] {
-      ui::ColorPalettesInUse = c.palette != 0 && ui::ColorDisplay;
+      ui::screenState.ColorPalettesInUse = c.palette != 0 && ui::screenState.ColorDisplay;
       if (c.palette != 0) {
         app::SetPalette(static_cast<pc::Byte>(c.palette));
       } else {
         app::SetMonoPalette();
       }
-      window = ui::HelpAttr;
+      window = ui::paletteState.HelpAttr;
     };
     auto run = Popup(ConfigurationFields(), 1, "settle\nattrs\nkey Esc\nsettle\n");
     const auto& a = run.attrs.at(0);
@@ -323,7 +323,7 @@ TEST_F(FieldHelpTest, InlineLinksAreShownSelectedAndFollowed) {
   // Selected in the status colour, the other bright white on cyan.
   EXPECT_EQ(run.attrs[0].At(first[1], first[0]), 0x30);
   EXPECT_EQ(run.attrs[0].At(second[1], second[0]), 0x3F);
-  EXPECT_EQ(run.attrs[0].At(first[1], first[0] + 7), ui::HelpAttr);
+  EXPECT_EQ(run.attrs[0].At(first[1], first[0] + 7), ui::paletteState.HelpAttr);
   EXPECT_EQ(run.attrs[1].At(first[1], first[0]), 0x3F);
   EXPECT_EQ(run.attrs[1].At(second[1], second[0]), 0x30);
   // Down wraps to link 1; a letter does nothing in the link loop.

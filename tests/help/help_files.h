@@ -1,4 +1,5 @@
-// Help files built byte by byte for the tests, independent of the compiler.
+// Help files for the tests: any pages, links and neighbours, written by the
+// help compiler's own record writer, and a way to damage their index.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "help/record.h"
+#include "tools/help-compiler/help_compiler.h"
 #include "ui/strings.h"
 
 namespace helptest {
@@ -24,34 +26,19 @@ struct Page {
   std::vector<HelpLink> links;
 };
 
-inline void PutWord(std::string& s, Word w) {
-  s += static_cast<char>(w & 0xFF);
-  s += static_cast<char>(w >> 8);
-}
-
 inline void PutLong(std::string& s, std::size_t at, std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
   for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>(u >> (8 * i));
 }
 
 inline std::string Record(const Page& p) {
-  std::string s;
-  for (std::size_t i = 0; i < help::kPageLines; ++i) {
-    const std::string line = i < p.lines.size() ? p.lines[i] : "";
-    s += static_cast<char>(line.size());
-    s += line;
-  }
-  PutWord(s, p.prev);
-  PutWord(s, p.next);
-  s += static_cast<char>(p.links.size());
-  for (const HelpLink& l : p.links) {
-    s += static_cast<char>(l.Column);
-    s += static_cast<char>(l.Line);
-    s += static_cast<char>(l.Length);
-    s += static_cast<char>(l.Reserved);
-    PutWord(s, l.Target);
-  }
-  return s;
+  helpc::FilePage page;
+  for (std::size_t i = 0; i < help::kPageLines && i < p.lines.size(); ++i)
+    page.lines[i] = p.lines[i];
+  page.prev = p.prev;
+  page.next = p.next;
+  page.links = p.links;
+  return helpc::EncodeRecord(page);
 }
 
 // Index and records, records in page order after the index; pages not given
@@ -59,7 +46,7 @@ inline std::string Record(const Page& p) {
 inline std::string File(const std::map<int, Page>& pages) {
   std::string s(help::kIndexSize, '\0');
   for (const auto& [number, page] : pages) {
-    PutLong(s, static_cast<std::size_t>(number - 1) * 4, static_cast<std::int32_t>(s.size()));
+    helpc::PutIndexEntry(s, number, static_cast<std::uint32_t>(s.size()));
     s += Record(page);
   }
   return s;

@@ -133,7 +133,7 @@ class ReaderTest : public qvtest::ScratchTest {
   HelpPage Read(Word number) {
     HelpPage page;
     help::ReadHelpPage(page, number, kName);
-    error = sys::IOError;
+    error = sys::ioErrorState.IOError;
     return page;
   }
   Word error = 0xFFFF;
@@ -172,8 +172,8 @@ TEST_F(ReaderTest, AFileOf400BytesIsAcceptedAnd399IsDamaged) {
     bool loaded = false, open = false;
     auto run = Run([&] {
       help::OpenHelpFile(kName);
-      loaded = help::HelpIndexLoaded;
-      open = help::HelpFileOpen;
+      loaded = help::helpState.HelpIndexLoaded;
+      open = help::helpState.HelpFileOpen;
     }, "settle\nscreen\nkey Enter\nsettle\n");
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(open);
@@ -276,14 +276,14 @@ TEST_F(ReaderTest, AFailedOpenLeavesTheIndexLoadedAndPagesOpenTheFileThemselves)
   std::string title;
   auto run = Run([&] {
     help::OpenHelpFile(kName);
-    loaded = help::HelpIndexLoaded;
-    open = help::HelpFileOpen;
+    loaded = help::helpState.HelpIndexLoaded;
+    open = help::helpState.HelpFileOpen;
     // The file turns up later: the page read opens it itself.
     std::string bytes = helptest::File(FirstAndLast());
     std::ofstream(std::filesystem::path(folder) / "QVANE.HXQ", std::ios::binary) << bytes;
     title = Read(2).Lines[0];
     help::CloseHelpFile();
-    loaded = loaded && !help::HelpIndexLoaded;
+    loaded = loaded && !help::helpState.HelpIndexLoaded;
   }, "settle\nkey A\nsettle\nscreen\nkey Enter\nsettle\n");
   EXPECT_TRUE(run.screens.at(0).Shows("Error Opening Help File")) << run;
   EXPECT_TRUE(loaded);

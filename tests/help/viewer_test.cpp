@@ -43,9 +43,9 @@ class HelpViewerTest : public qvtest::ScratchTest {
           ui::InitStrings();
           ui::InitScreen();
           ui::InitWindows();
-          help::HelpContext = start;
+          help::helpState.HelpContext = start;
           help::ShowHelp("qvane.hxq");
-          after = help::HelpContext;
+          after = help::helpState.HelpContext;
         },
         keys);
   }
@@ -147,7 +147,7 @@ TEST_F(HelpViewerTest, LinkSelectionMovesAndWraps) {
       EXPECT_EQ(attr, n + 1 == c.selected ? 0x30 : 0x71) << "link " << n + 1 << run;
     }
     // The text after a link stays in the help colour.
-    EXPECT_EQ(run.attrs[0].At(kFirstBodyRow, kTextColumn + 7), ui::HelpAttr);
+    EXPECT_EQ(run.attrs[0].At(kFirstBodyRow, kTextColumn + 7), ui::paletteState.HelpAttr);
     EXPECT_EQ(Title(run.Last()), helptest::Shown("Links"));
   }
 }
@@ -207,14 +207,14 @@ TEST_F(HelpViewerTest, TheSelectedLinkShowsInEveryColourSet) {
           ui::InitStrings();
           ui::InitScreen();
           ui::InitWindows();
-          ui::ColorPalettesInUse = c.palette != 0 && ui::ColorDisplay;
+          ui::screenState.ColorPalettesInUse = c.palette != 0 && ui::screenState.ColorDisplay;
           if (c.palette != 0) {
             app::SetPalette(static_cast<pc::Byte>(c.palette));
           } else {
             app::SetMonoPalette();
           }
-          window = ui::HelpAttr;
-          help::HelpContext = 1;
+          window = ui::paletteState.HelpAttr;
+          help::helpState.HelpContext = 1;
           help::ShowHelp("qvane.hxq");
         },
         "settle\nattrs\nkey Esc\nsettle\n", options);
@@ -232,8 +232,8 @@ TEST_F(HelpViewerTest, ALinkPastItsLineIsDrawnWithinTheWindow) {
   const auto& a = run.attrs.at(0);
   EXPECT_EQ(a.At(kFirstBodyRow, kTextColumn + 39), 0x30) << run;
   // The frame after the 40 columns keeps the help colour.
-  EXPECT_EQ(a.At(kFirstBodyRow, kTextColumn + 40), ui::HelpAttr);
-  EXPECT_EQ(a.At(kFirstBodyRow, kTextColumn + 43), ui::HelpAttr);
+  EXPECT_EQ(a.At(kFirstBodyRow, kTextColumn + 40), ui::paletteState.HelpAttr);
+  EXPECT_EQ(a.At(kFirstBodyRow, kTextColumn + 43), ui::paletteState.HelpAttr);
 }
 
 TEST_F(HelpViewerTest, RefusesPageZeroAndAMissingFile) {

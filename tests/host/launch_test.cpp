@@ -8,7 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/options.h"
 #include "tests/support/driver.h"
@@ -89,10 +92,20 @@ TEST_F(LaunchTest, EveryBroadcastTroubleIsALineOfItsOwn) {
   options[app::kPaletteOffset] = 1;
   WriteFile("TOVIK.OPT", std::string(options.begin(), options.end()));
   WriteFile("game.script", "wait 7\nkey s\nsettle\n");
-  std::filesystem::create_directories(Path("feed/home.txt.new"));  // no file can take its place
+  std::filesystem::create_directories(Path("feed/home.txt"));  // no file can take its place
+  // A pipe already full: every line is lost.
+  ASSERT_EQ(mkfifo(Path("game.log").c_str(), 0600), 0);
+  int pipe = open(Path("game.log").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(pipe, 0);
+  const std::string block(4096, 'x');
+  while (write(pipe, block.data(), block.size()) > 0) {
+  }
   Answer a = Run(QV_QVANE_BINARY, "--script=" + Path("game.script") + " --feed=" + Path("feed") +
-                                      " --log=/dev/full");
+                                      " --log=" + Path("game.log"));
+  close(pipe);
   EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_NE(a.err.find("log: the pipe is full (no reader?), "), std::string::npos) << a.err;
+  EXPECT_NE(a.err.find("feed: Is a directory, "), std::string::npos) << a.err;
   std::istringstream lines(a.err);
   int count = 0;
   for (std::string line; std::getline(lines, line); ++count) {

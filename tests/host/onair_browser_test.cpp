@@ -17,8 +17,10 @@
 #include <thread>
 
 #include "app/options.h"
+#include "app/overlay_page.h"
 #include "app/program.h"
 #include "host/onair/onair.h"
+#include "pc/board.h"
 #include "tests/support/driver.h"
 
 namespace {
@@ -166,6 +168,7 @@ TEST_F(OverlayBrowserTest, ThePageShowsTheBoardAndFollowsAPoint) {
   std::string chromium = FindChromium();
   ASSERT_FALSE(chromium.empty()) << "no chromium on PATH (tools/setup-deps installs it)";
   WriteFile("TOVIK.OPT", OptionFile());
+  pc::board::SetPage(app::kOverlayPage);
   host::onair::OnAirOptions o;
   o.overlayPort = 0;
   host::onair::Session session;

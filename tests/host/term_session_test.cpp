@@ -16,7 +16,9 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 
+#include "host/onair/trouble.h"
 #include "host/term/term.h"
 #include "host/term/vt.h"
 #include "pc/console.h"
@@ -69,6 +71,20 @@ void LineProgram() {
   for (char c = pc::con::ReadKeyChar(); c != '\r'; c = pc::con::ReadKeyChar()) name += c;
   pc::con::Write("Hello " + name + " \xB0");  // the line ends with the program
   pc::Halt(0);
+}
+
+// Waits for keys while another thread reports a listener's trouble; 'c'
+// clears it, and the next key ends the program.
+void TroubleProgram() {
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    host::onair::ReportTrouble("log", "disk full");
+  }).detach();
+  pc::con::Write("-");
+  while (pc::con::ReadKeyChar() != 'c') {
+  }
+  host::onair::ClearTrouble("log");
+  pc::Halt(pc::con::ReadKeyChar());
 }
 
 using Steady = std::chrono::steady_clock;
@@ -193,6 +209,28 @@ TEST(TermSession, OtherTerminalsGetTheNoticeBeforeTheScreenAndInTheTitle) {
   EXPECT_NE(out.find(std::string("\x1b[23;0t") + kRestored), std::string::npos)
       << "the title comes back";
   EXPECT_EQ(ExitStatus(pid), 0) << "the key that ended the notice went on to the program";
+  close(master);
+}
+
+// Trouble reported while the program waits for a key is in the title at
+// once, and the terminal's own title is back when it is cleared.
+TEST(TermSession, ListenersTroubleIsInTheTitleWhileItLasts) {
+  int master = -1;
+  pid_t pid = StartOnPty(master, &TroubleProgram);
+  ASSERT_GT(pid, 0);
+  std::string out;
+  ASSERT_TRUE(ReadUntil(master, out, "\x1b[?u"));
+  Send(master, "\x1b[?0u\x1b[?62;22c");  // a kitty terminal: no notice, no title
+  ASSERT_TRUE(ReadUntil(master, out, "-"));
+  EXPECT_EQ(out.find("\x1b]2;"), std::string::npos);
+  out.clear();
+  EXPECT_TRUE(ReadUntil(master, out, "\x1b[22;0t\x1b]2;QVANE: log: disk full\x07")) << out;
+  out.clear();
+  Send(master, "c");
+  EXPECT_TRUE(ReadUntil(master, out, "\x1b[23;0t")) << "the title comes back: " << out;
+  EXPECT_EQ(out.find("\x1b]2;"), std::string::npos);
+  Send(master, "x");
+  EXPECT_EQ(ExitStatus(pid), 'x');
   close(master);
 }
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "install/tables.h"
 #include "install_fixture.h"
@@ -82,6 +84,83 @@ INSTANTIATE_TEST_SUITE_P(
         // Close 3: LUMADO.BAT's two, then QVANE.EXE's target.
         Case{"TargetCloseFails", {Service::kClose, 3, pc::dos::kWriteFault}, "", 160,
              "Error 160"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+
+// An upgrade over a whole installation: each file in the target is replaced
+// only by a whole new copy, so a failure part-way leaves every file whole,
+// old or new, and no copy in part beside them.
+struct UpgradeCase {
+  const char* name;
+  Fault fault;
+  const char* missing;  // a file the diskette lacks, or ""
+  const char* kept;     // the file that keeps its older copy
+  const char* answers;
+  int exitCode;
+  const char* shown;
+  bool completes;
+};
+
+class InstallUpgradeTest : public InstallTest, public ::testing::WithParamInterface<UpgradeCase> {
+ protected:
+  static std::string Older(std::string_view name) { return "older copy of " + std::string(name); }
+};
+
+TEST_P(InstallUpgradeTest, EveryFileStaysWholeAndTheOldProgramIsKept) {
+  const UpgradeCase& c = GetParam();
+  fs::create_directory(Path("QVANE"));
+  for (const auto& row : install::DistributionList) {
+    WriteFile("QVANE/" + std::string(row.Name), Older(row.Name));
+  }
+  if (*c.missing != '\0') fs::remove(Path(Disk(c.missing)));
+  pc::dos::ScopedFaults faults;
+  if (c.fault.nth > 0) pc::dos::ArmFault(c.fault);
+  std::string script = "settle\n";
+  for (const char* k = c.answers; *k != '\0'; ++k) {
+    script += std::string("key ") + *k + "\nsettle\n";
+  }
+  auto run = Install({"C:\\QVANE"}, script + "screen\n");
+  ASSERT_TRUE(run.exited) << run;
+  EXPECT_EQ(run.exitCode, c.exitCode) << run;
+  EXPECT_TRUE(run.Last().Shows(c.shown)) << run;
+  EXPECT_EQ(run.Last().Shows("Installation Complete"), c.completes) << run;
+  std::vector<std::string> names;
+  for (const auto& row : install::DistributionList) {
+    std::string name(row.Name);
+    names.push_back(name);
+    std::string now = ReadFile("QVANE/" + name);
+    EXPECT_TRUE(now == Older(name) || now == Contents(name)) << name << ": " << now;
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(Names("QVANE"), names) << "no copy left beside the files";
+  EXPECT_EQ(ReadFile("QVANE/" + std::string(c.kept)), Older(c.kept));
+  EXPECT_EQ(ReadFile("QVANE/LUMADO.BAT"), Contents("LUMADO.BAT")) << "replaced before";
+  EXPECT_EQ(ReadFile("QVANE/TOVIK.OPT"), Older("TOVIK.OPT"));
+}
+
+// Call 1 of a service is LUMADO.BAT's, call 2 QVANE.EXE's.
+constexpr pc::Word kSomeBytes = 5;
+constexpr Fault kNoFault{Service::kOpen, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, InstallUpgradeTest,
+    ::testing::Values(
+        // QVANE.EXE's new copy does not fit: the old program stays.
+        UpgradeCase{"DiskFullOnTheProgram", {Service::kWrite, 2, pc::dos::kOk, kSomeBytes}, "",
+                    "QVANE.EXE", "", 101, "Error 101", false},
+        UpgradeCase{"WriteFaultOnTheProgram", {Service::kWrite, 2, pc::dos::kWriteFault}, "",
+                    "QVANE.EXE", "", 160, "Error 160", false},
+        UpgradeCase{"ProgramUnreadable", {Service::kRead, 2, pc::dos::kReadFault}, "",
+                    "QVANE.EXE", "", 161, "Error 161", false},
+        UpgradeCase{"ProgramSourceWillNotOpen", {Service::kOpen, 2, pc::dos::kDriveNotReady}, "",
+                    "QVANE.EXE", "aa", 0, " Error 152 copying A:\\QVANE.EXE", false},
+        // The diskette lacks the help file: the target's copy stays.
+        UpgradeCase{"DisketteMissingTheHelpFile", kNoFault, "QVANE.HXQ", "QVANE.HXQ", "aa", 0,
+                    " Error 2 copying A:\\QVANE.HXQ", false},
+        // The new program cannot be renamed in: after Abort the old one
+        // stays and the rest is installed.
+        UpgradeCase{"ProgramCannotBeRenamedIn", {Service::kRename, 2, pc::dos::kAccessDenied}, "",
+                    "QVANE.EXE", "a", 0, "Installation Complete", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

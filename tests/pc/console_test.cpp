@@ -32,7 +32,7 @@ void RunOnPc(void (*entry)()) {
 TEST(ConsoleTest, WrapsAtRightEdgeAndScrollsInsideViewport) {
   RunOnPc([] {
     pc::con::SetViewport(11, 6, 15, 7);  // 5 columns, 2 rows
-    pc::con::TextAttr = 0x1E;
+    pc::con::consoleState.TextAttr = 0x1E;
     pc::con::Write("ABCDEFGHIJKL");
   });
   // ABCDE scrolled away; FGHIJ on the first row, KL on the second.
@@ -72,7 +72,7 @@ TEST(ConsoleTest, ControlCharactersAndColours) {
   RunOnPc([] {
     pc::con::SetViewport(5, 3, 20, 10);
     pc::con::Write("abc\b\bX\rY\nZ");
-    pc::con::TextAttr = 0x00;
+    pc::con::consoleState.TextAttr = 0x00;
     pc::con::SetForeground(0x14);  // above 15: low nibble and blink
     pc::con::SetBackground(9);
     pc::con::PlaceCursor(1, 5);

@@ -126,7 +126,7 @@ bool OptionFileWhole() {
 
 bool AtMainMenu() {
   const ui::WindowSlot& slot = ui::CurrentSlot();
-  return slot.Kind == ui::kWindowSaved && slot.ItemCount == 4 &&
+  return slot.Kind == ui::WindowKind::kSaved && slot.ItemCount == 4 &&
          slot.ItemTexts[0].find("Scoreboard") != std::string::npos &&
          slot.ItemTexts[1].find("Configuration") != std::string::npos;
 }
@@ -140,13 +140,13 @@ struct Watcher final : pc::Host {
   void Check() {
     if (!AtMainMenu()) return;
     ++stats->menuChecks;
-    if (mainSlot < 0) mainSlot = ui::CurrentWindow;
-    if (ui::CurrentWindow != mainSlot) {
-      Fail("the main menu is in window " + std::to_string(ui::CurrentWindow) + ", not " +
-           std::to_string(mainSlot));
+    if (mainSlot < 0) mainSlot = ui::windowState.CurrentWindow;
+    if (ui::windowState.CurrentWindow != mainSlot) {
+      Fail("the main menu is in window " + std::to_string(ui::windowState.CurrentWindow) +
+           ", not " + std::to_string(mainSlot));
     }
     for (int n = mainSlot + 1; n <= ui::kLastWindow; ++n) {
-      if (ui::WindowTable[n].Kind != ui::kWindowFree) {
+      if (ui::windowState.WindowTable[n].Kind != ui::WindowKind::kFree) {
         Fail("window " + std::to_string(n) + " is still open at the main menu");
       }
     }

@@ -31,7 +31,7 @@ class CopyFileTest : public systest::ScratchFolder {
   void SetUp() override {
     ScratchFolder::SetUp();
     Boot();
-    sys::ReportErrors = false;
+    sys::ioErrorState.ReportErrors = false;
   }
   void MakeSource(std::size_t size) {
     WriteHostFile("SRC.BIN", Pattern(size));

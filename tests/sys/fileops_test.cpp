@@ -20,7 +20,7 @@ class FileOpsTest : public systest::ScratchFolder {
   void SetUp() override {
     ScratchFolder::SetUp();
     Boot();
-    sys::ReportErrors = false;  // nothing here may wait for an answer
+    sys::ioErrorState.ReportErrors = false;  // nothing here may wait for an answer
   }
 };
 
@@ -43,15 +43,15 @@ TEST_F(FileOpsTest, FileExistsFindsFilesAndDirectoriesButNotDotNames) {
 
 TEST_F(FileOpsTest, GetFileSizeGivesTheSizeOrZeroWithTheSearchError) {
   WriteHostFile("FIVE.BIN", "12345");
-  sys::IOError = 99;
+  sys::ioErrorState.IOError = 99;
   EXPECT_EQ(sys::GetFileSize("T:\\FIVE.BIN"), 5u);
-  EXPECT_EQ(sys::IOError, 0);
+  EXPECT_EQ(sys::ioErrorState.IOError, 0);
 
   pc::dos::SearchRec rec;
   pc::Word searchError = pc::dos::FindFirst("T:\\NONE.BIN", pc::dos::kAttrAnyFile, rec);
   ASSERT_NE(searchError, 0);
   EXPECT_EQ(sys::GetFileSize("T:\\NONE.BIN"), 0u);
-  EXPECT_EQ(sys::IOError, searchError);
+  EXPECT_EQ(sys::ioErrorState.IOError, searchError);
 }
 
 TEST_F(FileOpsTest, RecordFilesRoundTripAndReadOnlyOpensRefuseWrites) {
@@ -106,13 +106,13 @@ TEST_F(FileOpsTest, TextFilesReadLinesWhateverTheLineEnd) {
 TEST_F(FileOpsTest, FailedOpensAndDeleteReturnTheLowByteOfIOError) {
   sys::FileVar f;
   EXPECT_EQ(sys::OpenForRead(f, "T:\\NONE.DAT", 1), 2);
-  EXPECT_EQ(sys::IOError, 2);
+  EXPECT_EQ(sys::ioErrorState.IOError, 2);
   EXPECT_EQ(sys::OpenForWrite(f, "T:\\NODIR\\NEW.DAT", 1), 3);
   EXPECT_EQ(sys::DeleteFile("T:\\NONE.DAT"), 2);
 
   WriteHostFile("GONE.DAT", "x");
   EXPECT_EQ(sys::DeleteFile("T:\\gone.dat"), 0);
-  EXPECT_EQ(sys::IOError, 0);
+  EXPECT_EQ(sys::ioErrorState.IOError, 0);
   EXPECT_FALSE(Exists("GONE.DAT"));
 }
 

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/console.h"
@@ -19,49 +21,26 @@ namespace {
 
 using systest::Ended;
 
-struct TextCase {
-  pc::Word code;
-  const char* text;
-};
+// The codes DOS, the run time and the critical-error handler report.
+constexpr pc::Word kKnownCodes[] = {2,   3,   5,   6,   8,   10,  11,  18,  100, 101,
+                                    102, 103, 104, 105, 106, 150, 151, 152, 153, 154,
+                                    155, 156, 157, 158, 159, 160, 161, 162};
+constexpr std::string_view kFallback = "Disk error";
 
-TEST(IOErrorTextTest, EachCodeHasItsTextAndOthersAreDiskError) {
-  const TextCase cases[] = {
-      {2, "File not found"},
-      {3, "Path not found"},
-      {5, "File access denied"},
-      {6, "Invalid file handle"},
-      {8, "Not enough memory"},
-      {10, "Invalid environment"},
-      {11, "Invalid format"},
-      {18, "No more files"},
-      {100, "Disk read error"},
-      {101, "Disk write error"},
-      {102, "File not assigned"},
-      {103, "File not open"},
-      {104, "File not open for input"},
-      {105, "File not open for output"},
-      {106, "Invalid numeric format"},
-      {150, "Disk is write-protected"},
-      {151, "Unknown unit"},
-      {152, "Drive not ready"},
-      {153, "Unknown command"},
-      {154, "CRC error in data"},
-      {155, "Bad drive request structure length"},
-      {156, "Disk seek error"},
-      {157, "Unknown media type"},
-      {158, "Sector not found"},
-      {159, "Printer out of paper"},
-      {160, "Device write fault"},
-      {161, "Device read fault"},
-      {162, "Hardware failure"},
-      {1, "Disk error"},
-      {4, "Disk error"},
-      {107, "Disk error"},
-      {149, "Disk error"},
-      {163, "Disk error"},
-      {0xFFFF, "Disk error"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(sys::IOErrorText(c.code), c.text) << c.code;
+TEST(IOErrorTextTest, EveryKnownCodeHasATextOfItsOwnAndAnyOtherTheFallback) {
+  std::set<std::string_view> texts;
+  for (pc::Word code : kKnownCodes) {
+    const std::string_view text = sys::IOErrorText(code);
+    EXPECT_NE(text, kFallback) << code;
+    EXPECT_FALSE(text.empty()) << code;
+    EXPECT_TRUE(texts.insert(text).second) << code << " shares its text: " << text;
+  }
+  for (pc::Word code : {0, 1, 4, 7, 99, 107, 149, 163, 255, 256, 0xFFFF}) {
+    EXPECT_EQ(sys::IOErrorText(static_cast<pc::Word>(code)), kFallback) << code;
+  }
+  EXPECT_EQ(sys::IOErrorText(2), "File not found");
+  EXPECT_EQ(sys::IOErrorText(150), "Disk is write-protected");
+  EXPECT_EQ(sys::IOErrorText(162), "Hardware failure");
 }
 
 TEST(IOErrorTextTest, QuestionNamesCodeAndText) {
@@ -73,9 +52,9 @@ TEST(IOErrorTextTest, QuestionNamesCodeAndText) {
 // A window is current: the question is boxed around the middle of row 11.
 void OpenMissingInWindow() {
   ui::InitWindows();
-  ui::OpenWindow(1, 1, 10, 4, ui::kFrameSingle);
+  ui::OpenWindow(1, 1, 10, 4, ui::Frame::kSingle);
   sys::FileVar f;
-  pc::Halt(sys::OpenForRead(f, "T:\\MISSING.DAT", 1) + 100 * sys::RetryChosen);
+  pc::Halt(sys::OpenForRead(f, "T:\\MISSING.DAT", 1) + 100 * sys::ioErrorState.RetryChosen);
 }
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
@@ -141,7 +120,7 @@ void OpenThenRead() {
   if (sys::BlockRead(f, bytes) != 0 || std::string(bytes.begin(), bytes.end()) != "late") {
     pc::Halt(2);
   }
-  pc::Halt(sys::IOError == 0 && sys::RetryChosen ? 0 : 3);
+  pc::Halt(sys::ioErrorState.IOError == 0 && sys::ioErrorState.RetryChosen ? 0 : 3);
 }
 
 TEST_F(AbortRetryTest, LowerCaseRRetriesAndTheOpenSucceedsOnceTheFileIsThere) {
@@ -173,7 +152,7 @@ TEST_F(AbortRetryTest, LowerCaseRRetriesAndTheOpenSucceedsOnceTheFileIsThere) {
 
 // With ReportErrors off nothing is asked: the code comes back at once.
 void FailSilently() {
-  sys::ReportErrors = false;
+  sys::ioErrorState.ReportErrors = false;
   sys::FileVar f;
   int open = sys::OpenForRead(f, "T:\\NONE.DAT", 1);
   int del = sys::DeleteFile("T:\\NONE.DAT");

@@ -32,25 +32,25 @@ void Start(const Statuses& statuses) {
 
 void CloseOnly() {
   Start({});
-  sys::CloseDevice(sys::PrinterFile);
+  sys::CloseDevice(sys::printerState.PrinterFile);
 }
 
 void PrintTwoWrites(const Statuses& statuses) {
   Start(statuses);
-  sys::WriteDevice(sys::PrinterFile, "AB");
-  sys::WriteDeviceLine(sys::PrinterFile, "C");
-  sys::CloseDevice(sys::PrinterFile);
-  pc::Halt(sys::PrinterAbort ? 1 : 5);
+  sys::WriteDevice(sys::printerState.PrinterFile, "AB");
+  sys::WriteDeviceLine(sys::printerState.PrinterFile, "C");
+  sys::CloseDevice(sys::printerState.PrinterFile);
+  pc::Halt(sys::printerState.PrinterAbort ? 1 : 5);
 }
 
 // After Esc the rest is dropped at once; without it the later text would
 // meet the same trouble again.
 void PrintThenMore(const Statuses& statuses) {
   Start(statuses);
-  sys::WriteDevice(sys::PrinterFile, "A");
-  bool aborted = sys::PrinterAbort;
-  sys::WriteDevice(sys::PrinterFile, "more");
-  sys::CloseDevice(sys::PrinterFile);
+  sys::WriteDevice(sys::printerState.PrinterFile, "A");
+  bool aborted = sys::printerState.PrinterAbort;
+  sys::WriteDevice(sys::printerState.PrinterFile, "more");
+  sys::CloseDevice(sys::printerState.PrinterFile);
   pc::Halt(aborted ? 6 : 1);
 }
 
@@ -137,12 +137,12 @@ TEST(PrinterTest, BusyPrinterShowsTheBoxAfterEvery20000Polls) {
 TEST(PrinterTest, OpeningTheDeviceAgainClearsTheAbort) {
   auto r = Drive([] {
     Start({kBusy});
-    sys::WriteDevice(sys::PrinterFile, "A");
-    bool aborted = sys::PrinterAbort;
+    sys::WriteDevice(sys::printerState.PrinterFile, "A");
+    bool aborted = sys::printerState.PrinterAbort;
     pc::Printer().statuses = {};
-    sys::OpenDevice(sys::PrinterFile);
-    sys::WriteDevice(sys::PrinterFile, "B");
-    pc::Halt(aborted && !sys::PrinterAbort ? 8 : 1);
+    sys::OpenDevice(sys::printerState.PrinterFile);
+    sys::WriteDevice(sys::printerState.PrinterFile, "B");
+    pc::Halt(aborted && !sys::printerState.PrinterAbort ? 8 : 1);
   }, "key Esc\nsettle\n");
   EXPECT_TRUE(Ended(r, 8)) << r;
   EXPECT_EQ(pc::Printer().printed, "B");

@@ -26,11 +26,11 @@ class KeyboardTest : public ::testing::Test {
 
 TEST_F(KeyboardTest, GetKeyReadsAnExtendedKeyAsItsScanCode) {
   Push(kF1);
-  ui::GetKey();
-  EXPECT_TRUE(ui::KeyExtended);
-  EXPECT_EQ(ui::KeyCode, 59);
-  EXPECT_EQ(ui::KeyChar, 59);
-  EXPECT_FALSE(ui::EscPressed);
+  EXPECT_EQ(ui::GetKey(), (ui::Key{59, true}));
+  EXPECT_TRUE(ui::keyboardState.KeyExtended);
+  EXPECT_EQ(ui::keyboardState.KeyCode, 59);
+  EXPECT_EQ(ui::keyboardState.KeyChar, 59);
+  EXPECT_FALSE(ui::keyboardState.EscPressed);
   EXPECT_EQ(pc::QueuedKeys(), 0);
 }
 
@@ -38,45 +38,45 @@ TEST_F(KeyboardTest, GetKeyReadsAnOrdinaryKeyAsItsCharacter) {
   Push(kF1);
   Push(kLetterA);
   ui::GetKey();
-  ui::GetKey();
-  EXPECT_FALSE(ui::KeyExtended);
-  EXPECT_EQ(ui::KeyCode, 'a');
-  EXPECT_EQ(ui::KeyChar, 'a');
+  EXPECT_EQ(ui::GetKey(), (ui::Key{'a', false}));
+  EXPECT_FALSE(ui::keyboardState.KeyExtended);
+  EXPECT_EQ(ui::keyboardState.KeyCode, 'a');
+  EXPECT_EQ(ui::keyboardState.KeyChar, 'a');
 }
 
 TEST_F(KeyboardTest, GetKeySetsAndClearsEscPressed) {
   Push(kEsc);
   Push(kLetterA);
   ui::GetKey();
-  EXPECT_TRUE(ui::EscPressed);
+  EXPECT_TRUE(ui::keyboardState.EscPressed);
   ui::GetKey();
-  EXPECT_FALSE(ui::EscPressed);
+  EXPECT_FALSE(ui::keyboardState.EscPressed);
 }
 
 TEST_F(KeyboardTest, ExtendedScanCodeOf27IsNotEsc) {
   Push({0, 27});
   ui::GetKey();
-  EXPECT_FALSE(ui::EscPressed);
+  EXPECT_FALSE(ui::keyboardState.EscPressed);
   Push({0, 27});
   ui::PollKeyboard();
-  EXPECT_FALSE(ui::EscPressed);
+  EXPECT_FALSE(ui::keyboardState.EscPressed);
 }
 
 TEST_F(KeyboardTest, PollReadsAnExtendedKeyAsZeroPlusScanCode) {
   Push(kF1);
   EXPECT_TRUE(ui::PollKeyboard());
-  EXPECT_TRUE(ui::KeyExtended);
-  EXPECT_EQ(ui::KeyChar, 0);
-  EXPECT_EQ(ui::KeyCode, 59);
+  EXPECT_TRUE(ui::keyboardState.KeyExtended);
+  EXPECT_EQ(ui::keyboardState.KeyChar, 0);
+  EXPECT_EQ(ui::keyboardState.KeyCode, 59);
   EXPECT_EQ(pc::QueuedKeys(), 0);
 }
 
 TEST_F(KeyboardTest, PollReadsAnOrdinaryKeyAsItsCharacterNotItsScanCode) {
   Push(kLetterA);
   EXPECT_TRUE(ui::PollKeyboard());
-  EXPECT_FALSE(ui::KeyExtended);
-  EXPECT_EQ(ui::KeyChar, 'a');
-  EXPECT_EQ(ui::KeyCode, 'a');
+  EXPECT_FALSE(ui::keyboardState.KeyExtended);
+  EXPECT_EQ(ui::keyboardState.KeyChar, 'a');
+  EXPECT_EQ(ui::keyboardState.KeyCode, 'a');
 }
 
 TEST_F(KeyboardTest, PollWithNoKeyKeepsTheKeyAndRefreshesShiftFlags) {
@@ -84,49 +84,49 @@ TEST_F(KeyboardTest, PollWithNoKeyKeepsTheKeyAndRefreshesShiftFlags) {
   ui::PollKeyboard();
   pc::SetShiftState(pc::kShiftLeft | pc::kShiftNumLock);
   EXPECT_FALSE(ui::PollKeyboard());
-  EXPECT_FALSE(ui::KeyExtended);
-  EXPECT_EQ(ui::KeyChar, 0);
-  EXPECT_EQ(ui::KeyCode, ui::kScanAltX);
-  EXPECT_EQ(ui::ShiftFlags, ui::kShiftLeft | ui::kShiftNumLock);
+  EXPECT_FALSE(ui::keyboardState.KeyExtended);
+  EXPECT_EQ(ui::keyboardState.KeyChar, 0);
+  EXPECT_EQ(ui::keyboardState.KeyCode, ui::kScanAltX);
+  EXPECT_EQ(ui::keyboardState.ShiftFlags, ui::kShiftLeft | ui::kShiftNumLock);
   pc::SetShiftState(0);
   ui::PollKeyboard();
-  EXPECT_EQ(ui::ShiftFlags, 0);
+  EXPECT_EQ(ui::keyboardState.ShiftFlags, 0);
 }
 
 TEST_F(KeyboardTest, PollSamplesShiftFlagsAlongWithAKey) {
   pc::SetShiftState(pc::kShiftRight | pc::kShiftCtrl);
   Push(kLetterA);
   ui::PollKeyboard();
-  EXPECT_EQ(ui::ShiftFlags, ui::kShiftRight | ui::kShiftCtrl);
+  EXPECT_EQ(ui::keyboardState.ShiftFlags, ui::kShiftRight | ui::kShiftCtrl);
 }
 
 TEST_F(KeyboardTest, EscReadByPollKeepsSettingEscPressed) {
   Push(kEsc);
   EXPECT_TRUE(ui::PollKeyboard());
-  EXPECT_TRUE(ui::EscPressed);
-  ui::EscPressed = false;
+  EXPECT_TRUE(ui::keyboardState.EscPressed);
+  ui::keyboardState.EscPressed = false;
   EXPECT_FALSE(ui::PollKeyboard());
-  EXPECT_TRUE(ui::EscPressed);
+  EXPECT_TRUE(ui::keyboardState.EscPressed);
   // Another key ends it, but a poll never clears the flag itself.
   Push(kLetterA);
-  ui::EscPressed = false;
+  ui::keyboardState.EscPressed = false;
   ui::PollKeyboard();
-  EXPECT_FALSE(ui::EscPressed);
+  EXPECT_FALSE(ui::keyboardState.EscPressed);
   Push(kEsc);
   ui::PollKeyboard();
   Push(kLetterA);
   ui::PollKeyboard();
-  EXPECT_TRUE(ui::EscPressed);
+  EXPECT_TRUE(ui::keyboardState.EscPressed);
 }
 
 TEST_F(KeyboardTest, GlobalsStartCleared) {
   Push(kEsc);
   ui::PollKeyboard();
   pc::RunProgram(+[] {}, {});
-  EXPECT_EQ(ui::KeyChar, 0);
-  EXPECT_EQ(ui::KeyCode, 0);
-  EXPECT_FALSE(ui::EscPressed);
-  EXPECT_FALSE(ui::KeyExtended);
+  EXPECT_EQ(ui::keyboardState.KeyChar, 0);
+  EXPECT_EQ(ui::keyboardState.KeyCode, 0);
+  EXPECT_FALSE(ui::keyboardState.EscPressed);
+  EXPECT_FALSE(ui::keyboardState.KeyExtended);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class FitMenuTest : public MenuTest, public ::testing::WithParamInterface<FitCas
 
 TEST_P(FitMenuTest, SizesToTheTextsAndMovesOntoTheScreen) {
   ui::MenuRecord m = GetParam().menu;
-  ui::ScreenLines = GetParam().lines;
+  ui::screenState.ScreenLines = GetParam().lines;
   ui::FitMenu(m);
   EXPECT_EQ(m.X1, GetParam().x1);
   EXPECT_EQ(m.Y1, GetParam().y1);
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MenuTest, SubmenuCascadesFromTheCurrentWindow) {
   ui::MenuRecord main = MainMenu();
-  ui::SetMenu(main, ui::MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(main, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   ui::MenuRecord palettes = PaletteMenu();
   ui::PlaceSubmenu(palettes);
   EXPECT_EQ(palettes.X1, 12);
@@ -118,10 +118,10 @@ TEST_F(MenuTest, SubmenuCascadesFromTheCurrentWindow) {
 TEST_F(MenuTest, SetMenuDrawsTitleFooterItemsAndHotKeys) {
   ui::MenuRecord m = MainMenu();
   m.X1 = 30;  // fitting writes the corners back
-  ui::SetMenu(m, 0x4F, ui::kFrameDoubleSingle);
+  ui::SetMenu(m, 0x4F, ui::Frame::kDoubleSingle);
   EXPECT_EQ(m.X1, 30);
   EXPECT_EQ(m.X2, 59);
-  EXPECT_EQ(ui::CurrentWindow, 1);
+  EXPECT_EQ(ui::windowState.CurrentWindow, 1);
   EXPECT_FALSE(pc::CursorShown());
   auto s = Snapshot();
   EXPECT_EQ(TextAt(s, 33, 4, 9), "MAIN MENU");
@@ -133,23 +133,26 @@ TEST_F(MenuTest, SetMenuDrawsTitleFooterItemsAndHotKeys) {
   EXPECT_EQ(AttrAt(s, 33, 8), 0x4F);
   EXPECT_EQ(AttrAt(s, 34, 8), 0x4B);  // the "h", foreground from HotKeyAttr
   EXPECT_EQ(AttrAt(s, 33, 6), 0x4B);  // item 1: its first character
-  EXPECT_EQ(std::string(ui::HotKeys.begin() + 1, ui::HotKeys.begin() + 5), "SCHA");
-  EXPECT_EQ(ui::HotKeys[5], 0);
+  EXPECT_EQ(std::string(ui::menuState.HotKeys.begin() + 1, ui::menuState.HotKeys.begin() + 5),
+            "SCHA");
+  EXPECT_EQ(ui::menuState.HotKeys[5], 0);
 }
 
 TEST_F(MenuTest, HotKeysAreUniqueWithinAPage) {
   ui::MenuRecord m = PaletteMenu();
-  ui::SetMenu(m, ui::MenuAttr, ui::kFrameDoubleSingle);
-  EXPECT_EQ(std::string(ui::HotKeys.begin() + 1, ui::HotKeys.begin() + 10), "DORPAUSME");
+  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
+  EXPECT_EQ(std::string(ui::menuState.HotKeys.begin() + 1, ui::menuState.HotKeys.begin() + 10),
+            "DORPAUSME");
   Push({uitest::kPgDn, uitest::kEsc});
   ui::MenuChoice();
-  EXPECT_EQ(ui::HotKeys[1], 0);
-  EXPECT_EQ(std::string(ui::HotKeys.begin() + 10, ui::HotKeys.begin() + 12), "PB");
+  EXPECT_EQ(ui::menuState.HotKeys[1], 0);
+  EXPECT_EQ(std::string(ui::menuState.HotKeys.begin() + 10, ui::menuState.HotKeys.begin() + 12),
+            "PB");
 }
 
 TEST_F(MenuTest, PagesShowMarksAndEmptyRows) {
   ui::MenuRecord m = PaletteMenu();  // (4,4)-(36,18): w 33, h 15
-  ui::SetMenu(m, ui::MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   EXPECT_EQ(TextAt(Snapshot(), 24, 17, 10), "      PgDn");
   Push({uitest::kPgDn, uitest::kPgDn, uitest::kEsc});
   EXPECT_EQ(ui::MenuChoice(), ui::kMenuEscape);
@@ -165,15 +168,15 @@ TEST_F(MenuTest, PagesShowMarksAndEmptyRows) {
 
 TEST_F(MenuTest, SelectionBarCoversTheInsideWidth) {
   ui::MenuRecord m = MainMenu();
-  ui::SetMenu(m, ui::MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   Push({uitest::Char('h')});
   EXPECT_EQ(ui::MenuChoice(), 3);
-  EXPECT_EQ(ui::KeyCode, 'H');
+  EXPECT_EQ(ui::keyboardState.KeyCode, 'H');
   auto s = Snapshot();
   for (int x = 4; x <= 31; ++x) {
-    EXPECT_EQ(AttrAt(s, x, 8), x == 7 ? 0x0B : ui::SelectedAttr) << x;
+    EXPECT_EQ(AttrAt(s, x, 8), x == 7 ? 0x0B : ui::paletteState.SelectedAttr) << x;
   }
-  EXPECT_EQ(AttrAt(s, 4, 6), ui::MenuAttr);
+  EXPECT_EQ(AttrAt(s, 4, 6), ui::paletteState.MenuAttr);
   EXPECT_EQ(CharAt(s, 32, 8), 186);
   EXPECT_TRUE(pc::CursorShown());
   // The next call starts on the item chosen last.
@@ -196,7 +199,7 @@ class MenuKeyTest : public MenuTest, public ::testing::WithParamInterface<KeyCas
 TEST_P(MenuKeyTest, KeysMoveTheBarAndEndTheChoice) {
   const KeyCase& c = GetParam();
   ui::MenuRecord m = c.paged ? PaletteMenu() : MainMenu();
-  ui::SetMenu(m, ui::MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   Push(c.keys);
   EXPECT_EQ(ui::MenuChoice(), c.result);
   EXPECT_EQ(ui::CurrentSlot().Selection, c.selection);
@@ -240,13 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 void MenuWithoutSlot() {
   ui::InitWindows();
-  ui::OpenWindow(1, 1, 70, 20, ui::kFrameSingle);
+  ui::OpenWindow(1, 1, 70, 20, ui::Frame::kSingle);
   for (int i = 1; i < 9; ++i) {
     ui::OpenWindow(static_cast<Byte>(2 + i), static_cast<Byte>(2 + i), static_cast<Byte>(30 + i),
-                   static_cast<Byte>(10 + i), ui::kFrameSingle);
+                   static_cast<Byte>(10 + i), ui::Frame::kSingle);
   }
   ui::MenuRecord m = MainMenu();
-  ui::SetMenu(m, ui::MenuAttr, ui::kFrameDoubleSingle);
+  ui::SetMenu(m, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
 }
 
 TEST_F(MenuTest, NoFreeSlotEndsWithCodeOne) {

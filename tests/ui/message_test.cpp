@@ -55,7 +55,7 @@ class MessageBoxTest : public MessageTest, public ::testing::WithParamInterface<
 
 TEST_P(MessageBoxTest, BoxSizedToTheTextWaitsForAKeyAndCloses) {
   const BoxCase& c = GetParam();
-  ui::MessageBoxAttr = 0x70;
+  ui::messageState.MessageBoxAttr = 0x70;
   auto before = Snapshot();
   std::vector<Byte> shown;
   scope.host.onBlock = [&] {
@@ -80,8 +80,8 @@ TEST_P(MessageBoxTest, BoxSizedToTheTextWaitsForAKeyAndCloses) {
   EXPECT_EQ(scope.host.tones, std::vector<unsigned>{800});
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(pc::QueuedKeys(), 0);
-  EXPECT_EQ(ui::KeyCode, 13);
-  EXPECT_EQ(ui::CurrentWindow, 0);
+  EXPECT_EQ(ui::keyboardState.KeyCode, 13);
+  EXPECT_EQ(ui::windowState.CurrentWindow, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{Letters(80), 1, 6, 78, 10, 70}));
 
 TEST_F(MessageTest, MessageBoxIsSilentWithoutSoundButStillWaits) {
-  ui::SoundOn = false;
+  ui::soundState.SoundOn = false;
   bool waited = false;
   scope.host.onBlock = [&] {
     waited = true;
@@ -104,7 +104,7 @@ TEST_F(MessageTest, MessageBoxIsSilentWithoutSoundButStillWaits) {
   ui::MessageBox("No option file");
   EXPECT_TRUE(waited);
   EXPECT_TRUE(scope.host.tones.empty());
-  EXPECT_TRUE(ui::EscPressed);
+  EXPECT_TRUE(ui::keyboardState.EscPressed);
 }
 
 // ---- Notices -------------------------------------------------------------------
@@ -122,7 +122,7 @@ TEST_P(ShowNoticeTest, StaysOpenHalfASecondAroundRowThirteen) {
   std::int64_t start = scope.host.now;
   ui::ShowNotice(c.text, 0x30);
   EXPECT_EQ(scope.host.now - start, 500'000);
-  EXPECT_EQ(ui::CurrentWindow, 1);
+  EXPECT_EQ(ui::windowState.CurrentWindow, 1);
   EXPECT_FALSE(pc::CursorShown());
   auto s = Snapshot();
   EXPECT_EQ(CharAt(s, c.x1, 12), 218);
@@ -145,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ShowNoticeTest,
                                            NoticeCase{Letters(72), 1, 80}));
 
 TEST_F(MessageTest, NoticeBoxTakesRowAndStyle) {
-  ui::TextAttr = 0x1E;
-  ui::NoticeBox(5, "Loading Help Table...", ui::kFrameDouble);
+  ui::consoleState.TextAttr = 0x1E;
+  ui::NoticeBox(5, "Loading Help Table...", ui::Frame::kDouble);
   auto s = Snapshot();
   EXPECT_EQ(CharAt(s, 26, 4), 201);
   EXPECT_EQ(CharAt(s, 54, 6), 188);
@@ -157,7 +157,7 @@ TEST_F(MessageTest, NoticeBoxTakesRowAndStyle) {
 // ---- Title bar ------------------------------------------------------------------------
 
 TEST_F(MessageTest, TitleBarOverTheBackdrop) {
-  ui::MainAttr = 0x1F;
+  ui::paletteState.MainAttr = 0x1F;
   ui::DrawTitleBar("QVANE", "2.0");
   auto s = Snapshot();
   EXPECT_EQ(TextAt(s, 1, 1, 80), std::string(39, ' ') + "QVANE" + std::string(31, ' ') + "v2.0 ");
@@ -166,7 +166,7 @@ TEST_F(MessageTest, TitleBarOverTheBackdrop) {
     ASSERT_EQ(TextAt(s, 1, y, 80), std::string(80, '\xB0')) << y;
     ASSERT_EQ(AttrAt(s, 80, y), 0x1F);
   }
-  EXPECT_EQ(ui::CurrentWindow, 0);
+  EXPECT_EQ(ui::windowState.CurrentWindow, 0);
 }
 
 // ---- Splash -----------------------------------------------------------------------------
@@ -190,8 +190,8 @@ bool Contains(const std::string& row, const std::string& text) {
 
 TEST_P(ShowSplashTest, BoxRowsAndWaitForAHundredChanges) {
   const SplashCase& c = GetParam();
-  ui::MainAttr = 0x1F;
-  ui::MenuAttr = 0x4F;
+  ui::paletteState.MainAttr = 0x1F;
+  ui::paletteState.MenuAttr = 0x4F;
   std::vector<Byte> shown;
   scope.host.onIdle = [&] {
     if (shown.empty()) shown = Snapshot();
@@ -231,7 +231,7 @@ TEST_P(ShowSplashTest, BoxRowsAndWaitForAHundredChanges) {
 
   // Closed, the backdrop stays.
   auto after = Snapshot();
-  EXPECT_EQ(ui::CurrentWindow, 0);
+  EXPECT_EQ(ui::windowState.CurrentWindow, 0);
   EXPECT_EQ(TextAt(after, 1, 10, 80), std::string(80, '\xB0'));
   EXPECT_EQ(AttrAt(after, 40, 10), 0x1F);
 }
@@ -254,7 +254,7 @@ TEST_F(MessageTest, SplashWithoutWaitClosesAtOnce) {
   ui::ShowSplash(false, kName, "", kCopyright, kBeta);
   EXPECT_FALSE(idled);
   EXPECT_EQ(scope.host.now, start);
-  EXPECT_EQ(ui::CurrentWindow, 0);
+  EXPECT_EQ(ui::windowState.CurrentWindow, 0);
   EXPECT_EQ(TextAt(Snapshot(), 1, 10, 80), std::string(80, '\xB0'));
 }
 
@@ -267,7 +267,7 @@ TEST_F(MessageTest, KeyDuringSplashEndsItAndIsConsumed) {
   ui::ShowSplash(true, kName, "", kCopyright, kBeta);
   EXPECT_LT((scope.host.now - start) / kTickMicros, 15);
   EXPECT_EQ(pc::QueuedKeys(), 0);
-  EXPECT_EQ(ui::KeyCode, 'x');
+  EXPECT_EQ(ui::keyboardState.KeyCode, 'x');
   EXPECT_TRUE(pc::CursorShown());
 }
 

@@ -31,9 +31,9 @@ TEST_P(CursorShapeTest, KeepsTheShapeWhereTheCellHoldsItAndFitsItOtherwise) {
   auto run = qvtest::Drive(
       [&] {
         ui::DetectDisplay();
-        ui::UseExtendedLines = c.extended;
+        ui::screenState.UseExtendedLines = c.extended;
         ui::SetScreenLines();
-        lines = ui::ScreenLines;
+        lines = ui::screenState.ScreenLines;
         ui::NormalCursor();
         normal = pc::Cursor();
         normalShown = pc::CursorShown();

@@ -55,8 +55,8 @@ TEST_P(VideoKindTest, ProbesKindDetectsDisplayAndShapesCursor) {
   Boot(c.adapter);
   EXPECT_EQ(ui::VideoKind(), c.kind);
   ui::DetectDisplay();
-  EXPECT_EQ(ui::ColorDisplay, c.color);
-  EXPECT_EQ(ui::VideoSegment, c.segment);
+  EXPECT_EQ(ui::screenState.ColorDisplay, c.color);
+  EXPECT_EQ(ui::screenState.VideoSegment, c.segment);
   ui::NormalCursor();
   EXPECT_EQ(pc::Cursor().startLine, c.normalStart);
   EXPECT_EQ(pc::Cursor().endLine, c.normalEnd);
@@ -95,10 +95,10 @@ TEST_P(SetScreenLinesTest, SwitchesOnlyWhereTheAdapterAllows) {
   const LinesCase& c = GetParam();
   Boot(c.adapter);
   ui::NormalCursor();
-  ui::ScreenLines = 0;
-  ui::UseExtendedLines = c.extended;
+  ui::screenState.ScreenLines = 0;
+  ui::screenState.UseExtendedLines = c.extended;
   ui::SetScreenLines();
-  EXPECT_EQ(ui::ScreenLines, c.lines);
+  EXPECT_EQ(ui::screenState.ScreenLines, c.lines);
   EXPECT_EQ(pc::CurrentMode(), c.mode);
   EXPECT_EQ(pc::ScreenRows(), c.lines);
   EXPECT_EQ(!pc::CursorShown(), c.cursorHidden);
@@ -204,7 +204,7 @@ TEST(MoveVideoTest, ClipsCopiesToTheMemoryThatExists) {
 TEST(PaintBackdropTest, MonochromeUsesShadeInBrightWhite) {
   Boot(Adapter::kMda);
   ui::DetectDisplay();
-  pc::con::TextAttr = 0x1E;
+  pc::con::consoleState.TextAttr = 0x1E;
   auto cursor = pc::Cursor();
   Mem(0xB000)[8000] = 0x33;
   ui::PaintBackdrop(0x4E, 'X');
@@ -213,7 +213,7 @@ TEST(PaintBackdropTest, MonochromeUsesShadeInBrightWhite) {
     ASSERT_EQ(Mem(0xB000)[i + 1], 0x0F) << i;
   }
   EXPECT_EQ(Mem(0xB000)[8000], 0x33);  // the 80 x 50 cells only
-  EXPECT_EQ(pc::con::TextAttr, 0x1E);
+  EXPECT_EQ(pc::con::consoleState.TextAttr, 0x1E);
   EXPECT_EQ(pc::Cursor().row, cursor.row);
   EXPECT_EQ(pc::Cursor().column, cursor.column);
 }
@@ -238,11 +238,11 @@ class SetColorsTest : public ::testing::TestWithParam<ColorsCase> {};
 TEST_P(SetColorsTest, GivesAttribute) {
   const ColorsCase& c = GetParam();
   Boot(Adapter::kVgaColor);
-  ui::ColorPalettesInUse = c.inUse;
-  ui::ColorDisplay = c.colorDisplay;
-  pc::con::TextAttr = 0x07;
+  ui::screenState.ColorPalettesInUse = c.inUse;
+  ui::screenState.ColorDisplay = c.colorDisplay;
+  pc::con::consoleState.TextAttr = 0x07;
   ui::SetColors(c.fg, c.bg);
-  EXPECT_EQ(pc::con::TextAttr, c.expected);
+  EXPECT_EQ(pc::con::consoleState.TextAttr, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetColorsTest,
@@ -259,7 +259,7 @@ TEST(PokeTextTest, LastCellWritesWithoutScrollingOrMovingTheCursor) {
   ui::DetectDisplay();
   ui::WriteAt(1, 1, "top");
   auto cursor = pc::Cursor();
-  pc::con::TextAttr = 0x2F;
+  pc::con::consoleState.TextAttr = 0x2F;
   ui::PokeText(80, 25, "Z");
   EXPECT_EQ(CharAt(0xB800, 80, 25), 'Z');
   EXPECT_EQ(AttrAt(0xB800, 80, 25), 0x2F);
@@ -327,7 +327,7 @@ TEST(ClearAreaTest, ClearsTheRectangleAndLeavesTheFullScreen) {
   ui::DetectDisplay();
   ui::PaintBackdrop(0x17, '#');
   pc::con::SetViewport(20, 20, 30, 22);
-  pc::con::TextAttr = 0x4F;
+  pc::con::consoleState.TextAttr = 0x4F;
   ui::ClearArea(5, 5, 10, 6);
   EXPECT_EQ(CharAt(0xB800, 5, 5), ' ');
   EXPECT_EQ(AttrAt(0xB800, 10, 6), 0x4F);
@@ -370,17 +370,17 @@ void RecordInit() {
   std::int64_t before = pc::CurrentHost().NowMicros();
   ui::InitScreen();
   seen.micros = pc::CurrentHost().NowMicros() - before;
-  seen.lines = ui::ScreenLines;
-  seen.palettes = ui::ColorPalettesInUse;
-  seen.color = ui::ColorDisplay;
-  seen.startupMode = ui::StartupMode;
+  seen.lines = ui::screenState.ScreenLines;
+  seen.palettes = ui::screenState.ColorPalettesInUse;
+  seen.color = ui::screenState.ColorDisplay;
+  seen.startupMode = ui::screenState.StartupMode;
   seen.cursorStart = pc::Cursor().startLine;
   seen.mode = pc::CurrentMode();
   seen.row25 = RowText(pc::DisplayedSegment(), 25, 1, 12);
   seen.cursorRow = pc::Cursor().row;
   seen.cursorColumn = pc::Cursor().column;
-  seen.checkBreak = pc::con::BreakChecked;
-  seen.checkSnow = pc::con::SnowSuppressed;
+  seen.checkBreak = pc::con::consoleState.BreakChecked;
+  seen.checkSnow = pc::con::consoleState.SnowSuppressed;
 }
 
 Seen RunInit(Adapter adapter, const std::vector<std::string>& params) {
@@ -471,7 +471,7 @@ TEST(ExitScreenTest, ProgramStartedInFortyThreeLinesReturnsToTwentyFive) {
 
 void InitThenHalt() {
   ui::InitScreen();
-  ui::UseExtendedLines = true;
+  ui::screenState.UseExtendedLines = true;
   ui::SetScreenLines();
   pc::Halt(3);
 }

@@ -111,7 +111,7 @@ TEST_F(SoundTest, ChimePlaysThreeTonesWithPauses) {
 }
 
 TEST_F(SoundTest, SoundOffMakesNoSoundAndTakesNoTime) {
-  ui::SoundOn = false;
+  ui::soundState.SoundOn = false;
   ui::Beep(1000);
   ui::SweepTone(1000, 2000, 500, 2, 5, 100);
   ui::PlayChime();
@@ -120,11 +120,11 @@ TEST_F(SoundTest, SoundOffMakesNoSoundAndTakesNoTime) {
 }
 
 TEST_F(SoundTest, ModuleResetRestoresSoundOnAndTheChime) {
-  ui::SoundOn = false;
-  ui::ChimeTones = {1, 2, 3};
+  ui::soundState.SoundOn = false;
+  ui::soundState.ChimeTones = {1, 2, 3};
   pc::RunProgram(+[] {}, {});
-  EXPECT_TRUE(ui::SoundOn);
-  EXPECT_EQ(ui::ChimeTones, (std::array<std::uint16_t, 3>{950, 1400, 1800}));
+  EXPECT_TRUE(ui::soundState.SoundOn);
+  EXPECT_EQ(ui::soundState.ChimeTones, (std::array<std::uint16_t, 3>{950, 1400, 1800}));
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ class WindowTest : public ::testing::Test {
     pc::PowerOn({adapter});
     pc::RunProgram(+[] {}, {});
     ui::DetectDisplay();
-    uitest::FillPattern(ui::VideoSegment);
+    uitest::FillPattern(ui::screenState.VideoSegment);
     ui::InitWindows();
-    ui::TextAttr = kWindowAttr;
+    ui::consoleState.TextAttr = kWindowAttr;
   }
   uitest::HostScope scope;
 };
@@ -83,8 +83,8 @@ TEST_P(SavedAreaTest, SavesFramesShadowsAndRestoresExactly) {
   const Rect r = c.window;
   auto before = Snapshot();
   ui::OpenWindow(static_cast<Byte>(r.x1), static_cast<Byte>(r.y1), static_cast<Byte>(r.x2),
-                 static_cast<Byte>(r.y2), ui::kFrameSingle);
-  ASSERT_EQ(ui::CurrentWindow, 1);
+                 static_cast<Byte>(r.y2), ui::Frame::kSingle);
+  ASSERT_EQ(ui::windowState.CurrentWindow, 1);
   const ui::WindowSlot& slot = ui::CurrentSlot();
   ASSERT_TRUE(slot.SaveBuffer.has_value());
   EXPECT_EQ(slot.SaveBuffer->bytes.size(), c.bufferBytes);
@@ -126,9 +126,9 @@ TEST_P(SavedAreaTest, SavesFramesShadowsAndRestoresExactly) {
 
   ui::CloseWindow();
   EXPECT_EQ(Snapshot(), before);
-  EXPECT_EQ(ui::CurrentWindow, 0);
-  EXPECT_FALSE(ui::WindowTable[1].SaveBuffer.has_value());
-  EXPECT_EQ(ui::WindowTable[1].Kind, ui::kWindowFree);
+  EXPECT_EQ(ui::windowState.CurrentWindow, 0);
+  EXPECT_FALSE(ui::windowState.WindowTable[1].SaveBuffer.has_value());
+  EXPECT_EQ(ui::windowState.WindowTable[1].Kind, ui::WindowKind::kFree);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,7 +173,7 @@ TEST_F(WindowTest, ShadowCellIgnoresCellsOffTheScreen) {
 TEST_F(WindowTest, ShadowsGoToColourMemoryEvenOnMonochrome) {
   Boot(pc::Adapter::kVgaMono);
   auto colourBefore = Snapshot(pc::kColorSegment);
-  ui::OpenWindow(10, 5, 30, 10, ui::kFrameSingle);
+  ui::OpenWindow(10, 5, 30, 10, ui::Frame::kSingle);
   auto mono = Snapshot(pc::kMonoSegment);
   auto colour = Snapshot(pc::kColorSegment);
   // Below the window: nothing darkened on the display, the shadow lands in
@@ -188,7 +188,7 @@ TEST_F(WindowTest, ShadowsGoToColourMemoryEvenOnMonochrome) {
 // ---- Frame styles ------------------------------------------------------------
 
 struct StyleCase {
-  Byte style;
+  ui::Frame style;
   Byte topLeft, topRight, bottomLeft, bottomRight, side, edge, divider, dividerLeft, dividerRight;
 };
 
@@ -224,29 +224,30 @@ TEST_P(FrameStyleTest, TitledWindowHasFrameAndDividers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, FrameStyleTest,
-    ::testing::Values(StyleCase{0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                      StyleCase{1, 218, 191, 192, 217, 179, 196, 196, 195, 180},
-                      StyleCase{2, 201, 187, 200, 188, 186, 205, 205, 204, 185},
-                      StyleCase{3, 201, 187, 200, 188, 186, 205, 196, 199, 182}));
+    ::testing::Values(StyleCase{ui::Frame::kNone, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
+                      StyleCase{ui::Frame::kSingle, 218, 191, 192, 217, 179, 196, 196, 195, 180},
+                      StyleCase{ui::Frame::kDouble, 201, 187, 200, 188, 186, 205, 205, 204, 185},
+                      StyleCase{ui::Frame::kDoubleSingle, 201, 187, 200, 188, 186, 205, 196, 199,
+                                182}));
 
 TEST_F(WindowTest, UnknownStyleKeepsTheLastFrameChars) {
-  ui::SetFrameChars(ui::kFrameDouble);
-  ui::SetFrameChars(4);
-  EXPECT_EQ(ui::FrameChars.TopLeft, 201);
-  EXPECT_EQ(ui::FrameChars.Divider, 205);
+  ui::SetFrameChars(ui::Frame::kDouble);
+  ui::SetFrameChars(static_cast<ui::Frame>(4));
+  EXPECT_EQ(ui::windowState.FrameChars.TopLeft, 201);
+  EXPECT_EQ(ui::windowState.FrameChars.Divider, 205);
 }
 
 // ---- Nesting, cursor, attribute, GotoWindow -----------------------------------
 
 TEST_F(WindowTest, GotoWindowThenCloseClosesThatWindowAndFallsToTheOneBelow) {
-  ui::OpenWindow(5, 5, 40, 15, ui::kFrameSingle);
+  ui::OpenWindow(5, 5, 40, 15, ui::Frame::kSingle);
   con::PlaceCursor(7, 3);
   auto underSecond = Snapshot();
-  ui::TextAttr = 0x2F;
-  ui::OpenWindow(20, 8, 60, 18, ui::kFrameDouble);
+  ui::consoleState.TextAttr = 0x2F;
+  ui::OpenWindow(20, 8, 60, 18, ui::Frame::kDouble);
   con::PlaceCursor(5, 6);
-  ui::TextAttr = 0x3F;
-  ui::OpenWindow(30, 10, 70, 20, ui::kFrameSingle);
+  ui::consoleState.TextAttr = 0x3F;
+  ui::OpenWindow(30, 10, 70, 20, ui::Frame::kSingle);
 
   ui::GotoWindow(1);
   EXPECT_EQ(con::CursorColumn(), 7);
@@ -254,13 +255,13 @@ TEST_F(WindowTest, GotoWindowThenCloseClosesThatWindowAndFallsToTheOneBelow) {
   ui::GotoWindow(2);
   EXPECT_EQ(con::CursorColumn(), 5);
   EXPECT_EQ(con::CursorRow(), 6);
-  EXPECT_EQ(ui::TextAttr, 0x3F);
+  EXPECT_EQ(ui::consoleState.TextAttr, 0x3F);
 
   ui::CloseWindow();
-  EXPECT_EQ(ui::CurrentWindow, 1);
-  EXPECT_EQ(ui::WindowTable[2].Kind, ui::kWindowFree);
-  EXPECT_EQ(ui::WindowTable[3].Kind, ui::kWindowSaved);
-  EXPECT_EQ(ui::TextAttr, 0x3F);
+  EXPECT_EQ(ui::windowState.CurrentWindow, 1);
+  EXPECT_EQ(ui::windowState.WindowTable[2].Kind, ui::WindowKind::kFree);
+  EXPECT_EQ(ui::windowState.WindowTable[3].Kind, ui::WindowKind::kSaved);
+  EXPECT_EQ(ui::consoleState.TextAttr, 0x3F);
   EXPECT_EQ(con::Viewport().x2, 40);
   // Window 2's background went back over everything, window 3's part too.
   auto now = Snapshot();
@@ -275,24 +276,24 @@ TEST_F(WindowTest, GotoWindowThenCloseClosesThatWindowAndFallsToTheOneBelow) {
 
 TEST_F(WindowTest, ClosingReturnsCursorAndOnlyTheLastRestoresTheStartAttribute) {
   ui::CloseWindow();  // at the base level: ignored
-  EXPECT_EQ(ui::CurrentWindow, 0);
+  EXPECT_EQ(ui::windowState.CurrentWindow, 0);
   // Start again with a known base cursor and attribute.
   pc::RunProgram(+[] {}, {});
   con::PlaceCursor(9, 17);
-  ui::TextAttr = 0x07;
+  ui::consoleState.TextAttr = 0x07;
   ui::InitWindows();
-  ui::TextAttr = kWindowAttr;
-  ui::OpenWindow(5, 5, 40, 15, ui::kFrameSingle);
+  ui::consoleState.TextAttr = kWindowAttr;
+  ui::OpenWindow(5, 5, 40, 15, ui::Frame::kSingle);
   con::PlaceCursor(6, 4);
-  ui::TextAttr = 0x5A;
-  ui::OpenWindow(20, 8, 60, 18, ui::kFrameSingle);
-  ui::TextAttr = 0x3C;
+  ui::consoleState.TextAttr = 0x5A;
+  ui::OpenWindow(20, 8, 60, 18, ui::Frame::kSingle);
+  ui::consoleState.TextAttr = 0x3C;
   ui::CloseWindow();
-  EXPECT_EQ(ui::TextAttr, 0x3C);
+  EXPECT_EQ(ui::consoleState.TextAttr, 0x3C);
   EXPECT_EQ(con::CursorColumn(), 6);
   EXPECT_EQ(con::CursorRow(), 4);
   ui::CloseWindow();
-  EXPECT_EQ(ui::TextAttr, 0x07);
+  EXPECT_EQ(ui::consoleState.TextAttr, 0x07);
   EXPECT_EQ(con::Viewport().x1, 1);
   EXPECT_EQ(con::Viewport().y2, 25);
   EXPECT_EQ(con::CursorColumn(), 9);
@@ -311,12 +312,12 @@ TEST_F(WindowTest, RestoreAfterTheLineCountChangedKeepsToTheSavedRows) {
       {20, 30, 50, 50, 31},
   };
   for (const Case& c : cases) {
-    uitest::FillPattern(ui::VideoSegment);
-    ui::ScreenLines = c.linesAtOpen;
+    uitest::FillPattern(ui::screenState.VideoSegment);
+    ui::screenState.ScreenLines = c.linesAtOpen;
     auto before = Snapshot();
-    ui::OpenWindow(10, c.y1, 30, c.y2, ui::kFrameSingle);
+    ui::OpenWindow(10, c.y1, 30, c.y2, ui::Frame::kSingle);
     auto open = Snapshot();
-    ui::ScreenLines = c.linesAtClose;
+    ui::screenState.ScreenLines = c.linesAtClose;
     ui::CloseWindow();
     auto after = Snapshot();
     for (int y = c.y1; y <= 32; ++y) {
@@ -327,7 +328,7 @@ TEST_F(WindowTest, RestoreAfterTheLineCountChangedKeepsToTheSavedRows) {
       }
     }
   }
-  ui::ScreenLines = 25;
+  ui::screenState.ScreenLines = 25;
 }
 
 TEST_F(WindowTest, PanelKeepsTheOldContentsUntilDrawnOver) {
@@ -349,17 +350,17 @@ TEST_F(WindowTest, PanelKeepsTheOldContentsUntilDrawnOver) {
 // Window 1 covers the area of all the others, so the exit step's restore of
 // window 1 puts the whole screen back.
 void OpenNested(int count) {
-  ui::OpenWindow(1, 1, 70, 20, ui::kFrameSingle);
+  ui::OpenWindow(1, 1, 70, 20, ui::Frame::kSingle);
   for (int i = 1; i < count; ++i) {
     ui::OpenWindow(static_cast<Byte>(2 + 2 * i), static_cast<Byte>(2 + i),
-                   static_cast<Byte>(30 + 2 * i), static_cast<Byte>(10 + i), ui::kFrameSingle);
+                   static_cast<Byte>(30 + 2 * i), static_cast<Byte>(10 + i), ui::Frame::kSingle);
   }
 }
 
 void Overflow() {
   ui::InitWindows();
   OpenNested(9);
-  EXPECT_EQ(ui::CurrentWindow, 9);
+  EXPECT_EQ(ui::windowState.CurrentWindow, 9);
   OpenNested(1);
 }
 void GotoFreeSlot() {
@@ -370,7 +371,7 @@ void GotoFreeSlot() {
 void ReuseSlot() {
   ui::InitWindows();
   OpenNested(1);
-  ui::SetWindow(2, 2, 9, 9, ui::kWindowSaved);
+  ui::SetWindow(2, 2, 9, 9, ui::WindowKind::kSaved);
 }
 
 struct FailureCase {

@@ -18,13 +18,6 @@ constexpr std::size_t kPopupLinkText = 20;  // characters it highlights
 constexpr std::string_view kMissingTitle = "Help";
 constexpr std::string_view kMissingText = "There is no help on this topic.";
 
-// A page as it goes into the file.
-struct FilePage {
-  std::array<std::string, help::kPageLines> lines{};
-  int prev = 0, next = 0;
-  std::vector<help::HelpLink> links;
-};
-
 struct Checker {
   std::vector<Problem>& problems;
   const std::map<int, const SourcePage*>& byNumber;
@@ -124,7 +117,9 @@ void PutWord(std::string& s, int w) {
   s += static_cast<char>((w >> 8) & 0xFF);
 }
 
-std::string Record(const FilePage& page) {
+}  // namespace
+
+std::string EncodeRecord(const FilePage& page) {
   std::string s;
   for (const std::string& line : page.lines) {
     s += static_cast<char>(line.size());
@@ -143,14 +138,12 @@ std::string Record(const FilePage& page) {
   return s;
 }
 
-void PutOffset(std::string& file, int page, std::size_t offset) {
+void PutIndexEntry(std::string& file, int page, std::uint32_t offset) {
   const std::size_t at = help::IndexEntryOffset(static_cast<help::Word>(page));
   for (std::size_t i = 0; i < help::kIndexEntrySize; ++i) {
     file[at + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
   }
 }
-
-}  // namespace
 
 Compiled CompileHelp(std::string_view source) {
   Compiled out;
@@ -163,13 +156,13 @@ Compiled CompileHelp(std::string_view source) {
   Checker checker{out.problems, byNumber};
   std::string file(help::kIndexSize, '\0');
   for (const auto& [number, page] : byNumber) {
-    const std::string record = Record(checker.Build(*page));
+    const std::string record = EncodeRecord(checker.Build(*page));
     if (record.size() > help::kRecordMax) {
       out.problems.push_back({page->sourceLine, number, 0,
                               "page takes " + std::to_string(record.size()) +
                                   " bytes, at most 618: shorten it or its links"});
     }
-    PutOffset(file, number, file.size());
+    PutIndexEntry(file, number, static_cast<std::uint32_t>(file.size()));
     file += record;
   }
   FilePage missing;
@@ -179,11 +172,11 @@ Compiled CompileHelp(std::string_view source) {
   bool anyMissing = false;
   for (int n = help::kFirstPage; n <= help::kLastPage; ++n) {
     if (!byNumber.contains(n)) {
-      PutOffset(file, n, missingAt);
+      PutIndexEntry(file, n, static_cast<std::uint32_t>(missingAt));
       anyMissing = true;
     }
   }
-  if (anyMissing) file += Record(missing);
+  if (anyMissing) file += EncodeRecord(missing);
   std::stable_sort(out.problems.begin(), out.problems.end(),
                    [](const Problem& a, const Problem& b) { return a.sourceLine < b.sourceLine; });
   if (out.problems.empty()) out.file = std::move(file);

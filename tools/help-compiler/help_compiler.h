@@ -14,9 +14,14 @@
 // compiler takes the marks out and lists the link in the page's link table;
 // on popup pages the marks stay and the link is listed too.
 #pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "help/record.h"
 
 namespace helpc {
 
@@ -33,6 +38,18 @@ struct Compiled {
 };
 
 Compiled CompileHelp(std::string_view source);
+
+// A page as it goes into the file.
+struct FilePage {
+  std::array<std::string, help::kPageLines> lines{};  // the title first
+  int prev = 0, next = 0;
+  std::vector<help::HelpLink> links;
+};
+
+// The bytes of one page record, as CompileHelp writes them.
+std::string EncodeRecord(const FilePage& page);
+// Points the index entry of page (1-100) in file at offset.
+void PutIndexEntry(std::string& file, int page, std::uint32_t offset);
 
 // "NAME:LINE: page P, line L: message".
 std::string Describe(std::string_view sourceName, const Problem& p);

@@ -1,10 +1,13 @@
 // Writes the program's picture as an icon file (16, 32 and 48 pixels, 32-bit
-// images with an outline mask) and as a 48-pixel PNG for the desktop.
+// images with an outline mask) and as a 48-pixel PNG for the desktop; or as
+// a PNG of SIZE pixels (a whole multiple of 16) for an icon theme.
 //   make-icon OUT.ICO OUT.PNG
+//   make-icon --png SIZE OUT.PNG
 #include <png.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -110,12 +113,13 @@ bool WriteBytes(const std::string& path, const Bytes& bytes) {
   return static_cast<bool>(out);
 }
 
-bool WritePng(const std::string& path) {
-  std::vector<std::uint32_t> pixels = host::IconPixels(kPngSize);
+bool WritePng(const std::string& path, int size) {
+  std::vector<std::uint32_t> pixels = host::IconPixels(size);
+  if (pixels.empty()) return false;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = kPngSize;
-  image.height = kPngSize;
+  image.width = static_cast<png_uint_32>(size);
+  image.height = static_cast<png_uint_32>(size);
   image.format = PNG_FORMAT_RGBA;
   Bytes rgba;
   for (std::uint32_t argb : pixels) {
@@ -128,16 +132,36 @@ bool WritePng(const std::string& path) {
 
 }  // namespace
 
+// A theme size: a whole multiple of the sketch, at most this.
+constexpr int kLargestPng = 512;
+
+int WriteThemePng(const std::string& sizeText, const std::string& path) {
+  char* end = nullptr;
+  long size = std::strtol(sizeText.c_str(), &end, 10);
+  if (*end != '\0' || size < host::kIconArtSize || size > kLargestPng ||
+      size % host::kIconArtSize != 0) {
+    std::cerr << "make-icon: the size " << sizeText << " is not a multiple of "
+              << host::kIconArtSize << " up to " << kLargestPng << '\n';
+    return 2;
+  }
+  if (!WritePng(path, static_cast<int>(size))) {
+    std::cerr << "make-icon: cannot write " << path << '\n';
+    return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--png") return WriteThemePng(argv[2], argv[3]);
   if (argc != 3) {
-    std::cerr << "usage: make-icon OUT.ICO OUT.PNG\n";
+    std::cerr << "usage: make-icon OUT.ICO OUT.PNG | make-icon --png SIZE OUT.PNG\n";
     return 2;
   }
   if (!WriteBytes(argv[1], IconFile())) {
     std::cerr << "make-icon: cannot write " << argv[1] << '\n';
     return 1;
   }
-  if (!WritePng(argv[2])) {
+  if (!WritePng(argv[2], kPngSize)) {
     std::cerr << "make-icon: cannot write " << argv[2] << '\n';
     return 1;
   }

@@ -1,0 +1,79 @@
+#include "host/main/programs.h"
+
+#include "app/program.h"
+
+namespace host {
+
+constexpr int kGamesSection = 6;
+
+const ProgramInfo kQvaneInfo = {
+    "QVANE",
+    app::kVersion,
+    "The scoreboard: clock, scores and periods on the PC text screen.",
+    "A\tas first or second parameter, A or a: 43 or 50\n"
+    "\tlines at start-up on EGA and VGA (the option file\n"
+    "\tthen decides again)\n",
+    "[A]",
+    true,
+    "qvane",
+    kGamesSection,
+    "keyboard-driven sports scoreboard for the PC text screen",
+    "qvane runs the scoreboard from the user's own copy of the distribution,\n"
+    "in $XDG_DATA_HOME/qvane (~/.local/share/qvane where XDG_DATA_HOME is\n"
+    "unset or not an absolute path). On the first start, and whenever the\n"
+    "distribution in /usr/share/qvane/dist is newer than that copy, it installs\n"
+    "it there with qvane-install, keeping the option file TOVIK.OPT, then\n"
+    "starts QVANE.EXE in that folder with the arguments given.\n"
+    "\n"
+    "In the scoreboard hold the left Shift key to score for the home side and\n"
+    "the right Shift key for the visitors; with Ctrl held a point is taken\n"
+    "away. F1 shows every key.\n",
+    "$XDG_DATA_HOME/qvane\tthe user's copy of the distribution, where the\n"
+    "\tscoreboard runs\n"
+    "$XDG_DATA_HOME/qvane/TOVIK.OPT\tthe options, kept by every update\n"
+    "$XDG_DATA_HOME/qvane/QVANE.DOC\tthe manual, shown by torvelin QVANE.DOC\n"
+    "/usr/share/qvane/dist\tthe distribution diskette\n",
+};
+
+const ProgramInfo kInstallInfo = {
+    "install",
+    app::kVersion,  // the scoreboard's version, which the installer brings
+    "The installer: copies the distribution files from its own folder.",
+    "DIR\tthe folder to install into (made when missing)\n"
+    "/T\tadd up the sizes of the distribution files\n",
+    "DIR | /T",
+    false,
+    "qvane-install",
+    kGamesSection,
+    "install the scoreboard's distribution into a folder",
+    "qvane-install runs the installer of the distribution diskette in\n"
+    "/usr/share/qvane/dist. It copies the distribution into DIR, which is made\n"
+    "when missing (its parent must exist). DIR is a host path (~ is the home\n"
+    "folder; a relative path starts at the current folder) or a DOS name,\n"
+    "where C: is the host's root; its full DOS name may be at most 67\n"
+    "characters long. A second installation replaces every file but an\n"
+    "existing TOVIK.OPT. The installer writes plain lines; Esc between two\n"
+    "files stops it.\n"
+    "\n"
+    "qvane runs it for the user's own copy.\n",
+    "/usr/share/qvane/dist\tthe distribution diskette the files come from\n",
+};
+
+const ProgramInfo kTorvelinInfo = {
+    "TORVELIN",
+    app::kVersion,  // comes with the scoreboard's distribution
+    "The text-file viewer: one code page 437 text file in a framed window.",
+    "FILE\tthe text file to show (arrows, PgUp, PgDn, Home,\n"
+    "\tEnd; Esc leaves)\n",
+    "FILE",
+    false,
+    "torvelin",
+    1,
+    "show a text file in a framed window on the PC text screen",
+    "torvelin shows FILE, a text file in code page 437 such as the manual\n"
+    "QVANE.DOC of the distribution, in a framed window: the arrow keys, PgUp,\n"
+    "PgDn, Home and End move through it, and Esc leaves.\n",
+    "",
+};
+
+}  // namespace host

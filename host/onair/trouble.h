@@ -1,0 +1,45 @@
+// Trouble an on-air listener (the feed, the log, the overlay, a broker)
+// meets while the program runs: the front ends show it in their title as it
+// comes, and the launcher writes one line a listener at the end. Any thread
+// may report.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::onair {
+
+// What a listener loses, counted: {"line not written", "lines not written"}.
+struct Loss {
+  std::string_view one;
+  std::string_view many;
+};
+
+// `source` ("log") met `problem` ("disk full"); with a loss, one more of it
+// is counted.
+void ReportTrouble(std::string_view source, std::string_view problem, Loss loss = {});
+// `source` works again: it leaves the title; what it lost stays for the end.
+void ClearTrouble(std::string_view source);
+
+// Changes whenever TroubleTitle would: a front end compares it each frame.
+unsigned TroubleStamp();
+// "log: disk full; feed: Permission denied", "" while all is well.
+std::string TroubleTitle();
+// title, with the trouble after it when there is any.
+std::string TitleWithTrouble(std::string_view title);
+// One line a listener that met trouble: "log: disk full, 1,560 lines not
+// written".
+std::vector<std::string> TroubleLines();
+
+// Called from the reporting thread after each change of the title, so a
+// waiting front end wakes; nullptr for none. Once this returns, an earlier
+// waker is no longer called.
+void SetTroubleWaker(void (*wake)());
+// Forgets all trouble (a new session).
+void ResetTrouble();
+
+// The short words for a failed write's errno: "disk full" for a full disk
+// or quota, the system's message otherwise.
+std::string ProblemOf(int error);
+
+}  // namespace host::onair

@@ -1,0 +1,69 @@
+// Trouble the listeners report: what the title shows while it lasts and
+// the lines left for the end.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "host/onair/trouble.h"
+
+namespace host::onair {
+namespace {
+
+constexpr Loss kLine{"line not written", "lines not written"};
+
+std::atomic<int> wakes{0};
+void CountWake() { ++wakes; }
+
+class TroubleTest : public testing::Test {
+ protected:
+  void SetUp() override { ResetTrouble(); }
+  void TearDown() override {
+    SetTroubleWaker(nullptr);
+    ResetTrouble();
+  }
+};
+
+TEST_F(TroubleTest, TheTitleShowsWhatFailsNowAndTheEndKeepsWhatWasLost) {
+  EXPECT_EQ(TitleWithTrouble("QVANE"), "QVANE");
+  EXPECT_TRUE(TroubleLines().empty());
+  unsigned stamp = TroubleStamp();
+  for (int i = 0; i < 1560; ++i) ReportTrouble("log", "disk full", kLine);
+  ReportTrouble("feed", "Permission denied");
+  EXPECT_EQ(TroubleStamp(), stamp + 2) << "only changes of the title count";
+  EXPECT_EQ(TitleWithTrouble("QVANE"), "QVANE: log: disk full; feed: Permission denied");
+  ClearTrouble("log");  // the disk has room again
+  EXPECT_EQ(TroubleTitle(), "feed: Permission denied");
+  ClearTrouble("log");
+  EXPECT_EQ(TroubleStamp(), stamp + 3);
+  ReportTrouble("overlay", "too many viewers", {"viewer turned away", "viewers turned away"});
+  EXPECT_EQ(TroubleLines(), (std::vector<std::string>{"log: disk full, 1,560 lines not written",
+                                                     "feed: Permission denied",
+                                                     "overlay: too many viewers, 1 viewer turned away"}));
+  ResetTrouble();
+  EXPECT_EQ(TroubleTitle(), "");
+  EXPECT_TRUE(TroubleLines().empty());
+}
+
+TEST_F(TroubleTest, ReportsFromOtherThreadsWakeTheFrontEndOnceAChange) {
+  wakes = 0;
+  SetTroubleWaker(&CountWake);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([] {
+      for (int i = 0; i < 1000; ++i) ReportTrouble("log", "disk full", kLine);
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(TroubleLines(), std::vector<std::string>{"log: disk full, 4,000 lines not written"});
+  ReportTrouble("log", "Input/output error");  // a new problem is a new title
+  EXPECT_EQ(wakes, 2);
+  SetTroubleWaker(nullptr);
+  ReportTrouble("feed", "disk full");
+  EXPECT_EQ(wakes, 2);
+}
+
+}  // namespace
+}  // namespace host::onair
