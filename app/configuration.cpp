@@ -21,9 +21,9 @@ namespace {
 
 using pc::Word;
 
-constexpr std::int16_t kTypeRange1 = 34;   // a number 1 to Size in one byte
-constexpr std::int16_t kTypeSwitch = 8;    // bit Size of a byte, YES or NO
-constexpr std::int16_t kTypeText = 22;     // a length byte and Size characters
+constexpr std::int16_t kTypeRange1 = forms::CodeOf(forms::FieldKind::kWholeFrom1);
+constexpr std::int16_t kTypeSwitch = forms::CodeOf(forms::FieldKind::kYesNo);
+constexpr std::int16_t kTypeText = forms::CodeOf(forms::FieldKind::kText);
 constexpr Word kSensitivityMax = kMaxSensitivity;
 constexpr std::size_t kFieldArrayRecords = 28;
 constexpr std::size_t kValueBufferSize = 8192;

@@ -46,7 +46,7 @@ bool CellOn(Byte pattern, int q, int r) {
   return DigitPatterns[pattern][(r - 1) * kPatternColumns + (q - 1)] != 0;
 }
 
-// An off cell: foreground := background colour of MainAttr, the current
+// An off cell: foreground := background color of MainAttr, the current
 // background kept, blink cleared. Each digit starts from its own attribute,
 // so an off cell never takes the background a window or notice left in
 // TextAttr.

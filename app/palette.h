@@ -1,7 +1,7 @@
 // The ten attribute globals every screen draws with, and the sets that
-// fill them: eleven colour palettes, a monochrome set and the scoreboard's
+// fill them: eleven color palettes, a monochrome set and the scoreboard's
 // own two sets. Eight of the globals live with the window layer, which
-// draws with them; the two score colours are the scoreboard's own.
+// draws with them; the two score colors are the scoreboard's own.
 #pragma once
 #include <array>
 #include <string_view>
@@ -13,7 +13,7 @@ namespace app {
 
 using pc::Byte;
 
-// The score colours of the palette in force (initially the default one's).
+// The score colors of the palette in force (initially the default one's).
 struct ScoreColorState {
   Byte VisitorScoreAttr = 0x1E;
   Byte HomeScoreAttr = 0x1B;

@@ -46,7 +46,7 @@ extern ProgramState programState;
 
 // The program's entry: start-up, main menu, shutdown.
 void RunQvane();
-// Reads the options and sets palette, message-box colour and line count;
+// Reads the options and sets palette, message-box color and line count;
 // ends the program with exit code 2 when there is no option file.
 void ApplyOptions();
 // The title bar over the backdrop and the main menu, as at start-up.

@@ -51,7 +51,7 @@ void ResetClock();
 Byte UnitsColumn(Side side);
 // The side's score: HomeScore or VisitorScore.
 std::int16_t& ScoreOf(Side side);
-// Draws the three places of a side's score in its colour.
+// Draws the three places of a side's score in its color.
 void DrawScore(Side side, std::int16_t score);
 
 }  // namespace app

@@ -26,6 +26,53 @@ inline constexpr Word kItemNoPrefix = 0;
 inline constexpr Word kItemNoPrefixToo = 998;
 inline constexpr Word kItemIndented = 999;
 
+// The forty field types, by the code a record's FieldType holds; their
+// handlers, sizes and widths are in the type table of EditField.
+enum class FieldKind : std::int16_t {
+  kWholeByte = 1,  // a number 0 to Size in one byte
+  kDigits = 2,
+  kDialDigits = 3,
+  kFixedDigits = 4,
+  kAmount = 5,
+  kTwentieths = 6,
+  kAreaIndex = 7,
+  kYesNo = 8,  // bit Size of a byte, YES or NO
+  kHours = 9,
+  kMacroCodes = 10,
+  kDigitValues = 12,
+  kHalfHour = 13,
+  kAmountTo255 = 15,
+  kDirectory = 21,
+  kText = 22,  // a length byte and Size characters
+  kFixedText = 23,
+  kDateTime = 24,
+  kBlankDigits = 26,
+  kLetterText = 27,
+  kPaddedText = 28,
+  kCheckedDigits = 29,
+  kCheckedFixedDigits = 30,
+  kDigitChars = 31,
+  kFileName = 32,
+  kAreaString = 33,
+  kWholeFrom1 = 34,  // a number 1 to Size in one byte
+  kWholeWord = 35,
+  kDialPattern = 36,
+  kMoney = 37,
+  kTextRow = 38,  // a line of text: never current, no value
+  kPackedTime = 39,
+  kPackedDigits = 41,
+  kTime = 44,
+  kMonthDay = 45,
+  kPackedHourMinute = 46,
+  kCountedChars = 47,
+  kRouting = 48,
+  kExchange = 50,
+  kToneChars = 51,
+  kNulText = 52,
+};
+// The code of a kind, as FieldDef stores it.
+constexpr std::int16_t CodeOf(FieldKind kind) { return static_cast<std::int16_t>(kind); }
+
 struct FieldDef {
   Word ItemNumber = 0;
   std::string Label;       // at most 40 characters

@@ -40,8 +40,8 @@ int DigitsOf(Word size) { return static_cast<int>(ui::IntToStr(size).size()); }
 
 // One type code: its handler, the Size a record may have, the bytes it owns
 // (fixed + perSize x Size) and the columns its value takes.
-struct FieldKind {
-  std::int16_t code;
+struct TypeRow {
+  FieldKind kind;
   Handler handle;
   Word minSize, maxSize;
   Word fixed, perSize;
@@ -66,63 +66,65 @@ int NoWidth(Word) { return 0; }
 
 constexpr std::array kKinds{
     // Whole numbers.
-    FieldKind{1, field::WholeByte, 0, kByteMax, 1, 0, NumberWidth},
-    FieldKind{34, field::WholeFrom1, 0, kByteMax, 1, 0, NumberWidth},
-    FieldKind{35, field::WholeWord, 0, kAnySize, 2, 0, NumberWidth},
-    FieldKind{6, field::Twentieths, 0, kAnySize, 2, 0, Width3},
-    FieldKind{9, field::Hours, 0, kByteMax, 1, 0, HoursWidth},
+    TypeRow{FieldKind::kWholeByte, field::WholeByte, 0, kByteMax, 1, 0, NumberWidth},
+    TypeRow{FieldKind::kWholeFrom1, field::WholeFrom1, 0, kByteMax, 1, 0, NumberWidth},
+    TypeRow{FieldKind::kWholeWord, field::WholeWord, 0, kAnySize, 2, 0, NumberWidth},
+    TypeRow{FieldKind::kTwentieths, field::Twentieths, 0, kAnySize, 2, 0, Width3},
+    TypeRow{FieldKind::kHours, field::Hours, 0, kByteMax, 1, 0, HoursWidth},
     // Amounts.
-    FieldKind{5, field::Amount, 0, kAnySize, 1, 0, AmountWidth, Anchor::kDollar},
-    FieldKind{15, field::AmountTo255, 0, kAnySize, 1, 0, AmountWidth, Anchor::kDollar},
-    FieldKind{37, field::Money, 0, kAnySize, 3, 0, Width7},
+    TypeRow{FieldKind::kAmount, field::Amount, 0, kAnySize, 1, 0, AmountWidth, Anchor::kDollar},
+    TypeRow{FieldKind::kAmountTo255, field::AmountTo255, 0, kAnySize, 1, 0, AmountWidth,
+            Anchor::kDollar},
+    TypeRow{FieldKind::kMoney, field::Money, 0, kAnySize, 3, 0, Width7},
     // Digit strings.
-    FieldKind{2, field::Digits, 0, kTextMax, 1, 1, BySize},
-    FieldKind{3, field::DialDigits, 0, kTextMax, 1, 1, BySize},
-    FieldKind{4, field::FixedDigits, 0, kTextMax, 1, 1, BySize},
-    FieldKind{29, field::CheckedDigits, 0, kTextMax, 2, 1, BySize},
-    FieldKind{30, field::CheckedFixedDigits, 0, kTextMax, 2, 1, BySize},
-    FieldKind{12, field::DigitValues, 0, kTextMax, 0, 1, BySize},
-    FieldKind{26, field::BlankDigits, 0, kTextMax, 0, 1, BySize},
-    FieldKind{31, field::DigitChars, 0, kTextMax, 1, 1, BySize},
-    FieldKind{51, field::ToneChars, 0, kTextMax, 1, 1, BySize, Anchor::kEnd77},
-    FieldKind{41, field::PackedDigits, 0, kPackedBytesMax, 0, 1, Twice},
-    FieldKind{47, field::CountedChars, 0, kTextMax, 2, 1, BySize},
-    FieldKind{10, field::MacroCodes, 0, kMacroCodesMax, 0, 1, MacroWidth, Anchor::kEnd77},
+    TypeRow{FieldKind::kDigits, field::Digits, 0, kTextMax, 1, 1, BySize},
+    TypeRow{FieldKind::kDialDigits, field::DialDigits, 0, kTextMax, 1, 1, BySize},
+    TypeRow{FieldKind::kFixedDigits, field::FixedDigits, 0, kTextMax, 1, 1, BySize},
+    TypeRow{FieldKind::kCheckedDigits, field::CheckedDigits, 0, kTextMax, 2, 1, BySize},
+    TypeRow{FieldKind::kCheckedFixedDigits, field::CheckedFixedDigits, 0, kTextMax, 2, 1, BySize},
+    TypeRow{FieldKind::kDigitValues, field::DigitValues, 0, kTextMax, 0, 1, BySize},
+    TypeRow{FieldKind::kBlankDigits, field::BlankDigits, 0, kTextMax, 0, 1, BySize},
+    TypeRow{FieldKind::kDigitChars, field::DigitChars, 0, kTextMax, 1, 1, BySize},
+    TypeRow{FieldKind::kToneChars, field::ToneChars, 0, kTextMax, 1, 1, BySize, Anchor::kEnd77},
+    TypeRow{FieldKind::kPackedDigits, field::PackedDigits, 0, kPackedBytesMax, 0, 1, Twice},
+    TypeRow{FieldKind::kCountedChars, field::CountedChars, 0, kTextMax, 2, 1, BySize},
+    TypeRow{FieldKind::kMacroCodes, field::MacroCodes, 0, kMacroCodesMax, 0, 1, MacroWidth,
+            Anchor::kEnd77},
     // Telephone codes and choices.
-    FieldKind{7, field::AreaIndex, 0, kAnySize, 1, 0, Width3},
-    FieldKind{33, field::AreaString, 0, kAreaLength, kAreaLength + 1, 0, Width3},
-    FieldKind{50, field::Exchange, 0, kTextMax, 1, 1, ExchangeWidth},
-    FieldKind{36, field::DialPattern, 0, kAnySize, 1, 0, Width11},
-    FieldKind{48, field::Routing, 0, kRoutingBitMax, 1, 0, Width8},
+    TypeRow{FieldKind::kAreaIndex, field::AreaIndex, 0, kAnySize, 1, 0, Width3},
+    TypeRow{FieldKind::kAreaString, field::AreaString, 0, kAreaLength, kAreaLength + 1, 0, Width3},
+    TypeRow{FieldKind::kExchange, field::Exchange, 0, kTextMax, 1, 1, ExchangeWidth},
+    TypeRow{FieldKind::kDialPattern, field::DialPattern, 0, kAnySize, 1, 0, Width11},
+    TypeRow{FieldKind::kRouting, field::Routing, 0, kRoutingBitMax, 1, 0, Width8},
     // Yes/no switch.
-    FieldKind{8, field::YesNo, 0, kBitMax, 1, 0, Width3},
+    TypeRow{FieldKind::kYesNo, field::YesNo, 0, kBitMax, 1, 0, Width3},
     // Texts.
-    FieldKind{22, field::Text, 0, kTextMax, 1, 1, BySize},
-    FieldKind{21, field::Directory, 0, kDirectoryMax, 1, 1, BySize},
-    FieldKind{23, field::FixedText, 0, kTextMax, 0, 1, BySize},
-    FieldKind{27, field::LetterText, 0, kTextMax, 0, 1, BySize},
-    FieldKind{28, field::PaddedText, 0, kTextMax, 0, 1, BySize},
-    FieldKind{32, field::FileName, 0, kAnySize, 8, 0, Width8},
-    FieldKind{52, field::NulText, 0, kTextMax, 1, 1, BySize},
+    TypeRow{FieldKind::kText, field::Text, 0, kTextMax, 1, 1, BySize},
+    TypeRow{FieldKind::kDirectory, field::Directory, 0, kDirectoryMax, 1, 1, BySize},
+    TypeRow{FieldKind::kFixedText, field::FixedText, 0, kTextMax, 0, 1, BySize},
+    TypeRow{FieldKind::kLetterText, field::LetterText, 0, kTextMax, 0, 1, BySize},
+    TypeRow{FieldKind::kPaddedText, field::PaddedText, 0, kTextMax, 0, 1, BySize},
+    TypeRow{FieldKind::kFileName, field::FileName, 0, kAnySize, 8, 0, Width8},
+    TypeRow{FieldKind::kNulText, field::NulText, 0, kTextMax, 1, 1, BySize},
     // Times and dates.
-    FieldKind{13, field::HalfHour, 0, kAnySize, 4, 0, Width5},
-    FieldKind{24, field::DateTime, 0, kAnySize, 5, 0, Width14},
-    FieldKind{39, field::PackedTime, 2, 3, 0, 1, MacroWidth},
-    FieldKind{44, field::Time, 0, kAnySize, 3, 0, Width8},
-    FieldKind{45, field::MonthDay, 0, kAnySize, 2, 0, Width5},
-    FieldKind{46, field::PackedHourMinute, 0, kAnySize, 2, 0, Width5},
+    TypeRow{FieldKind::kHalfHour, field::HalfHour, 0, kAnySize, 4, 0, Width5},
+    TypeRow{FieldKind::kDateTime, field::DateTime, 0, kAnySize, 5, 0, Width14},
+    TypeRow{FieldKind::kPackedTime, field::PackedTime, 2, 3, 0, 1, MacroWidth},
+    TypeRow{FieldKind::kTime, field::Time, 0, kAnySize, 3, 0, Width8},
+    TypeRow{FieldKind::kMonthDay, field::MonthDay, 0, kAnySize, 2, 0, Width5},
+    TypeRow{FieldKind::kPackedHourMinute, field::PackedHourMinute, 0, kAnySize, 2, 0, Width5},
     // Text row.
-    FieldKind{38, field::TextRow, 0, kAnySize, 0, 0, NoWidth},
+    TypeRow{FieldKind::kTextRow, field::TextRow, 0, kAnySize, 0, 0, NoWidth},
 };
 
-const FieldKind* FindKind(std::int16_t code) {
-  for (const FieldKind& k : kKinds) {
-    if (k.code == code) return &k;
+const TypeRow* FindKind(std::int16_t code) {
+  for (const TypeRow& k : kKinds) {
+    if (CodeOf(k.kind) == code) return &k;
   }
   return nullptr;
 }
 
-int StartColumn(const FieldKind& kind, int width) {
+int StartColumn(const TypeRow& kind, int width) {
   switch (kind.anchor) {
     case Anchor::kDollar: return formState.FieldColumn - 1;
     case Anchor::kEnd77:
@@ -134,7 +136,7 @@ int StartColumn(const FieldKind& kind, int width) {
 }
 
 // The value lies wholly inside the current window.
-bool FitsWindow(const FieldKind& kind, Word size) {
+bool FitsWindow(const TypeRow& kind, Word size) {
   const pc::con::Rect vp = pc::con::Viewport();
   const int width = kind.width(size);
   const int x = StartColumn(kind, width);
@@ -172,7 +174,7 @@ void EditField(std::span<Byte> values, std::span<const FieldDef> fields, Word in
   }
   const FieldDef& def = fields[index - 1];
   state.Current = def;
-  const FieldKind* kind = FindKind(def.FieldType);
+  const TypeRow* kind = FindKind(def.FieldType);
   if (kind == nullptr) {
     ui::MessageBox("Unknown Token " + ui::IntToStr(def.FieldType));
     return;

@@ -22,7 +22,7 @@
 namespace forms {
 namespace {
 
-constexpr std::int16_t kTextOnlyType = 38;  // a text row: never current, no help
+constexpr std::int16_t kTextOnlyType = CodeOf(FieldKind::kTextRow);  // never current, no help
 
 constexpr Byte kLeft = 29, kTop = 2, kRight = 76, kBottom = 21;
 constexpr Byte kTextColumn = 5;

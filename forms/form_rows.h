@@ -10,7 +10,7 @@
 
 namespace forms::rows {
 
-inline constexpr std::int16_t kTextRowType = 38;
+inline constexpr std::int16_t kTextRowType = CodeOf(FieldKind::kTextRow);
 inline constexpr Byte kInsertColumn = kInsertMarkColumn;  // of the top bar
 
 // Record r (from 1), or a zero record when r is not in use.

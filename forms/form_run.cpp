@@ -62,7 +62,7 @@ void ToggleInsert() {
   ui::consoleState.TextAttr = ui::paletteState.MainAttr;
 }
 
-// The help popup of the current field; the form's colour comes back after it.
+// The help popup of the current field; the form's color comes back after it.
 void FieldHelp(std::span<const FieldDef> fields) {
   const Byte attr = ui::consoleState.TextAttr;
   ShowFieldHelp(fields);

@@ -8,7 +8,7 @@ struct MachineConfig {
   Adapter adapter = Adapter::kVgaColor;
 };
 
-// Powers the PC on: chosen adapter, start-up text mode (3 on colour kinds, 7 on
+// Powers the PC on: chosen adapter, start-up text mode (3 on color kinds, 7 on
 // monochrome), blank screen, cursor at row 1 column 1, empty key buffer.
 void PowerOn(const MachineConfig& config);
 const MachineConfig& Config();

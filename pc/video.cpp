@@ -82,7 +82,7 @@ void EgaInformation(Regs& r) {
   r.bh = IsMonochrome(a) ? 1 : 0;
   r.bl = kEgaMemory256k;
   r.ch = 0;
-  r.cl = 0x09;  // switch setting of an enhanced colour display
+  r.cl = 0x09;  // switch setting of an enhanced color display
 }
 
 void ReadCell(Regs& r) {

@@ -34,7 +34,7 @@ inline constexpr int kMaxRows = kRowsVga8x8;
 inline constexpr Byte kNormalAttr = 0x07;  // light grey on black
 
 inline constexpr Byte kCursorHidden = 0x20;  // start-line bit that hides it
-// Underline cursor of the colour modes (8-line cells) and of mode 7.
+// Underline cursor of the color modes (8-line cells) and of mode 7.
 inline constexpr Byte kColorCursorStart = 6;
 inline constexpr Byte kColorCursorEnd = 7;
 inline constexpr Byte kMonoCursorStart = 11;

@@ -100,8 +100,8 @@ void SetCursorShape(CursorLines lines) {
   pc::Int10(r);
 }
 
-// Switches to 80-column colour text with the 8x8 font. The line count is
-// what the mode gives: a monochrome display cannot show the colour mode and
+// Switches to 80-column color text with the 8x8 font. The line count is
+// what the mode gives: a monochrome display cannot show the color mode and
 // keeps its 25 lines.
 void SetFontLines() {
   pc::con::SetTextMode(pc::kModeText80Color | pc::kEightLineFont);

@@ -32,16 +32,16 @@ inline constexpr Word kBytesPerCell = pc::kCellBytes;
 inline constexpr Word kBytesPerRow = kScreenColumns * kBytesPerCell;  // 160
 
 struct ScreenState {
-  // Paragraph of the text video memory in use (0xB800 colour, 0xB000 mono).
+  // Paragraph of the text video memory in use (0xB800 color, 0xB000 mono).
   Word VideoSegment = pc::kColorSegment;
-  // The display is colour (kind 2, 4, 6 or 8).
+  // The display is color (kind 2, 4, 6 or 8).
   bool ColorDisplay = true;
   // Text rows in use: 25, 43 or 50.
   Byte ScreenLines = pc::kStandardRows;
   // Video mode number in force at start (without the 8x8-font flag).
   Byte StartupMode = pc::kModeText80Color;
   // Option flags shared with the option module (set there from the option
-  // file, and here at start-up): a 43/50-line display is wanted; colour
+  // file, and here at start-up): a 43/50-line display is wanted; color
   // palettes are in force. Both start false.
   bool UseExtendedLines = false;
   bool ColorPalettesInUse = false;
@@ -88,7 +88,7 @@ void PaintBackdrop(Byte attr, Byte ch);
 // Clears the absolute rectangle in TextAttr; leaves the full screen as
 // viewport.
 void ClearArea(Byte x1, Byte y1, Byte x2, Byte y2);
-// Sets TextAttr from a colour pair, or a fixed mono pair.
+// Sets TextAttr from a color pair, or a fixed mono pair.
 void SetColors(Byte fg, Byte bg);
 // Writes at most 80 characters straight into video memory at absolute
 // (x, y) in TextAttr; no cursor move, wrap or scroll.
@@ -97,7 +97,7 @@ void PokeText(Byte x, Byte y, std::string_view s);
 void WriteAt(Byte x, Byte y, std::string_view s);
 // Writes centred in the current viewport on window-relative row y.
 void WriteCentered(Byte y, std::string_view s);
-// Copies count bytes, with retrace waits on colour memory of a pre-EGA
+// Copies count bytes, with retrace waits on color memory of a pre-EGA
 // adapter.
 void MoveVideo(FarAddr source, FarAddr dest, Word count);
 

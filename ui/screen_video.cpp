@@ -1,5 +1,5 @@
 // MoveVideo: block copies between ordinary and video memory, synchronised
-// with the display retrace on colour memory of a pre-EGA adapter.
+// with the display retrace on color memory of a pre-EGA adapter.
 //
 // The emulated PC runs no interrupt handlers of the programs, so the
 // interrupt masking around each word access has no state to keep here; the

@@ -1,4 +1,4 @@
-// Output primitives: backdrop fill, area clearing, colour pairs and text
+// Output primitives: backdrop fill, area clearing, color pairs and text
 // writes, directly into video memory or through the console layer.
 #include <algorithm>
 #include <array>

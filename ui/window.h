@@ -115,7 +115,7 @@ void DrawFrame(Byte x1, Byte y1, Byte x2, Byte y2, Frame style);
 void DrawDividedFrame(Byte x1, Byte y1, Byte x2, Byte y2, Frame style);
 // Loads FrameChars for the style; a value outside the four leaves them.
 void SetFrameChars(Frame style);
-// Darkens one cell of colour text memory, read through the BIOS.
+// Darkens one cell of color text memory, read through the BIOS.
 void ShadowCell(Byte x, Byte y);
 
 // Writes the message and a line break, waits 3 s, ends with exit code 1.

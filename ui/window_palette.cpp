@@ -1,4 +1,4 @@
-// The attribute globals, starting with the default colour palette.
+// The attribute globals, starting with the default color palette.
 #include "ui/window_palette.h"
 
 #include "pc/state.h"
@@ -9,12 +9,12 @@ PaletteState paletteState;
 
 namespace {
 pc::StateRecord<PaletteState> record{"ui/window-palette", paletteState};
-constexpr Byte kColourBits = 0x07;  // a colour without intensity or blink
+constexpr Byte kColorBits = 0x07;  // a color without intensity or blink
 constexpr int kBackgroundShift = 4;
 
 Byte Reversed(Byte attr) {
-  return static_cast<Byte>(((attr & kColourBits) << kBackgroundShift) |
-                           ((attr >> kBackgroundShift) & kColourBits));
+  return static_cast<Byte>(((attr & kColorBits) << kBackgroundShift) |
+                           ((attr >> kBackgroundShift) & kColorBits));
 }
 }  // namespace
 

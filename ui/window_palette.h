@@ -1,6 +1,6 @@
 // The attribute globals the window, menu and message routines and the
 // screens below the application draw with. The palette sets that fill them,
-// and the scoreboard's two score colours, belong to the application.
+// and the scoreboard's two score colors, belong to the application.
 #pragma once
 #include "pc/types.h"
 
@@ -9,7 +9,7 @@ namespace ui {
 using pc::Byte;
 
 struct PaletteState {
-  // Initial values are those of the default colour palette.
+  // Initial values are those of the default color palette.
   Byte MainAttr = 0x1F;
   Byte MenuAttr = 0x4F;
   Byte SelectedAttr = 0x0E;
@@ -23,7 +23,7 @@ struct PaletteState {
 extern PaletteState paletteState;
 
 // The selected link of a help window: StatusAttr, or, where that is the help
-// window's own colour (the monochrome set, for one) and the link would not
+// window's own color (the monochrome set, for one) and the link would not
 // show, HelpAttr reversed.
 Byte SelectedLinkAttr();
 

@@ -213,7 +213,7 @@ TEST_F(ConfigurationTest, MonochromeTakesEffectInTheNextScreen) {
   qvtest::Run run = Program(kOpen + "attrs\nkey Down Down Space\nkey Esc\nsettle\n"
                                     "key c\nsettle\nattrs\n");
   ASSERT_EQ(run.attrs.size(), 2u) << run;
-  // Palette 2's main colour, then the monochrome set's.
+  // Palette 2's main color, then the monochrome set's.
   EXPECT_EQ(run.attrs[0].At(5, 10), 0x1B) << run;
   EXPECT_EQ(run.attrs[1].At(5, 10), 0x07) << run;
   EXPECT_EQ(SavedByte(app::kOptionBitsOffset), kSound | kMonochrome) << run;

@@ -28,13 +28,13 @@ class ApplyOptionsTest : public shelltest::ScratchFolder {};
 constexpr Byte kMono = 1u << app::kOptMonochrome;
 constexpr Byte kExtended = 1u << app::kOptExtendedLines;
 
-TEST_F(ApplyOptionsTest, ChoosesTheSetMessageColourAndLineCount) {
+TEST_F(ApplyOptionsTest, ChoosesTheSetMessageColorAndLineCount) {
   struct Case {
     Adapter adapter;
     Byte bits;
     Byte main, menu, messageBox, lines;
   } cases[] = {
-      // Ocean on a colour display.
+      // Ocean on a color display.
       {Adapter::kVgaColor, 0, 0x1B, 0x31, 0x4F, 25},
       // The monochrome option gives the monochrome set and a grey box.
       {Adapter::kVgaColor, kMono, 0x07, 0x07, 0x70, 25},

@@ -44,7 +44,7 @@ struct BoardSetup {
   int entries = 1;  // times the scoreboard is entered in one run
 };
 
-// Start-up as the program does it, then the scoreboard with its colours.
+// Start-up as the program does it, then the scoreboard with its colors.
 inline void BoardEntry(int entries) {
   ui::InitStrings();
   ui::InitScreen();

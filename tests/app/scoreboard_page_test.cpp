@@ -31,7 +31,7 @@ TEST(ScoreboardPageTest, EntryDrawsTheWholePage) {
     EXPECT_EQ(s.Char(40, y), U'\u2588');
     EXPECT_EQ(s.Attr(39, y), 0x0F);
   }
-  // Colour scoreboard set: home light green, visitor light red, clock and
+  // Color scoreboard set: home light green, visitor light red, clock and
   // names bright white, rules and status light grey, period mark yellow,
   // off cells black on black.
   EXPECT_EQ(s.Attr(30 + 2, 1), 0x0A);

@@ -91,7 +91,7 @@ TEST(EditChoiceTest, OtherKeysBeepAndEndingKeysEnd) {
   }
 }
 
-TEST(EditChoiceTest, DrawsInThePanelColoursWhileEditingAndInTheCallersAfter) {
+TEST(EditChoiceTest, DrawsInThePanelColorsWhileEditingAndInTheCallersAfter) {
   auto r = RunChoice(0, kYesNo, "settle\nscreen\nattrs\nkey Space Enter\n");
   ASSERT_TRUE(r.edit.finished);
   const auto& during = r.edit.run.screens[0];

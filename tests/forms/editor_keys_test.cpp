@@ -117,7 +117,7 @@ TEST(EditPictureTest, KeysThatDoNotEndEditingKeepTheEditorWaiting) {
 
 // ---- The field on the screen -----------------------------------------
 
-TEST(EditPictureTest, DrawsInThePanelColoursWhileEditingAndInTheCallersAfter) {
+TEST(EditPictureTest, DrawsInThePanelColorsWhileEditingAndInTheCallersAfter) {
   auto r = RunEdit(Picture("ab", "*****"), "key End\nsettle\nscreen\nattrs\nkey c Enter\n");
   ASSERT_TRUE(r.finished) << r.run;
   ASSERT_EQ(r.run.screens.size(), 2u);

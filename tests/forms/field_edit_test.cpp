@@ -165,7 +165,7 @@ TEST_P(FieldEditTest, HintEditorAndStore) {
 INSTANTIATE_TEST_SUITE_P(Types, FieldEditTest, ::testing::ValuesIn(kEditCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FieldEditExtraTest, TheHintIsPaddedToTheEndColumnInTheAccentColour) {
+TEST(FieldEditExtraTest, TheHintIsPaddedToTheEndColumnInTheAccentColor) {
   auto out = RunField(Def(22, 12), Zeros(13), FieldMode::kEdit, "key Enter");
   ASSERT_TRUE(out.returned) << out.run;
   const int last = static_cast<int>(out.run.Last().rows.size());

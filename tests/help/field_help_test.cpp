@@ -119,7 +119,7 @@ class FieldHelpTest : public qvtest::ScratchTest {
           ui::InitStrings();
           ui::InitScreen();
           ui::InitWindows();
-          if (colours) colours();
+          if (colors) colors();
           help::helpState.HelpFileName = "QVANE.HXQ";
           forms::formState.FieldCount = static_cast<Word>(fields.size() - 1);
           forms::formState.CurrentPage = 1;
@@ -142,7 +142,7 @@ class FieldHelpTest : public qvtest::ScratchTest {
   }
   Word context = 0;
   int windowAfter = -1;
-  std::function<void()> colours;  // sets the colours after start-up
+  std::function<void()> colors;  // sets the colors after start-up
   qvtest::DriveOptions options;
 };
 
@@ -256,9 +256,9 @@ TEST_F(FieldHelpTest, AFieldWithoutHelpShowsTheNearestEarlierFieldsHelp) {
   }
 }
 
-// Where the status colour is the popup's own (the monochrome set, Ocean,
+// Where the status color is the popup's own (the monochrome set, Ocean,
 // Black & White), the selected link is shown reversed instead.
-TEST_F(FieldHelpTest, TheSelectedLinkShowsInEveryColourSet) {
+TEST_F(FieldHelpTest, TheSelectedLinkShowsInEveryColorSet) {
   auto pages = OnePageEach();
   pages[43] = Page({"Sensitivity", "", "See [Scoring|7] and", "[the clock|5]."});
   WriteFile("QVANE.HXQ", helptest::File(pages));
@@ -278,7 +278,7 @@ TEST_F(FieldHelpTest, TheSelectedLinkShowsInEveryColourSet) {
     SCOPED_TRACE(c.name);
     options.adapter = c.adapter;
     std::uint8_t window = 0;
-    colours = [&] {
+    colors = [&] {
       ui::screenState.ColorPalettesInUse = c.palette != 0 && ui::screenState.ColorDisplay;
       if (c.palette != 0) {
         app::SetPalette(static_cast<pc::Byte>(c.palette));
@@ -320,7 +320,7 @@ TEST_F(FieldHelpTest, InlineLinksAreShownSelectedAndFollowed) {
   EXPECT_EQ(Body(s[0], 3), helptest::Shown("the clock."));
   const int first[2] = {kTextColumn + 4, kFirstBodyRow + 1};
   const int second[2] = {kTextColumn, kFirstBodyRow + 2};
-  // Selected in the status colour, the other bright white on cyan.
+  // Selected in the status color, the other bright white on cyan.
   EXPECT_EQ(run.attrs[0].At(first[1], first[0]), 0x30);
   EXPECT_EQ(run.attrs[0].At(second[1], second[0]), 0x3F);
   EXPECT_EQ(run.attrs[0].At(first[1], first[0] + 7), ui::paletteState.HelpAttr);

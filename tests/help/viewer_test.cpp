@@ -1,4 +1,4 @@
-// The help viewer: paging, links and their colours, the way back.
+// The help viewer: paging, links and their colors, the way back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -121,7 +121,7 @@ std::map<int, Page> LinkedPages() {
 
 struct LinkCase {
   const char* keys;  // after the page is shown
-  int selected;      // link drawn in the status colour
+  int selected;      // link drawn in the status color
 };
 
 TEST_F(HelpViewerTest, LinkSelectionMovesAndWraps) {
@@ -143,10 +143,10 @@ TEST_F(HelpViewerTest, LinkSelectionMovesAndWraps) {
     ASSERT_EQ(run.attrs.size(), 1u) << run;
     for (int n = 0; n < 3; ++n) {
       const auto attr = run.attrs[0].At(at[n][1], at[n][0]);
-      // The selected link in the status colour (0x30), the others blue on grey.
+      // The selected link in the status color (0x30), the others blue on grey.
       EXPECT_EQ(attr, n + 1 == c.selected ? 0x30 : 0x71) << "link " << n + 1 << run;
     }
-    // The text after a link stays in the help colour.
+    // The text after a link stays in the help color.
     EXPECT_EQ(run.attrs[0].At(kFirstBodyRow, kTextColumn + 7), ui::paletteState.HelpAttr);
     EXPECT_EQ(Title(run.Last()), helptest::Shown("Links"));
   }
@@ -179,25 +179,25 @@ TEST_F(HelpViewerTest, ALinkToPageZeroLeadsNowhere) {
   EXPECT_EQ(Hz(run.sounds.at(0)), std::vector<unsigned>{kRefused});
 }
 
-// Colour sets whose status colour is the help window's own: the selected
+// Color sets whose status color is the help window's own: the selected
 // link stands out from the window and from the other links all the same.
-struct LinkColourCase {
+struct LinkColorCase {
   const char* name;
   pc::Adapter adapter;
   int palette;  // 0: the monochrome set
   std::uint8_t selected, others;
 };
 
-TEST_F(HelpViewerTest, TheSelectedLinkShowsInEveryColourSet) {
+TEST_F(HelpViewerTest, TheSelectedLinkShowsInEveryColorSet) {
   WriteFile("QVANE.HXQ", helptest::File(LinkedPages()));
-  const LinkColourCase cases[] = {
+  const LinkColorCase cases[] = {
       {"Default", pc::Adapter::kVgaColor, 1, 0x30, 0x71},
       {"Ocean", pc::Adapter::kVgaColor, 2, 0x17, 0x71},
       {"Black & White", pc::Adapter::kVgaColor, 11, 0x07, 0x71},
       {"monochrome option", pc::Adapter::kVgaColor, 0, 0x07, 0x0F},
       {"monochrome adapter", pc::Adapter::kMda, 0, 0x07, 0x0F},
   };
-  for (const LinkColourCase& c : cases) {
+  for (const LinkColorCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::uint8_t window = 0;
     qvtest::DriveOptions options;
@@ -231,7 +231,7 @@ TEST_F(HelpViewerTest, ALinkPastItsLineIsDrawnWithinTheWindow) {
   auto run = View(1, "settle\nattrs\nscreen\nkey Esc\nsettle\n");
   const auto& a = run.attrs.at(0);
   EXPECT_EQ(a.At(kFirstBodyRow, kTextColumn + 39), 0x30) << run;
-  // The frame after the 40 columns keeps the help colour.
+  // The frame after the 40 columns keeps the help color.
   EXPECT_EQ(a.At(kFirstBodyRow, kTextColumn + 40), ui::paletteState.HelpAttr);
   EXPECT_EQ(a.At(kFirstBodyRow, kTextColumn + 43), ui::paletteState.HelpAttr);
 }

@@ -38,7 +38,7 @@ TEST(Diskette, IconFileHoldsThePictureAtThreeSizes) {
     EXPECT_EQ(Le(ico, entry + 6, 2), 32u);
     const std::uint32_t length = Le(ico, entry + 8, 4), offset = Le(ico, entry + 12, 4);
     ASSERT_LE(offset + length, ico.size());
-    // Info header, then the colour image bottom row first, then the mask.
+    // Info header, then the color image bottom row first, then the mask.
     EXPECT_EQ(Le(ico, offset, 4), 40u);
     EXPECT_EQ(Le(ico, offset + 4, 4), static_cast<std::uint32_t>(size));
     EXPECT_EQ(Le(ico, offset + 8, 4), static_cast<std::uint32_t>(2 * size));

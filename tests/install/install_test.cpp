@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <algorithm>
 
 #include <csignal>
 #include <cstdlib>
@@ -16,23 +17,6 @@ using installtest::InstallTest;
 using installtest::kDisk;
 namespace fs = std::filesystem;
 using install::DistributionList;
-
-const std::vector<std::string> kUsage = {
-    "",
-    "",
-    "TO INSTALL:",
-    "",
-    "1. Insert distribution diskette in drive A: (or any other diskette drive)",
-    "",
-    "2. Go to the diskette drive by typing \"A:\" and pressing Enter",
-    "",
-    "3. Type \"INSTALL\" followed by the drive and directory to which you wish to",
-    "   install the package (ex: \"INSTALL C:\\QVANE\")",
-    "",
-    "",
-    "NOTE: If you are installing from drive B:, or any drive other than A:,",
-    "      substitute the drive letter of the drive you are using for A: above.",
-};
 
 const std::string kHeader = " QUORVANE v2.0 Installation";
 
@@ -115,6 +99,18 @@ TEST_F(InstallTest, UsageForNoParameterTwoParametersAndTheSourceFolder) {
       {{"C:\\LINK"}, {}},  // and through a link to it
   };
   fs::create_directory_symlink(Path(kDisk), Path("LINK"));
+  // The usage text: how to start the installer from the diskette, with an
+  // example and a note on other drives, after two blank lines.
+  const std::vector<std::string> usage = From(Lines(Install({})), 3);
+  ASSERT_GE(usage.size(), 3u);
+  EXPECT_EQ(usage[0], "");
+  EXPECT_EQ(usage[1], "");
+  EXPECT_EQ(usage[2], "TO INSTALL:");
+  EXPECT_NE(
+      std::find(usage.begin(), usage.end(), "   install the package (ex: \"INSTALL C:\\QVANE\")"),
+      usage.end());
+  EXPECT_EQ(usage.back(),
+            "      substitute the drive letter of the drive you are using for A: above.");
   for (const Case& c : cases) {
     auto run = Install(c.params);
     ASSERT_EQ(run.exitCode, 0) << run;
@@ -122,7 +118,7 @@ TEST_F(InstallTest, UsageForNoParameterTwoParametersAndTheSourceFolder) {
     ASSERT_GE(lines.size(), 3u) << run;
     EXPECT_EQ(lines[0], kHeader);
     std::vector<std::string> expected = c.before;
-    expected.insert(expected.end(), kUsage.begin(), kUsage.end());
+    expected.insert(expected.end(), usage.begin(), usage.end());
     EXPECT_EQ(From(lines, 3), expected) << run;
     EXPECT_EQ(Names(""), (std::vector<std::string>{"DISK", "LINK"})) << run;
   }

@@ -68,7 +68,7 @@ TEST(ConsoleTest, WritingTheLastCellScrolls) {
   EXPECT_EQ(Row(1, 1, 3), "   ");
 }
 
-TEST(ConsoleTest, ControlCharactersAndColours) {
+TEST(ConsoleTest, ControlCharactersAndColors) {
   RunOnPc([] {
     pc::con::SetViewport(5, 3, 20, 10);
     pc::con::Write("abc\b\bX\rY\nZ");

@@ -70,7 +70,7 @@ TEST(VideoTest, ModesAndRows) {
       {Adapter::kCga, 3 | pc::kEightLineFont, 3, 25},
       {Adapter::kMcgaColor, 3 | pc::kEightLineFont, 3, 25},
       {Adapter::kVgaColor, 2, 2, 25},
-      {Adapter::kMda, 3, 7, 25},  // a colour mode is not taken
+      {Adapter::kMda, 3, 7, 25},  // a color mode is not taken
       {Adapter::kEgaMono, 7 | pc::kEightLineFont, 7 | pc::kEightLineFont, 43},
       {Adapter::kVgaMono, 7 | pc::kEightLineFont, 7 | pc::kEightLineFont, 50},
       {Adapter::kMda, 7 | pc::kEightLineFont, 7, 25},  // fixed character ROM

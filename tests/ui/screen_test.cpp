@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{Adapter::kMcgaMono, true, 25, pc::kModeText80Mono, false},
                       LinesCase{Adapter::kCga, true, 25, pc::kModeText80Color, false},
                       LinesCase{Adapter::kMda, true, 25, pc::kModeText80Mono, false},
-                      // A monochrome display cannot show the colour mode.
+                      // A monochrome display cannot show the color mode.
                       LinesCase{Adapter::kVgaMono, true, 25, pc::kModeText80Mono, true},
                       LinesCase{Adapter::kEgaMono, true, 25, pc::kModeText80Mono, true}));
 
@@ -154,7 +154,7 @@ void CheckCopy(Adapter adapter, const CopyCase& c, unsigned long waitsPerWord) {
 
 class MoveVideoCgaTest : public ::testing::TestWithParam<CopyCase> {};
 
-TEST_P(MoveVideoCgaTest, WaitsPerWordOnColourMemoryOnly) {
+TEST_P(MoveVideoCgaTest, WaitsPerWordOnColorMemoryOnly) {
   CheckCopy(Adapter::kCga, GetParam(), GetParam().waitsPerWord);
 }
 
@@ -218,7 +218,7 @@ TEST(PaintBackdropTest, MonochromeUsesShadeInBrightWhite) {
   EXPECT_EQ(pc::Cursor().column, cursor.column);
 }
 
-TEST(PaintBackdropTest, ColourUsesItsArgumentsOnAllFiftyRows) {
+TEST(PaintBackdropTest, ColorUsesItsArgumentsOnAllFiftyRows) {
   Boot(Adapter::kCga);
   ui::DetectDisplay();
   Mem(0xB800)[8000] = 0x33;
@@ -405,7 +405,7 @@ TEST(InitScreenTest, ShowsLoadingThenErasesItAndSetsUpTheDisplay) {
   EXPECT_TRUE(s.checkSnow);
 }
 
-TEST(InitScreenTest, MonochromeTurnsColourPalettesOff) {
+TEST(InitScreenTest, MonochromeTurnsColorPalettesOff) {
   Seen s = RunInit(Adapter::kMda, {});
   EXPECT_FALSE(s.color);
   EXPECT_FALSE(s.palettes);

@@ -30,7 +30,7 @@ inline std::vector<pc::Byte> Snapshot(pc::Word segment = pc::kColorSegment) {
   return {mem.begin(), mem.end()};
 }
 
-// Fills 80 x 50 cells with distinct characters and colour attributes whose
+// Fills 80 x 50 cells with distinct characters and color attributes whose
 // foregrounds cover both halves, so that shadows and restores show.
 inline void FillPattern(pc::Word segment = pc::kColorSegment) {
   auto mem = pc::VideoMemory(segment);

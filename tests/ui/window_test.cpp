@@ -170,19 +170,19 @@ TEST_F(WindowTest, ShadowCellIgnoresCellsOffTheScreen) {
   EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(WindowTest, ShadowsGoToColourMemoryEvenOnMonochrome) {
+TEST_F(WindowTest, ShadowsGoToColorMemoryEvenOnMonochrome) {
   Boot(pc::Adapter::kVgaMono);
-  auto colourBefore = Snapshot(pc::kColorSegment);
+  auto colorBefore = Snapshot(pc::kColorSegment);
   ui::OpenWindow(10, 5, 30, 10, ui::Frame::kSingle);
   auto mono = Snapshot(pc::kMonoSegment);
-  auto colour = Snapshot(pc::kColorSegment);
+  auto color = Snapshot(pc::kColorSegment);
   // Below the window: nothing darkened on the display, the shadow lands in
-  // colour memory, built from the displayed cell.
-  EXPECT_EQ(AttrAt(colour, 20, 11), ShadowOf(AttrAt(mono, 20, 11)));
-  EXPECT_EQ(CharAt(colour, 20, 11), CharAt(mono, 20, 11));
+  // color memory, built from the displayed cell.
+  EXPECT_EQ(AttrAt(color, 20, 11), ShadowOf(AttrAt(mono, 20, 11)));
+  EXPECT_EQ(CharAt(color, 20, 11), CharAt(mono, 20, 11));
   EXPECT_NE(AttrAt(mono, 20, 11), ShadowOf(AttrAt(mono, 20, 11)));
   EXPECT_EQ(CharAt(mono, 10, 5), 218);
-  EXPECT_EQ(AttrAt(colour, 10, 5), AttrAt(colourBefore, 10, 5));
+  EXPECT_EQ(AttrAt(color, 10, 5), AttrAt(colorBefore, 10, 5));
 }
 
 // ---- Frame styles ------------------------------------------------------------

@@ -57,7 +57,7 @@ Bytes IconImage(int size) {
   Bytes b;
   Put32(b, kInfoHeaderSize);
   Put32(b, n);
-  Put32(b, 2 * n);  // the colour image and the mask
+  Put32(b, 2 * n);  // the color image and the mask
   Put16(b, 1);      // planes
   Put16(b, kBitsPerPixel);
   Put32(b, 0);  // no compression
@@ -95,7 +95,7 @@ Bytes IconFile() {
   for (std::size_t i = 0; i < images.size(); ++i) {
     b.push_back(static_cast<std::uint8_t>(kSizes[i]));
     b.push_back(static_cast<std::uint8_t>(kSizes[i]));
-    b.push_back(0);  // colours: not a palette image
+    b.push_back(0);  // colors: not a palette image
     b.push_back(0);
     Put16(b, 1);
     Put16(b, kBitsPerPixel);
