@@ -56,7 +56,7 @@ void BM_EventToViewer(benchmark::State& state) {
     return;
   }
   int fd = Connect(session.OverlayPort());
-  std::string request = "GET /events HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::string request = "GET /events HTTP/1.1\r\nHost: localhost\r\n\r\n";
   if (fd < 0 || ::write(fd, request.data(), request.size()) < 0 || !ReadEvent(fd)) {
     state.SkipWithError("no event stream");
     return;
@@ -75,7 +75,7 @@ BENCHMARK(BM_EventToViewer)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // without waiting long on either.
 void BM_StopWithViewersAttached(benchmark::State& state) {
   const std::string bulk(8192, 'x');
-  std::string request = "GET /events HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::string request = "GET /events HTTP/1.1\r\nHost: localhost\r\n\r\n";
   for (auto _ : state) {
     state.PauseTiming();
     auto session = std::make_unique<host::onair::Session>();
@@ -94,7 +94,7 @@ void BM_StopWithViewersAttached(benchmark::State& state) {
       break;
     }
     int idle = Connect(session->OverlayPort());
-    std::string get = "GET /board.json HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::string get = "GET /board.json HTTP/1.1\r\nHost: localhost\r\n\r\n";
     pollfd answered{idle, POLLIN, 0};
     if (idle < 0 || ::write(idle, get.data(), get.size()) < 0 || ::poll(&answered, 1, 1000) != 1) {
       state.SkipWithError("no board");

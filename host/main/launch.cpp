@@ -154,6 +154,7 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
     return headless::kBadUsage;
   }
   int code = RunFrontEnd(name, o, entry, lineProgram);
+  onAir.End();
   std::istringstream trouble(onAir.Trouble());
   for (std::string line; std::getline(trouble, line);) std::cerr << name << ": " << line << '\n';
   return code;

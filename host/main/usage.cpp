@@ -38,7 +38,19 @@ constexpr std::string_view kBroadcastOptions =
     "--overlay=[ADDR:]PORT\ta web page of the board for browser sources, with\n"
     "\t/board.json and live /events (on 127.0.0.1 unless\n"
     "\tADDR says otherwise)\n"
-    "--log=FILE\tappend a line for every game event to FILE\n";
+    "--overlay-host=NAME,...\thost names the overlay answers to besides\n"
+    "\tlocalhost (an IP address is always answered)\n"
+    "--log=FILE\tappend a line for every game event to FILE\n"
+    "--mqtt=URL\tpublish the board to an MQTT broker:\n"
+    "\t[mqtt://|mqtts://]HOST[:PORT][/PREFIX] (prefix\n"
+    "\tqvane; topics PREFIX/board, /home, /event, ...)\n"
+    "--mqtt-user=NAME\tthe broker's user name; the password comes from\n"
+    "\t--mqtt-password-file=FILE or QVANE_MQTT_PASSWORD\n"
+    "--mqtt-password-file=FILE\tthe password: the first line of FILE\n"
+    "--mqtt-cafile=FILE\tthe certificates that vouch for an mqtts:// broker\n"
+    "\t(default: the system's)\n"
+    "--mqtt-discovery\tannounce the board's sensors for home automation\n"
+    "\t(Home Assistant's MQTT discovery)\n";
 
 constexpr std::string_view kScriptNote =
     "The headless driver prints \"--- exit N\" when the program ends and exits\n"
@@ -71,8 +83,8 @@ std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
        "Host options (taken out before the program sees its parameters):", kHostOptions, ""}};
   if (info.broadcast) {
     sections.push_back({"BROADCAST OPTIONS",
-                        "Broadcast options (the board for streaming software):", kBroadcastOptions,
-                        ""});
+                        "Broadcast options (the board for streaming software and MQTT):",
+                        kBroadcastOptions, ""});
   }
   sections.push_back({"HEADLESS SCRIPT COMMANDS",
                       "Headless script commands, one a line (# starts a comment):", kScriptCommands,

@@ -2,34 +2,18 @@
 
 #include <cerrno>
 #include <csignal>
-#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/common/cp437.h"
+#include "host/onair/text.h"
 #include "host/onair/trouble.h"
 
 namespace host::onair {
 namespace {
 
 constexpr mode_t kFileMode = 0644;
-constexpr int kMillisPerSecond = 1000;
-
-std::string WallTime() {
-  using namespace std::chrono;
-  auto now = system_clock::now();
-  std::time_t t = system_clock::to_time_t(now);
-  auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % kMillisPerSecond;
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[40];
-  std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-  std::snprintf(buf + n, sizeof buf - n, ".%03d", static_cast<int>(ms));
-  return buf;
-}
 
 constexpr std::string_view kSource = "log";
 constexpr Loss kLostLine{"line not written", "lines not written"};
@@ -115,7 +99,7 @@ bool OpenGameLog(GameLog& log, const std::string& file, std::string& error) {
 
 void WriteGameLog(GameLog& log, std::string_view text) {
   if (log.fd < 0) return;
-  std::string problem = WriteLine(log, WallTime() + "  " + Cp437ToUtf8(text) + "\n");
+  std::string problem = WriteLine(log, EventLine(text) + "\n");
   if (!problem.empty()) {
     ReportTrouble(kSource, problem, kLostLine);
     log.failing = true;

@@ -28,7 +28,7 @@ struct GameLog {
 // False with a message when the file cannot be opened or is neither a
 // regular file nor a pipe (a link, a device, a folder).
 bool OpenGameLog(GameLog& log, const std::string& file, std::string& error);
-// "YYYY-MM-DD HH:MM:SS.mmm  " (local wall time) and the event's text.
+// The event's line (EventLine).
 void WriteGameLog(GameLog& log, std::string_view text);
 // Waits for the last line to reach the disk.
 void CloseGameLog(GameLog& log);

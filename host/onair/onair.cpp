@@ -1,5 +1,6 @@
 #include "host/onair/onair.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "host/onair/feed.h"
@@ -16,6 +17,7 @@ struct Services {
   Feed feed;
   GameLog log;
   OverlayHandle overlay;
+  MqttHandle mqtt;
   int listener = 0;
   ~Services() {
     if (listener != 0) pc::board::Unlisten(listener);
@@ -26,6 +28,7 @@ struct Services {
 namespace {
 
 constexpr int kLastPort = 65535;
+constexpr std::size_t kHostNameMax = 253;
 
 bool ParsePort(std::string_view text, int& port) {
   int value = -1;
@@ -57,6 +60,27 @@ bool ParseOverlay(std::string_view v, OnAirOptions& o, std::string& error) {
   return true;
 }
 
+bool IsNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.';
+}
+
+// NAME[,NAME...]: host names such as a request's Host gives.
+bool ParseHosts(std::string_view v, OnAirOptions& o, std::string& error) {
+  while (true) {
+    const auto comma = v.find(',');
+    const std::string_view name = v.substr(0, comma);
+    if (name.empty() || name.size() > kHostNameMax ||
+        !std::all_of(name.begin(), name.end(), IsNameCharacter)) {
+      error = "bad overlay host '" + std::string(name) + "' (names of letters, digits, - and .)";
+      return false;
+    }
+    o.overlayHosts.emplace_back(name);
+    if (comma == std::string_view::npos) return true;
+    v = v.substr(comma + 1);
+  }
+}
+
 }  // namespace
 
 bool ParseOption(std::string_view arg, OnAirOptions& o, std::string& error) {
@@ -68,8 +92,13 @@ bool ParseOption(std::string_view arg, OnAirOptions& o, std::string& error) {
   };
   std::string overlay;
   if (value("--feed=", o.feedDir) || value("--log=", o.logFile)) return true;
+  if (ParseMqttOption(arg, o.mqtt, error)) return true;
   if (value("--overlay=", overlay)) {
     if (error.empty()) ParseOverlay(overlay, o, error);
+    return true;
+  }
+  if (value("--overlay-host=", overlay)) {
+    if (error.empty()) ParseHosts(overlay, o, error);
     return true;
   }
   return false;
@@ -82,8 +111,15 @@ Session::~Session() = default;
 
 int Session::OverlayPort() const { return services ? onair::OverlayPort(services->overlay) : 0; }
 
+bool Session::MqttDelivered() const { return services && onair::MqttDelivered(services->mqtt); }
+
+void Session::End() {
+  ended = services != nullptr;
+  services.reset();
+}
+
 std::string Session::Trouble() const {
-  if (!services) return {};
+  if (!services && !ended) return {};
   std::string t;
   for (const auto& line : TroubleLines()) t += (t.empty() ? "" : "\n") + line;
   return t;
@@ -98,19 +134,26 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
   }
   if (!options.logFile.empty() && !OpenGameLog(s->log, options.logFile, error)) return false;
   if (options.overlayPort >= 0 &&
-      !StartOverlay(s->overlay, options.overlayAddress, options.overlayPort, error)) {
+      !StartOverlay(s->overlay, {options.overlayAddress, options.overlayPort, options.overlayHosts},
+                    error)) {
     return false;
   }
+  if (!options.mqtt.url.empty()) StartMqtt(s->mqtt, options.mqtt);
   Services* raw = s.get();
   s->listener = pc::board::Listen(
       [raw](const pc::board::Board& board) {
         const bool overlayOn = OverlayPort(raw->overlay) != 0;
-        if (!raw->feedOn && !overlayOn) return;
-        const std::string json = BoardJson(board);  // once for both
+        const bool mqttOn = MqttOn(raw->mqtt);
+        if (!raw->feedOn && !overlayOn && !mqttOn) return;
+        const std::string json = BoardJson(board);  // once for all
         if (raw->feedOn) WriteFeed(raw->feed, board, json);
         if (overlayOn) UpdateOverlay(raw->overlay, json);
+        if (mqttOn) UpdateMqtt(raw->mqtt, board, json);
       },
-      [raw](const pc::board::Board&, std::string_view text) { WriteGameLog(raw->log, text); });
+      [raw](const pc::board::Board&, std::string_view text) {
+        WriteGameLog(raw->log, text);
+        MqttEvent(raw->mqtt, text);
+      });
   session.services = std::move(s);
   return true;
 }

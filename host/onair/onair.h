@@ -1,10 +1,14 @@
 // Broadcast services fed from the board channel: text files for text
-// sources (--feed=DIR), a web overlay (--overlay=[ADDR:]PORT) and a game log
-// (--log=FILE).
+// sources (--feed=DIR), a web overlay (--overlay=[ADDR:]PORT, with
+// --overlay-host=NAME,... for the names it answers to besides localhost),
+// a game log (--log=FILE) and an MQTT publisher (--mqtt=URL).
 #pragma once
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "host/onair/mqtt.h"
 
 namespace host::onair {
 
@@ -12,18 +16,24 @@ struct OnAirOptions {
   std::string feedDir;
   std::string overlayAddress = "127.0.0.1";
   int overlayPort = -1;  // -1: no overlay; 0: any free port
+  std::vector<std::string> overlayHosts;
   std::string logFile;
-  bool Any() const { return !feedDir.empty() || overlayPort >= 0 || !logFile.empty(); }
+  MqttOptions mqtt;
+  bool Any() const {
+    return !feedDir.empty() || overlayPort >= 0 || !logFile.empty() || !mqtt.url.empty();
+  }
 };
 
-// Takes --feed=, --overlay= and --log=. False when arg is none of them;
-// error is set when it is one of them with a bad value.
+// Takes --feed=, --overlay=, --overlay-host=, --log= and the --mqtt options.
+// False when arg is none of them; error is set when it is one of them with
+// a bad value.
 bool ParseOption(std::string_view arg, OnAirOptions& options, std::string& error);
 
 struct Services;
 // The running services; they stop when this goes.
 struct Session {
   std::unique_ptr<Services> services;
+  bool ended = false;
   Session();
   Session(Session&&) noexcept;
   Session& operator=(Session&&) noexcept;
@@ -32,6 +42,11 @@ struct Session {
   int OverlayPort() const;
   // Trouble met while running (a write that failed), for the end.
   std::string Trouble() const;
+  // Stops the services (the broker gets what is still queued); Trouble
+  // still tells what they met.
+  void End();
+  // The broker has everything published so far.
+  bool MqttDelivered() const;
 };
 
 // Starts what options ask for. False with a message when one cannot start

@@ -1,102 +1,159 @@
 #include "host/onair/overlay.h"
 
-#include <httplib.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <algorithm>
+#include <array>
+#include <cstring>
 
-#include "pc/board.h"
+#include "host/onair/overlay_server.h"
+#include "host/onair/trouble.h"
 
 namespace host::onair {
 namespace {
 
-// Viewers are few; each event stream holds a worker while it is open.
-constexpr std::size_t kWorkers = 32;
-constexpr std::size_t kMaxRequestBody = 1024;
-// A viewer that takes no bytes, sends no more or keeps an idle connection
-// open for this long is let go; it also bounds how long the program's end
-// waits on such a viewer (a browser keeps idle connections open).
-constexpr auto kViewerTimeout = std::chrono::seconds(1);
-constexpr auto kKeepAlivePing = std::chrono::seconds(15);
-constexpr int kNotFound = 404;
-constexpr auto kStartPoll = std::chrono::milliseconds(1);
+// Connections are capped so the program always keeps descriptors for its
+// own files; one address gets no more than a share of them.
+constexpr rlim_t kConnectionsMax = 2048;
+constexpr rlim_t kKeptDescriptors = 256;
+constexpr unsigned kPerAddressMax = 64;
+// Memory a connection may use: its request's headers must fit.
+constexpr std::size_t kConnectionMemory = 48 * 1024;
+constexpr int kBacklog = 128;
+// The loop looks for late requests this often at the least.
+constexpr int kTickMs = 100;
+constexpr std::string_view kSource = "overlay";
 
-}  // namespace
-
-struct Overlay {
-  httplib::Server server;
-  std::thread thread;
-  int port = 0;
-  std::mutex mutex;  // guards what follows
-  std::condition_variable changed;
-  std::string json = "{\"live\":false}";
-  std::uint64_t version = 0;
-  bool stopping = false;
-};
-
-namespace {
-
-std::string Snapshot(Overlay& o, std::uint64_t& version) {
-  std::lock_guard lock(o.mutex);
-  version = o.version;
-  return o.json;
+unsigned ConnectionCap() {
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) {
+    return kConnectionsMax;
+  }
+  const rlim_t soft = files.rlim_cur;
+  const rlim_t room = soft > 2 * kKeptDescriptors ? soft - kKeptDescriptors : soft / 2;
+  return static_cast<unsigned>(std::min(kConnectionsMax, room));
 }
 
-// One event stream: the board at once, then each change; a comment line
-// now and then finds viewers that went away.
-void ServeEvents(Overlay& o, httplib::Response& res) {
-  res.set_header("Cache-Control", "no-cache");
-  res.set_chunked_content_provider(
-      "text/event-stream",
-      [&o, seen = std::uint64_t{0}, first = true](std::size_t, httplib::DataSink& sink) mutable {
-        std::unique_lock lock(o.mutex);
-        if (!first) {
-          o.changed.wait_for(lock, kKeepAlivePing,
-                             [&] { return o.stopping || o.version != seen; });
-        }
-        first = false;
-        if (o.stopping) {
-          sink.done();
-          return false;
-        }
-        std::string message;
-        if (o.version != seen || seen == 0) {
-          seen = o.version;
-          message = "data: " + o.json + "\n\n";
-        } else {
-          message = ": still here\n\n";
-        }
-        lock.unlock();
-        return sink.write(message.data(), message.size());
-      });
+int PortOf(int fd) {
+  sockaddr_storage a{};
+  socklen_t size = sizeof a;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0) return 0;
+  if (a.ss_family == AF_INET) {
+    sockaddr_in v4{};
+    std::memcpy(&v4, &a, sizeof v4);
+    return ntohs(v4.sin_port);
+  }
+  if (a.ss_family == AF_INET6) {
+    sockaddr_in6 v6{};
+    std::memcpy(&v6, &a, sizeof v6);
+    return ntohs(v6.sin6_port);
+  }
+  return 0;
 }
 
-void Routes(Overlay& o) {
-  auto& s = o.server;
-  s.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };  // the server owns it
-  // A port in use stays refused: no sharing it with another listener.
-  s.set_socket_options([](socket_t sock) {
+// A listening socket on address:port, or -1. A port in use stays refused.
+int Listen(const std::string& address, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
+  int fd = -1;
+  for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
+    fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) continue;
     int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  s.set_payload_max_length(kMaxRequestBody);
-  s.set_read_timeout(kViewerTimeout);
-  s.set_write_timeout(kViewerTimeout);
-  s.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(kViewerTimeout).count());
-  s.Get("/", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(pc::board::Page(), "text/html; charset=utf-8");
-  });
-  s.Get("/board.json", [&o](const httplib::Request&, httplib::Response& res) {
-    std::uint64_t v = 0;
-    res.set_header("Cache-Control", "no-cache");
-    res.set_content(Snapshot(o, v), "application/json");
-  });
-  s.Get("/events", [&o](const httplib::Request&, httplib::Response& res) { ServeEvents(o, res); });
-  s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.status == kNotFound) res.set_content("Not found\n", "text/plain");
-  });
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, kBacklog) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ::freeaddrinfo(found);
+  return fd;
+}
+
+void Wake(Overlay& o) {
+  const std::uint64_t one = 1;
+  (void)!::write(o.wake, &one, sizeof one);
+}
+
+void NoteConnection(void* cls, MHD_Connection* connection, void**,
+                    MHD_ConnectionNotificationCode code) {
+  Overlay& o = *static_cast<Overlay*>(cls);
+  if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+    o.connections.erase(connection);
+    return;
+  }
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  o.connections[connection] = {info ? info->connect_fd : -1,
+                               OverlayClock::now() + kRequestDeadline};
+}
+
+// The next request on a kept connection has its own deadline.
+void NoteCompleted(void* cls, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
+  Overlay& o = *static_cast<Overlay*>(cls);
+  if (auto it = o.connections.find(connection); it != o.connections.end()) {
+    it->second.deadline = OverlayClock::now() + kRequestDeadline;
+  }
+}
+
+// A connection whose request is late is shut; the library then closes it.
+void DropLateRequests(Overlay& o) {
+  const auto now = OverlayClock::now();
+  for (auto& [connection, awaited] : o.connections) {
+    if (awaited.deadline > now || awaited.fd < 0) continue;
+    ::shutdown(awaited.fd, SHUT_RDWR);
+    awaited.deadline = OverlayClock::time_point::max();
+  }
+}
+
+int WaitMs(Overlay& o) {
+  MHD_UNSIGNED_LONG_LONG due = 0;
+  if (MHD_get_timeout(o.daemon, &due) != MHD_YES) return kTickMs;
+  return static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(due, kTickMs));
+}
+
+void RunLoop(Overlay& o) {
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(o.daemon, MHD_DAEMON_INFO_EPOLL_FD);
+  const int events = info ? info->epoll_fd : -1;
+  o.nextPing = OverlayClock::now() + kKeepAlivePing;
+  while (!o.stopping) {
+    std::array<pollfd, 2> polls = {{{events, POLLIN, 0}, {o.wake, POLLIN, 0}}};
+    ::poll(polls.data(), polls.size(), WaitMs(o));
+    if (polls[1].revents & POLLIN) {
+      std::uint64_t count = 0;
+      (void)!::read(o.wake, &count, sizeof count);
+    }
+    TakeBoard(o);
+    PingStreams(o);
+    if (MHD_run(o.daemon) != MHD_YES) {
+      ReportTrouble(kSource, "stopped serving");
+      break;
+    }
+    DropLateRequests(o);
+  }
+  ResumeStreams(o);  // the library stops only with no stream suspended
+  MHD_stop_daemon(o.daemon);
+  o.daemon = nullptr;
+}
+
+MHD_Daemon* StartDaemon(Overlay& o, int listener) {
+  return MHD_start_daemon(
+      MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &AnswerRequest, &o,
+      MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, ConnectionCap(),
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, kPerAddressMax, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      kConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned>(kRequestDeadline.count()), MHD_OPTION_NOTIFY_CONNECTION,
+      &NoteConnection, &o, MHD_OPTION_NOTIFY_COMPLETED, &NoteCompleted, &o, MHD_OPTION_END);
 }
 
 }  // namespace
@@ -107,30 +164,33 @@ OverlayHandle& OverlayHandle::operator=(OverlayHandle&&) noexcept = default;
 
 OverlayHandle::~OverlayHandle() {
   if (!overlay) return;
-  {
-    std::lock_guard lock(overlay->mutex);
-    overlay->stopping = true;
-  }
-  overlay->changed.notify_all();
-  overlay->server.stop();
+  overlay->stopping = true;
+  Wake(*overlay);
   if (overlay->thread.joinable()) overlay->thread.join();
+  ::close(overlay->wake);
 }
 
-bool StartOverlay(OverlayHandle& handle, const std::string& address, int port,
-                  std::string& error) {
+bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::string& error) {
   auto o = std::make_unique<Overlay>();
-  Routes(*o);
-  int bound = port == 0 ? o->server.bind_to_any_port(address) : port;
-  if (bound <= 0 || (port != 0 && !o->server.bind_to_port(address, port))) {
-    error = "cannot listen on " + address + ":" + std::to_string(port) +
+  o->hostNames = settings.hostNames;
+  const int listener = Listen(settings.address, settings.port);
+  if (listener < 0) {
+    error = "cannot listen on " + settings.address + ":" + std::to_string(settings.port) +
             " (in use, or not an address of this machine)";
     return false;
   }
-  o->port = bound;
+  o->port = PortOf(listener);
+  o->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  TakeBoard(*o);
+  o->daemon = o->wake < 0 ? nullptr : StartDaemon(*o, listener);
+  if (o->daemon == nullptr) {
+    ::close(listener);
+    if (o->wake >= 0) ::close(o->wake);
+    error = "cannot start the overlay on " + settings.address + ":" + std::to_string(o->port);
+    return false;
+  }
   Overlay* raw = o.get();
-  o->thread = std::thread([raw] { raw->server.listen_after_bind(); });
-  // Until the server runs, a stop would be missed and the thread never end.
-  while (!o->server.is_running()) std::this_thread::sleep_for(kStartPoll);
+  o->thread = std::thread([raw] { RunLoop(*raw); });
   handle.overlay = std::move(o);
   return true;
 }
@@ -144,7 +204,7 @@ void UpdateOverlay(OverlayHandle& handle, const std::string& json) {
     handle.overlay->json = json;
     ++handle.overlay->version;
   }
-  handle.overlay->changed.notify_all();
+  Wake(*handle.overlay);
 }
 
 }  // namespace host::onair

@@ -1,10 +1,12 @@
 // The web overlay: the program's page at "/", the board at "/board.json",
 // and every change as a server-sent event at "/events". Requests only read.
 // The program's thread only hands over the new board; the server's own
-// threads talk to the viewers, so no viewer can stall the program.
+// thread talks to every viewer, each bounded in time, memory and number,
+// so no viewer can stall the program or keep it from ending.
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace host::onair {
 
@@ -14,13 +16,19 @@ struct OverlayHandle {
   OverlayHandle();
   OverlayHandle(OverlayHandle&&) noexcept;
   OverlayHandle& operator=(OverlayHandle&&) noexcept;
-  ~OverlayHandle();  // stops the server
+  ~OverlayHandle();  // stops the server at once, whatever the viewers do
 };
 
-// Listens on address:port (port 0: any free port). False with a message
-// when it cannot.
-bool StartOverlay(OverlayHandle& handle, const std::string& address, int port,
-                  std::string& error);
+struct OverlaySettings {
+  std::string address = "127.0.0.1";
+  int port = 0;  // 0: any free port
+  // Names a request's Host may give besides localhost (an IP address is
+  // always accepted).
+  std::vector<std::string> hostNames;
+};
+
+// Listens as settings say. False with a message when it cannot.
+bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::string& error);
 int OverlayPort(const OverlayHandle& handle);
 // The new board (as BoardJson gives it) for every viewer.
 void UpdateOverlay(OverlayHandle& handle, const std::string& json);

@@ -1,6 +1,8 @@
 #include "host/onair/text.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "host/common/cp437.h"
 
@@ -8,8 +10,22 @@ namespace host::onair {
 namespace {
 
 constexpr unsigned char kFirstPrintable = 0x20;
+constexpr int kMillisPerSecond = 1000;
 
-void AppendJsonString(std::string& out, const std::string& utf8) {
+std::string WallTime() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % kMillisPerSecond;
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[40];
+  std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+  std::snprintf(buf + n, sizeof buf - n, ".%03d", static_cast<int>(ms));
+  return buf;
+}
+
+void AppendJsonString(std::string& out, std::string_view utf8) {
   out += '"';
   for (char c : utf8) {
     auto u = static_cast<unsigned char>(c);
@@ -45,6 +61,12 @@ bool PlainValue(const pc::board::Field& f) {
 
 }  // namespace
 
+std::string JsonString(std::string_view utf8) {
+  std::string out;
+  AppendJsonString(out, utf8);
+  return out;
+}
+
 std::string FieldText(const pc::board::Field& field) {
   return field.kind == pc::board::Kind::kText ? Cp437ToUtf8(field.value) : field.value;
 }
@@ -65,5 +87,7 @@ std::string BoardJson(const pc::board::Board& board) {
   out += '}';
   return out;
 }
+
+std::string EventLine(std::string_view text) { return WallTime() + "  " + Cp437ToUtf8(text); }
 
 }  // namespace host::onair

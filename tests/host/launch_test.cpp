@@ -75,7 +75,8 @@ TEST_F(LaunchTest, OnlyTheScoreboardTakesTheBroadcastOptions) {
   for (const Program& p : kPrograms) {
     bool scoreboard = std::string(p.name) == "QVANE";
     Answer a = Run(p.binary, "--help");
-    for (const char* option : {"--feed=DIR", "--overlay=[ADDR:]PORT", "--log=FILE"}) {
+    for (const char* option : {"--feed=DIR", "--overlay=[ADDR:]PORT", "--log=FILE", "--mqtt=URL",
+                               "--mqtt-password-file=FILE", "--mqtt-discovery"}) {
       EXPECT_EQ(a.out.find(option) != std::string::npos, scoreboard) << p.name << ": " << option;
     }
     Answer bad = Run(p.binary, "--overlay=99999");

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/options.h"
 #include "app/program.h"
@@ -196,15 +197,15 @@ TEST_F(OnAirTest, TheEventStreamPushesEveryChangeAndRequestsChangeNothing) {
   ASSERT_GT(port, 0);
   Client events(port);
   ASSERT_GE(events.fd, 0);
-  events.Send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+  events.Send("GET /events HTTP/1.1\r\nHost: localhost\r\n\r\n");
   std::string got;
   ASSERT_TRUE(events.ReadUntil(got, "text/event-stream")) << got;
   ASSERT_TRUE(events.ReadUntil(got, "data: {\"live\":false}")) << got;
   // A viewer that never reads, and a request that tries to change things.
   Client stalled(port);
-  stalled.Send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+  stalled.Send("GET /events HTTP/1.1\r\nHost: localhost\r\n\r\n");
   Client poster(port);
-  poster.Send("POST /board.json HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}");
+  poster.Send("POST /board.json HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2\r\n\r\n{}");
   std::string refused;
   EXPECT_TRUE(poster.ReadUntil(refused, "HTTP/1.1 4")) << refused;
   Play(std::string(kOpenBoard) + "hold lshift\nwait 0.1\nrelease lshift\nwait 0.5\n"
@@ -231,14 +232,14 @@ TEST_F(OnAirTest, AViewerThatNeverReadsHoldsNothingUp) {
   Client stalled(port);
   int tiny = 1;
   ::setsockopt(stalled.fd, SOL_SOCKET, SO_RCVBUF, &tiny, sizeof tiny);
-  stalled.Send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+  stalled.Send("GET /events HTTP/1.1\r\nHost: localhost\r\n\r\n");
   const std::string bulk(8192, 'x');
   for (int i = 0; i < 2000; ++i) {
     pc::board::Publish(true, {{"bulk", bulk, pc::board::Kind::kText, false},
                               {"n", std::to_string(i), pc::board::Kind::kNumber, false}});
   }
   Client reader(port);
-  reader.Send("GET /board.json HTTP/1.1\r\nHost: x\r\n\r\n");
+  reader.Send("GET /board.json HTTP/1.1\r\nHost: localhost\r\n\r\n");
   std::string got;
   EXPECT_TRUE(reader.ReadUntil(got, "\"n\":1999}")) << got.substr(0, 200);
 }
@@ -271,6 +272,11 @@ TEST(OnAirOptions, ValuesAreCheckedAndTheOverlayStaysOnLoopbackUnlessAsked) {
       {"--overlay=", true, false, "", 0},
       {"--feed=", true, false, "", 0},
       {"--feedx", false, false, "", 0},
+      {"--overlay-host=scoreboard.lan,Studio-2", true, true, "127.0.0.1", -1},
+      {"--overlay-host=", true, false, "", 0},
+      {"--overlay-host=a,,b", true, false, "", 0},
+      {"--overlay-host=evil/name", true, false, "", 0},
+      {"--overlay-host=a b", true, false, "", 0},
   };
   for (const auto& c : cases) {
     host::onair::OnAirOptions o;
@@ -282,6 +288,11 @@ TEST(OnAirOptions, ValuesAreCheckedAndTheOverlayStaysOnLoopbackUnlessAsked) {
       EXPECT_EQ(o.overlayPort, c.port) << c.arg;
     }
   }
+  host::onair::OnAirOptions o;
+  std::string error;
+  ASSERT_TRUE(host::onair::ParseOption("--overlay-host=scoreboard.lan,studio", o, error));
+  ASSERT_TRUE(host::onair::ParseOption("--overlay-host=tv", o, error));
+  EXPECT_EQ(o.overlayHosts, (std::vector<std::string>{"scoreboard.lan", "studio", "tv"}));
 }
 
 TEST_F(OnAirTest, ServicesThatCannotStartSaySo) {

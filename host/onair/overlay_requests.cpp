@@ -1,0 +1,185 @@
+// Each request: its headers within bounds, its Host this machine, a read,
+// and one of the routes. Nothing a request says changes the board.
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "host/onair/overlay_server.h"
+#include "pc/board.h"
+
+namespace host::onair {
+namespace {
+
+// Bounds of a request's headers; the connection's memory bounds them too.
+constexpr std::size_t kHeaderLineMax = 8 * 1024;
+constexpr std::size_t kHeaderBytesMax = 32 * 1024;
+constexpr std::size_t kHeaderLinesMax = 100;
+constexpr std::size_t kLineFraming = 4;  // ": " and the line end
+
+constexpr std::string_view kLocalhost = "localhost";
+constexpr std::string_view kHtml = "text/html; charset=utf-8";
+constexpr std::string_view kJson = "application/json";
+constexpr std::string_view kText = "text/plain";
+
+struct HeaderTally {
+  std::size_t lines = 0;
+  std::size_t bytes = 0;
+  std::size_t longest = 0;
+  int hosts = 0;
+};
+
+MHD_Result Count(void* cls, MHD_ValueKind, const char* key, const char* value) {
+  auto& t = *static_cast<HeaderTally*>(cls);
+  const std::size_t line = std::strlen(key) + (value ? std::strlen(value) : 0) + kLineFraming;
+  ++t.lines;
+  t.bytes += line;
+  t.longest = std::max(t.longest, line);
+  if (strcasecmp(key, MHD_HTTP_HEADER_HOST) == 0) ++t.hosts;
+  return MHD_YES;
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool IsPort(std::string_view s) {
+  return !s.empty() && s.size() <= 5 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsAddress(int family, std::string_view text) {
+  std::array<unsigned char, sizeof(in6_addr)> bytes{};
+  return inet_pton(family, std::string(text).c_str(), bytes.data()) == 1;
+}
+
+enum class HostVerdict { kFine, kOtherName, kMalformed };
+
+// An IP address is always fine (a name is what a rebinding page gives);
+// of the names, localhost and those the operator allowed.
+HostVerdict JudgeHost(std::string_view host, const std::vector<std::string>& names) {
+  std::string_view rest;
+  if (!host.empty() && host.front() == '[') {
+    const auto close = host.find(']');
+    if (close == std::string_view::npos || !IsAddress(AF_INET6, host.substr(1, close - 1))) {
+      return HostVerdict::kMalformed;
+    }
+    rest = host.substr(close + 1);
+    host = {};
+  } else if (const auto colon = host.find(':'); colon != std::string_view::npos) {
+    rest = host.substr(colon);
+    host = host.substr(0, colon);
+  }
+  if (!rest.empty() && (rest.front() != ':' || !IsPort(rest.substr(1)))) {
+    return HostVerdict::kMalformed;
+  }
+  if (host.empty() || IsAddress(AF_INET, host) || SameNoCase(host, kLocalhost)) {
+    return HostVerdict::kFine;
+  }
+  const bool allowed = std::any_of(names.begin(), names.end(),
+                                   [&](const std::string& n) { return SameNoCase(host, n); });
+  return allowed ? HostVerdict::kFine : HostVerdict::kOtherName;
+}
+
+// 0 when the request may be routed, else the status it gets.
+unsigned Screen(const Overlay& o, MHD_Connection* connection, std::string_view method) {
+  HeaderTally tally;
+  MHD_get_connection_values(connection, MHD_HEADER_KIND, &Count, &tally);
+  if (tally.lines > kHeaderLinesMax || tally.bytes > kHeaderBytesMax ||
+      tally.longest > kHeaderLineMax) {
+    return MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE;
+  }
+  if (tally.hosts > 1) return MHD_HTTP_BAD_REQUEST;
+  const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
+  if (host != nullptr) {
+    switch (JudgeHost(host, o.hostNames)) {
+      case HostVerdict::kFine: break;
+      case HostVerdict::kOtherName: return MHD_HTTP_MISDIRECTED_REQUEST;
+      case HostVerdict::kMalformed: return MHD_HTTP_BAD_REQUEST;
+    }
+  }
+  if (method != MHD_HTTP_METHOD_GET && method != MHD_HTTP_METHOD_HEAD) {
+    return MHD_HTTP_METHOD_NOT_ALLOWED;
+  }
+  return 0;
+}
+
+MHD_Result Refuse(MHD_Connection* connection, unsigned status) {
+  const char* text = MHD_get_reason_phrase_for(status);
+  return Answer(connection, status, std::string(text) + "\n", kText);
+}
+
+MHD_Result ServePage(Overlay&, MHD_Connection* connection) {
+  return Answer(connection, MHD_HTTP_OK, pc::board::Page(), kHtml);
+}
+
+MHD_Result ServeBoard(Overlay& o, MHD_Connection* connection) {
+  std::string json;
+  {
+    std::lock_guard lock(o.mutex);
+    json = o.json;
+  }
+  return Answer(connection, MHD_HTTP_OK, json, kJson, true);
+}
+
+struct Route {
+  std::string_view path;
+  MHD_Result (*serve)(Overlay&, MHD_Connection*);
+};
+
+constexpr std::array<Route, 3> kRoutes = {{
+    {"/", &ServePage},
+    {"/board.json", &ServeBoard},
+    {"/events", &ServeEvents},
+}};
+
+}  // namespace
+
+MHD_Result Answer(MHD_Connection* connection, unsigned status, std::string_view body,
+                  std::string_view type, bool noCache) {
+  MHD_Response* response = MHD_create_response_from_buffer(
+      body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+  if (response == nullptr) return MHD_NO;
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, std::string(type).c_str());
+  if (noCache) MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+  if (status == MHD_HTTP_METHOD_NOT_ALLOWED) {
+    MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+  }
+  if (status >= MHD_HTTP_BAD_REQUEST && status != MHD_HTTP_NOT_FOUND) {
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  }
+  const MHD_Result queued = MHD_queue_response(connection, status, response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+// Called once the headers are in, then for each piece of a body, then once
+// the request is whole. A refused request is answered at once, and its
+// connection ends after the answer; a body is let go.
+MHD_Result AnswerRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                         const char*, const char*, std::size_t* uploadSize, void** requestState) {
+  Overlay& o = *static_cast<Overlay*>(cls);
+  if (*requestState == nullptr) {
+    *requestState = &o;
+    const unsigned status = Screen(o, connection, method);
+    return status != 0 ? Refuse(connection, status) : MHD_YES;
+  }
+  if (*uploadSize != 0) {
+    *uploadSize = 0;
+    return MHD_YES;
+  }
+  if (auto it = o.connections.find(connection); it != o.connections.end()) {
+    it->second.deadline = OverlayClock::time_point::max();  // the request is whole
+  }
+  for (const Route& route : kRoutes) {
+    if (route.path == url) return route.serve(o, connection);
+  }
+  return Answer(connection, MHD_HTTP_NOT_FOUND, "Not found\n", kText);
+}
+
+}  // namespace host::onair

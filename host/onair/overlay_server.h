@@ -1,0 +1,73 @@
+// The overlay server's own record, shared by its files. One thread runs the
+// server's loop and every callback the library makes; the program's thread
+// only hands over the board under `mutex` and wakes the loop.
+#pragma once
+#include <microhttpd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace host::onair {
+
+using OverlayClock = std::chrono::steady_clock;
+
+// A request not whole this long after its connection opened (or after the
+// connection's last answer) is dropped; so is an idle connection.
+inline constexpr auto kRequestDeadline = std::chrono::seconds(5);
+// A comment line this often finds event viewers that went away.
+inline constexpr auto kKeepAlivePing = std::chrono::seconds(15);
+
+struct EventStream;
+
+// A connection whose next request is awaited, and until when.
+struct Awaited {
+  int fd = -1;
+  OverlayClock::time_point deadline = OverlayClock::time_point::max();
+};
+
+struct Overlay {
+  MHD_Daemon* daemon = nullptr;
+  std::thread thread;
+  int port = 0;
+  int wake = -1;  // an eventfd: a new board, or the end
+  std::atomic<bool> stopping{false};
+  std::vector<std::string> hostNames;  // besides localhost
+
+  std::mutex mutex;  // guards json and version
+  std::string json = "{\"live\":false}";
+  std::uint64_t version = 1;
+
+  // The loop's own, untouched by other threads.
+  std::uint64_t messageVersion = 0;
+  std::shared_ptr<const std::string> message;  // the board as an event
+  std::uint64_t pings = 0;
+  OverlayClock::time_point nextPing;
+  std::unordered_map<MHD_Connection*, Awaited> connections;
+  std::unordered_set<EventStream*> streams;
+};
+
+// The library's callback for each request.
+MHD_Result AnswerRequest(void* overlay, MHD_Connection* connection, const char* url,
+                         const char* method, const char* version, const char* uploadData,
+                         std::size_t* uploadSize, void** requestState);
+
+// Event streams (overlay_events.cpp): the route, and what the loop does
+// for them when the board changes, a ping is due, and at the end.
+MHD_Result ServeEvents(Overlay& o, MHD_Connection* connection);
+void TakeBoard(Overlay& o);
+void PingStreams(Overlay& o);
+void ResumeStreams(Overlay& o);
+
+// Sends an answer with its body copied; type and extra header may be empty.
+MHD_Result Answer(MHD_Connection* connection, unsigned status, std::string_view body,
+                  std::string_view type, bool noCache = false);
+
+}  // namespace host::onair

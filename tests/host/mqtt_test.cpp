@@ -1,0 +1,451 @@
+// The board published to an MQTT broker, against a real broker the test
+// starts itself, with the real program under the headless driver.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/options.h"
+#include "app/program.h"
+#include "host/onair/mqtt.h"
+#include "host/onair/mqtt_topics.h"
+#include "host/onair/onair.h"
+#include "host/onair/trouble.h"
+#include "pc/board.h"
+#include "tests/host/mqtt_broker.h"
+#include "tests/support/driver.h"
+
+namespace {
+
+using qvtest::Broker;
+using qvtest::Subscriber;
+
+// Sound off, tenths shown, LIONS at home and TIGERS visiting.
+std::string OptionFile() {
+  app::OptionBytes r{};
+  r[app::kOptionBitsOffset] = 1 << app::kOptTenths;
+  r[app::kSensitivityOffset] = 3;
+  r[app::kPaletteOffset] = 1;
+  auto name = [&](std::size_t at, const std::string& text) {
+    r[at] = static_cast<pc::Byte>(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) r[at + 1 + i] = static_cast<pc::Byte>(text[i]);
+  };
+  name(app::kHomeNameOffset, "LIONS");
+  name(app::kVisitorNameOffset, "TIGERS");
+  return std::string(r.begin(), r.end());
+}
+
+constexpr const char* kOpenBoard = "wait 7\nkey s\nsettle\n";
+constexpr const char* kHome = "hold lshift\nwait 0.1\nrelease lshift\nwait 0.5\n";
+constexpr const char* kVisitors = "hold rshift\nwait 0.1\nrelease rshift\nwait 0.5\n";
+// Two points home, one for the visitors, period 2, the clock run 2 s.
+const std::string kGame = std::string(kOpenBoard) + kHome + kHome + kVisitors +
+                          "key p\nsettle\nkey +\nwait 2.05\nkey -\nsettle\nscreen\n";
+const std::vector<std::string> kGameEvents = {
+    "00:00.0  scoreboard opened",       "00:00.0  point home +1, 1-0",
+    "00:00.0  point home +1, 2-0",      "00:00.0  point visitors +1, 2-1",
+    "00:00.0  period 2",                "00:00.0  clock started",
+    "00:02.0  clock stopped"};
+const char* kFieldTopics[] = {"home", "visitors", "home-name", "visitors-name",
+                              "clock", "period",  "running",   "live"};
+
+// An event's text without the wall time in front.
+std::vector<std::string> EventTexts(const std::vector<std::string>& lines) {
+  const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  (.*))");
+  std::vector<std::string> out;
+  for (const auto& l : lines) {
+    std::smatch m;
+    out.push_back(std::regex_match(l, m, line) ? std::string(m[1]) : "bad line: " + l);
+  }
+  return out;
+}
+
+class MqttTest : public qvtest::ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    QV_NEED_BROKER();
+    WriteFile("TOVIK.OPT", OptionFile());
+    host::onair::ResetTrouble();
+  }
+  void TearDown() override {
+    host::onair::ResetTrouble();
+    ScratchTest::TearDown();
+  }
+  void StartServices(host::onair::Session& s, const std::string& url, bool log = false) {
+    host::onair::OnAirOptions o;
+    o.mqtt.url = url;
+    if (log) o.logFile = Path("game.log");
+    std::string error;
+    ASSERT_TRUE(host::onair::Start(o, s, error)) << error;
+  }
+  qvtest::Run Play(const std::string& script) { return qvtest::Drive(&app::RunQvane, script); }
+  static bool WaitDelivered(const host::onair::Session& s) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!s.MqttDelivered()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  static std::vector<std::string> ToldMqtt() {
+    std::vector<std::string> out;
+    for (const auto& l : host::onair::TroubleLines()) {
+      if (l.rfind("mqtt: ", 0) == 0) out.push_back(l);
+    }
+    return out;
+  }
+  // Runs the program binary headless with the arguments; stdout and stderr.
+  struct Answer {
+    int status = -1;
+    std::string out, err;
+  };
+  Answer RunBinary(const std::string& args, const std::string& tag) const {
+    Answer a;
+    std::string command = std::string(QV_QVANE_BINARY) + " --host=headless " + args + " 2>" +
+                          Path(tag + ".err") + " </dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return a;
+    std::array<char, 4096> buf{};
+    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;) a.out.append(buf.data(), n);
+    int status = ::pclose(pipe);
+    a.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    a.err = ReadFile(tag + ".err");
+    return a;
+  }
+};
+
+TEST_F(MqttTest, FieldsBoardAndEventsReachASubscriberAndStayRetained) {
+  Broker broker(folder);
+  ASSERT_TRUE(broker.Start());
+  Subscriber live(broker.port, "qvane/#");
+  ASSERT_TRUE(live.Ok());
+  {
+    host::onair::Session s;
+    StartServices(s, broker.Url(), true);
+    ASSERT_TRUE(live.WaitForMessage("qvane/status", "online"));
+    auto run = Play(kGame);
+    ASSERT_TRUE(run.stopped) << run;
+    ASSERT_TRUE(WaitDelivered(s));
+  }  // the clean end
+  ASSERT_TRUE(live.WaitForMessage("qvane/status", "offline"));
+  // Every event, in order, as the game log has them.
+  auto events = live.Payloads("qvane/event");
+  EXPECT_EQ(EventTexts(events), kGameEvents);
+  std::istringstream log(ReadFile("game.log"));
+  std::vector<std::string> logLines;
+  for (std::string l; std::getline(log, l);) logLines.push_back(l);
+  EXPECT_EQ(EventTexts(logLines), kGameEvents);
+  // A field goes out only when it changed.
+  for (const char* topic : kFieldTopics) {
+    auto values = live.Payloads(std::string("qvane/") + topic);
+    ASSERT_FALSE(values.empty()) << topic;
+    for (std::size_t i = 1; i < values.size(); ++i) {
+      EXPECT_NE(values[i], values[i - 1]) << topic << " sent twice";
+    }
+  }
+  EXPECT_EQ(live.Payloads("qvane/home-name"), std::vector<std::string>{"LIONS"});
+  // A subscriber that comes later gets the last board and fields, retained,
+  // and no events.
+  Subscriber later(broker.port, "qvane/#");
+  ASSERT_TRUE(later.WaitFor([](const std::vector<qvtest::Got>& got) { return got.size() >= 10; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // anything more would come now
+  std::map<std::string, std::string> retained;
+  for (const auto& g : later.All()) {
+    EXPECT_TRUE(g.retained) << g.topic;
+    retained[g.topic] = g.payload;
+  }
+  EXPECT_EQ(retained.size(), 10u);
+  EXPECT_EQ(retained["qvane/home"], "2");
+  EXPECT_EQ(retained["qvane/visitors"], "1");
+  EXPECT_EQ(retained["qvane/home-name"], "LIONS");
+  EXPECT_EQ(retained["qvane/visitors-name"], "TIGERS");
+  EXPECT_EQ(retained["qvane/period"], "2");
+  EXPECT_EQ(retained["qvane/running"], "false");
+  EXPECT_EQ(retained["qvane/live"], "true");
+  EXPECT_TRUE(std::regex_match(retained["qvane/clock"], std::regex("00:02\\.[0-9]"))) << retained["qvane/clock"];
+  EXPECT_EQ(retained["qvane/status"], "offline");
+  for (const char* part : {"\"live\":true", "\"home\":2,", "\"visitors\":1,", "\"period\":2,",
+                           "\"home-name\":\"LIONS\"", "\"running\":false"}) {
+    EXPECT_NE(retained["qvane/board"].find(part), std::string::npos) << part << " in " << retained["qvane/board"];
+  }
+  EXPECT_TRUE(ToldMqtt().empty());
+}
+
+// The broker goes away after the period change and comes back after the
+// clock stopped: the game plays on as without a broker, and the subscriber
+// ends with every event in order and the board as it is.
+TEST_F(MqttTest, ABrokerThatGoesAwayMidGameMissesNothing) {
+  auto bare = Play(kGame);
+  Broker broker(folder);
+  ASSERT_TRUE(broker.Start());
+  Subscriber sub(broker.port, "qvane/#", "qvane-test-subscriber");
+  ASSERT_TRUE(sub.Ok());
+  host::onair::Session s;
+  StartServices(s, broker.Url());
+  ASSERT_TRUE(sub.WaitForMessage("qvane/status", "online"));
+  bool stopped = false, restarted = false;
+  int hook = pc::board::Listen(nullptr, [&](const pc::board::Board&, std::string_view text) {
+    if (text.find("period 2") != std::string_view::npos) {
+      stopped = WaitDelivered(s);  // so nothing is in flight when it goes
+      broker.Stop();
+    }
+    if (text.find("clock stopped") != std::string_view::npos) restarted = broker.Start();
+  });
+  auto run = Play(kGame);
+  pc::board::Unlisten(hook);
+  ASSERT_TRUE(stopped && restarted);
+  EXPECT_EQ(run.out, bare.out);  // every screen, the game clock with it
+  // Reconnected after its pause, it sends what happened meanwhile. The
+  // broker itself may send the subscriber again what it had not yet
+  // acknowledged when the broker stopped (a second copy, as QoS 1 allows).
+  auto events = [](const std::vector<qvtest::Got>& got) {
+    std::vector<std::string> once;
+    for (const auto& g : got) {
+      if (g.topic == "qvane/event" && std::find(once.begin(), once.end(), g.payload) == once.end()) {
+        once.push_back(g.payload);
+      }
+    }
+    return EventTexts(once);
+  };
+  sub.WaitFor([&](const std::vector<qvtest::Got>& got) { return events(got).size() >= kGameEvents.size(); });
+  EXPECT_EQ(events(sub.All()), kGameEvents);
+  // The broker keeps the board as it is now.
+  ASSERT_TRUE(WaitDelivered(s));
+  Subscriber later(broker.port, "qvane/#");
+  ASSERT_TRUE(later.WaitFor([](const std::vector<qvtest::Got>& got) { return got.size() >= 10; }));
+  EXPECT_EQ(later.Last("qvane/home"), "2");
+  EXPECT_EQ(later.Last("qvane/period"), "2");
+  EXPECT_EQ(later.Last("qvane/running"), "false");
+  EXPECT_NE(later.Last("qvane/board").find("\"visitors\":1,"), std::string::npos);
+  EXPECT_EQ(later.Last("qvane/status"), "online");
+  auto told = ToldMqtt();
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_NE(told[0].find("lost the broker"), std::string::npos) << told[0];
+}
+
+// Broker away when the game starts: 1,005 events while it is down; once it
+// is up the subscriber gets one message about the 5 dropped and the last
+// 1,000 in order.
+TEST_F(MqttTest, EventsQueueBoundedWhileTheBrokerIsAway) {
+  Broker broker(folder);
+  broker.port = qvtest::FreePort();
+  host::onair::MqttHandle h;
+  host::onair::MqttOptions o;
+  o.url = broker.Url("court");
+  host::onair::StartMqtt(h, o);
+  ASSERT_TRUE(host::onair::MqttOn(h));
+  for (int i = 0; i < 1005; ++i) host::onair::MqttEvent(h, "event " + std::to_string(i));
+  ASSERT_TRUE(broker.Start());
+  Subscriber sub(broker.port, "court/event");
+  ASSERT_TRUE(sub.WaitFor([](const std::vector<qvtest::Got>& got) { return got.size() >= 1001; }))
+      << sub.All().size();
+  auto texts = EventTexts(sub.Payloads("court/event"));
+  ASSERT_EQ(texts.size(), 1001u);
+  EXPECT_EQ(texts[0], "5 earlier events were dropped while the broker was away");
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(texts[1 + i], "event " + std::to_string(i + 5));
+  auto told = ToldMqtt();
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_NE(told[0].find("cannot reach the broker at 127.0.0.1:" + std::to_string(broker.port)),
+            std::string::npos)
+      << told[0];
+}
+
+// No broker at all: the game plays and ends as without one, soon.
+TEST_F(MqttTest, WithoutABrokerTheGameEndsAsWithoutOne) {
+  auto bare = Play(kGame + "key Alt-X\nsettle\nscreen\n");
+  auto start = std::chrono::steady_clock::now();
+  {
+    host::onair::Session s;
+    StartServices(s, "127.0.0.1:" + std::to_string(qvtest::FreePort()));
+    auto run = Play(kGame + "key Alt-X\nsettle\nscreen\n");
+    EXPECT_EQ(run.out, bare.out);
+  }
+  // The end waits at most 2 s; a hang would be far longer.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  auto told = ToldMqtt();
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_TRUE(std::regex_match(told[0], std::regex("mqtt: cannot reach the broker at 127\\.0\\.0\\.1:[0-9]+ "
+                                                   "\\(Connection refused\\), 8 events not delivered")))
+      << told[0];
+}
+
+TEST_F(MqttTest, TwoCourtsOnOneBroker) {
+  Broker broker(folder);
+  ASSERT_TRUE(broker.Start());
+  Subscriber sub(broker.port, "qvane/#");
+  WriteFile("court1.script", std::string(kOpenBoard) + kHome);
+  WriteFile("court2.script", std::string(kOpenBoard) + kVisitors + kVisitors + "key p\nsettle\n");
+  Answer a, b;
+  std::thread one([&] {
+    a = RunBinary("--script=" + Path("court1.script") + " --mqtt=" + broker.Url("qvane/court1"), "1");
+  });
+  std::thread two([&] {
+    b = RunBinary("--script=" + Path("court2.script") + " --mqtt=" + broker.Url("qvane/court2"), "2");
+  });
+  one.join();
+  two.join();
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.err + b.err, "");
+  ASSERT_TRUE(sub.WaitForMessage("qvane/court1/status", "offline"));
+  ASSERT_TRUE(sub.WaitForMessage("qvane/court2/status", "offline"));
+  EXPECT_EQ(sub.Last("qvane/court1/home"), "1");
+  EXPECT_EQ(sub.Last("qvane/court1/visitors"), "0");
+  EXPECT_EQ(sub.Last("qvane/court2/home"), "0");
+  EXPECT_EQ(sub.Last("qvane/court2/visitors"), "2");
+  EXPECT_EQ(sub.Last("qvane/court2/period"), "2");
+  EXPECT_EQ(EventTexts(sub.Payloads("qvane/court1/event")),
+            (std::vector<std::string>{"00:00.0  scoreboard opened", "00:00.0  point home +1, 1-0"}));
+}
+
+TEST_F(MqttTest, TheLoginTakesThePasswordFromAFileOrTheEnvironment) {
+  const std::string secret = "s3cret-word";
+  // The broker's password file, made by its own tool.
+  std::string tool = qvtest::BrokerProgram() + "_passwd";
+  if (::access(tool.c_str(), X_OK) != 0) tool = "mosquitto_passwd";
+  ASSERT_EQ(std::system((tool + " -b -c " + Path("passwords") + " scorer " + secret).c_str()), 0);
+  Broker broker(folder, "allow_anonymous false\npassword_file " + Path("passwords") + "\n");
+  ASSERT_TRUE(broker.Start());
+  WriteFile("right", secret + "\n");
+  WriteFile("wrong", "guess\n");
+  WriteFile("game.script", std::string(kOpenBoard) + kHome);
+  const std::string common = "--script=" + Path("game.script") + " --mqtt=" + broker.Url() +
+                             " --mqtt-user=scorer";
+  {
+    Subscriber sub(broker.port, "qvane/#");  // refused: anonymous
+    EXPECT_FALSE(sub.Ok());
+  }
+  Answer right = RunBinary(common + " --mqtt-password-file=" + Path("right"), "right");
+  EXPECT_EQ(right.status, 0);
+  EXPECT_EQ(right.err, "");
+  Answer env = RunBinary(common, "env");  // QVANE_MQTT_PASSWORD, set below for this run only
+  EXPECT_NE(env.err.find("refused the connection"), std::string::npos) << env.err;
+  ::setenv("QVANE_MQTT_PASSWORD", secret.c_str(), 1);
+  env = RunBinary(common, "env");
+  ::unsetenv("QVANE_MQTT_PASSWORD");
+  EXPECT_EQ(env.err, "");
+  Answer wrong = RunBinary(common + " --mqtt-password-file=" + Path("wrong"), "wrong");
+  EXPECT_EQ(wrong.status, 0);  // the game went on
+  EXPECT_NE(wrong.out.find("--- stopped"), std::string::npos) << wrong.out;
+  EXPECT_EQ(wrong.err.rfind(std::string(QV_QVANE_BINARY) + ": mqtt: the broker at 127.0.0.1:", 0), 0u)
+      << wrong.err;
+  EXPECT_NE(wrong.err.find("not authorised"), std::string::npos) << wrong.err;
+  EXPECT_EQ(wrong.err.find("guess"), std::string::npos);
+  // Told once, though the client tried again.
+  EXPECT_EQ(wrong.err.find("refused"), wrong.err.rfind("refused")) << wrong.err;
+  Answer missing = RunBinary(common + " --mqtt-password-file=" + Path("none"), "missing");
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_NE(missing.err.find("cannot read the password file"), std::string::npos) << missing.err;
+}
+
+TEST_F(MqttTest, DiscoveryMakesOneDeviceOfSixSensors) {
+  Broker broker(folder);
+  ASSERT_TRUE(broker.Start());
+  host::onair::OnAirOptions o;
+  o.mqtt.url = broker.Url("qvane/court 1");
+  o.mqtt.discovery = true;
+  {
+    host::onair::Session s;
+    std::string error;
+    ASSERT_TRUE(host::onair::Start(o, s, error));
+    Play(std::string(kOpenBoard) + kHome);
+  }
+  // Retained, so the home-automation server finds them whenever it starts.
+  Subscriber sub(broker.port, "homeassistant/#");
+  ASSERT_TRUE(sub.WaitFor([](const std::vector<qvtest::Got>& got) { return got.size() >= 6; }));
+  std::set<std::string> states, ids;
+  const std::regex config(R"(homeassistant/sensor/qvane_court_1/[a-z_]+/config)");
+  const std::regex stateTopic(R"re("state_topic":"([^"]+)")re"), uniqueId(R"re("unique_id":"([^"]+)")re");
+  for (const auto& g : sub.All()) {
+    EXPECT_TRUE(std::regex_match(g.topic, config)) << g.topic;
+    EXPECT_TRUE(g.retained) << g.topic;
+    EXPECT_NE(g.payload.find("\"availability_topic\":\"qvane/court 1/status\""), std::string::npos)
+        << g.payload;
+    EXPECT_NE(g.payload.find("\"device\":{\"identifiers\":[\"qvane_court_1\"],\"name\":\"qvane/court 1\""),
+              std::string::npos)
+        << g.payload;
+    std::smatch m;
+    if (std::regex_search(g.payload, m, stateTopic)) states.insert(m[1]);
+    if (std::regex_search(g.payload, m, uniqueId)) ids.insert(m[1]);
+  }
+  EXPECT_EQ(states, (std::set<std::string>{"qvane/court 1/home", "qvane/court 1/visitors",
+                                           "qvane/court 1/home-name", "qvane/court 1/visitors-name",
+                                           "qvane/court 1/clock", "qvane/court 1/period"}));
+  EXPECT_EQ(ids.size(), 6u);
+}
+
+TEST(MqttUrl, HostPortAndPrefixAreCheckedAndDefaulted) {
+  struct Case {
+    const char* url;
+    bool ok;
+    const char* host;
+    int port;
+    bool tls;
+    const char* prefix;
+  };
+  const Case cases[] = {
+      {"broker.local", true, "broker.local", 1883, false, "qvane"},
+      {"mqtt://10.0.0.5:1884/hall/court1", true, "10.0.0.5", 1884, false, "hall/court1"},
+      {"mqtts://broker.example", true, "broker.example", 8883, true, "qvane"},
+      {"mqtts://[::1]:9000/q", true, "::1", 9000, true, "q"},
+      {"[fe80::1]", true, "fe80::1", 1883, false, "qvane"},
+      {"http://broker", false, "", 0, false, ""},
+      {"mqtt://", false, "", 0, false, ""},
+      {"mqtt://host:0", false, "", 0, false, ""},
+      {"mqtt://host:70000", false, "", 0, false, ""},
+      {"mqtt://host:", false, "", 0, false, ""},
+      {"mqtt://host:x1", false, "", 0, false, ""},
+      {"mqtt://host/", false, "", 0, false, ""},
+      {"mqtt://host/a//b", false, "", 0, false, ""},
+      {"mqtt://host/a/#", false, "", 0, false, ""},
+      {"mqtt://host/+/b", false, "", 0, false, ""},
+      {"mqtt://host/$SYS", false, "", 0, false, ""},
+      {"mqtt://user:pw@host", false, "", 0, false, ""},
+      {"mqtt://::1", false, "", 0, false, ""},
+      {"mqtt://[::1", false, "", 0, false, ""},
+  };
+  for (const auto& c : cases) {
+    host::onair::BrokerAddress a;
+    std::string error;
+    ASSERT_EQ(host::onair::ParseBrokerUrl(c.url, a, error), c.ok) << c.url << ": " << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find(c.url), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_EQ(a.host, c.host) << c.url;
+    EXPECT_EQ(a.port, c.port) << c.url;
+    EXPECT_EQ(a.tls, c.tls) << c.url;
+    EXPECT_EQ(a.prefix, c.prefix) << c.url;
+  }
+  host::onair::BrokerAddress a;
+  std::string error;
+  host::onair::ParseBrokerUrl("mqtt://scorer:hunter2@host", a, error);
+  EXPECT_NE(error.find("--mqtt-password-file"), std::string::npos) << error;
+}
+
+// A bad URL is one line on standard error, named by the program; the game
+// goes on.
+TEST_F(MqttTest, ABadUrlIsToldAndTheGameGoesOn) {
+  WriteFile("game.script", std::string(kOpenBoard) + "screen\n");
+  Answer a = RunBinary("--script=" + Path("game.script") + " --mqtt=http://broker", "bad");
+  EXPECT_EQ(a.status, 0);
+  EXPECT_NE(a.out.find("LIONS"), std::string::npos) << a.out;
+  EXPECT_EQ(a.err, std::string(QV_QVANE_BINARY) +
+                       ": mqtt: bad broker URL 'http://broker' (mqtt://HOST[:PORT][/PREFIX] or "
+                       "mqtts://...)\n");
+  Answer empty = RunBinary("--script=" + Path("game.script") + " --mqtt=", "empty");
+  EXPECT_EQ(empty.status, 64);
+}
+
+}  // namespace
