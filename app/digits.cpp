@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/clock.h"
+#include "app/onair.h"
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
 #include "pc/console.h"
@@ -60,6 +61,7 @@ void SetOffAttr() {
 
 void DrawBigDigit(Byte base, Byte attr, Byte pattern) {
   if (pattern >= kDigitPatternCount) return;
+  if (base == kMinuteTensColumn) onAirState.MinuteTensShown = pattern != kBlankPattern;
   ui::consoleState.TextAttr = attr;
   for (int q = 1; q <= kPatternColumns; ++q) {
     for (int r = 1; r <= kPatternRows; ++r) {

@@ -50,22 +50,29 @@ void PublishBoard(bool live) {
   // publishes ten times a second.
   if (!pc::board::Listening()) return;
   std::vector<Field> f;
-  f.reserve(14);
+  f.reserve(16);
   f.push_back(Text("home-name", HomeTeamName(), true));
   f.push_back(Text("visitors-name", VisitorTeamName(), true));
   f.push_back(Number("home", pageState.HomeScore, true));
   f.push_back(Number("visitors", pageState.VisitorScore, true));
-  f.push_back(Number("period", pageState.Period, true));
+  // Before the first game the board shows the period it will open with.
+  f.push_back(Number("period", onAirState.ScoreboardOpened ? pageState.Period : 1, true));
   f.push_back(Text("clock", ClockText(), true));
   f.push_back(Flag("running", clockState.ClockRunning));
   f.push_back(Text("direction", optionsState.CountUp ? "up" : "down"));
   f.push_back(Flag("tenths", optionsState.ShowTenths));
   f.push_back(Flag("buzzer", onAirState.BuzzerSounding));
+  f.push_back(Flag("minute-tens-shown", onAirState.MinuteTensShown));
   f.push_back(Number("main-attr", ui::paletteState.MainAttr));
   f.push_back(Number("home-attr", scoreColorState.HomeScoreAttr));
   f.push_back(Number("visitors-attr", scoreColorState.VisitorScoreAttr));
   f.push_back(Number("status-attr", ui::paletteState.StatusAttr));
+  f.push_back(Number("period-attr", ui::paletteState.SelectedAttr));
   pc::board::Publish(live, std::move(f));
+}
+
+void PublishPreGameBoard() {
+  if (!onAirState.ScoreboardOpened) PublishBoard(false);
 }
 
 void BoardEvent(std::string_view text) {

@@ -6,6 +6,7 @@
 
 #include "app/about.h"
 #include "app/configuration.h"
+#include "app/onair.h"
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard.h"
@@ -116,6 +117,7 @@ void DispatchChoice(Byte& choice) {
       break;
     case kChoiceConfiguration:
       EditConfiguration();
+      PublishPreGameBoard();  // new names show before the first game
       break;
     case kChoiceColors:
       ChangeColorsChoice();
@@ -140,6 +142,7 @@ void RunQvane() {
   programState.SavedAttr = ui::consoleState.TextAttr;
   NameHelpFile();
   ApplyOptions();
+  PublishPreGameBoard();
   ui::ShowSplash(true, kProgramName, kSubtitle, kCopyright, kVersion);
   DrawMainScreen();
   programState.QuitRequested = false;

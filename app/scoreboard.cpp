@@ -15,6 +15,7 @@
 namespace app {
 
 void RunScoreboard() {
+  onAirState.ScoreboardOpened = true;
   ui::soundState.SoundOn = true;
   clockState.ClockRunning = false;
   pageState.HomeScore = 0;

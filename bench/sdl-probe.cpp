@@ -9,6 +9,9 @@
 //     and prints "change S FILE" for each new picture: seconds since the
 //     key went down and, for changes within SAVE_SECONDS (default 3) of the
 //     start or the end, the PPM file in DIR it was saved to ("-" otherwise).
+//   sdl-probe pair WINDOW OTHER GAP_MS KEY...
+//     as keys, watching two windows: prints "pair KEY MS OTHER_MS", the
+//     milliseconds to the first changed picture in each.
 //   sdl-probe ticks SECONDS
 //     no window: only sleeps until each PC clock tick (18.2 a second) for
 //     SECONDS, the least a program woken once a tick can cost.
@@ -153,6 +156,27 @@ int Keys(Display* d, Grabber& g, int gapMs, int count, char** keys) {
   return 0;
 }
 
+int Pair(Display* d, Grabber& g, Grabber& other, int gapMs, int count, char** keys) {
+  std::mt19937 random(1);
+  std::uniform_int_distribution<int> jitter(0, gapMs);
+  std::vector<char> before, otherBefore;
+  for (int i = 0; i < count; ++i) {
+    WaitStill(g, before, std::chrono::milliseconds(gapMs + jitter(random)));
+    WaitStill(other, otherBefore, std::chrono::milliseconds(gapMs));
+    auto down = Clock::now();
+    if (!Press(d, keys[i], true)) return 2;
+    double ms = -1, otherMs = -1;
+    while (Clock::now() - down < kPressTimeout && (ms < 0 || otherMs < 0)) {
+      if (ms < 0 && g.Changed(before)) ms = SecondsSince(down) * 1000;
+      if (otherMs < 0 && other.Changed(otherBefore)) otherMs = SecondsSince(down) * 1000;
+    }
+    Press(d, keys[i], false);
+    std::printf("pair %s %.2f %.2f\n", keys[i], ms, otherMs);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 // Saves the picture as DIR/NNNN.ppm; returns its path, or "-".
 std::string SaveFrame(const Grabber& g, const std::string& dir, int number) {
   char name[32];
@@ -215,7 +239,14 @@ int main(int argc, char** argv) {
   }
   std::string mode = argv[1];
   int status = 64;
-  if (mode == "keys") {
+  if (mode == "pair" && argc >= 6) {
+    Grabber other;
+    if (!other.Open(d, static_cast<Window>(std::strtoul(argv[3], nullptr, 0)))) {
+      std::fprintf(stderr, "sdl-probe: cannot read the other window\n");
+      return 2;
+    }
+    status = Pair(d, g, other, std::atoi(argv[4]), argc - 5, argv + 5);
+  } else if (mode == "keys") {
     status = Keys(d, g, std::atoi(argv[3]), argc - 4, argv + 4);
   } else if (mode == "watch" && argc >= 6) {
     double save = argc > 6 ? std::atof(argv[6]) : kDefaultSaveSeconds;

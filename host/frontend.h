@@ -12,6 +12,9 @@ struct FrontEndOptions {
   pc::Adapter adapter = pc::Adapter::kVgaColor;
   bool lineProgram = false;  // the installer: line output in a terminal
   std::string title = "QVANE";
+  // The window front end's board window: -1 none, 0 on the first display
+  // that is not the operator's, N on display N (from 1).
+  int audience = -1;
 };
 
 // Each front end runs a program to its end and returns its exit code.

@@ -22,7 +22,7 @@ struct Listener {
 struct Listeners {
   std::vector<Listener> list;
   int next = 1;
-  std::string page;
+  std::string page, displayPage;
 };
 Listeners& Registered() {
   static Listeners l;
@@ -62,6 +62,8 @@ const Board& Current() { return channelState.board; }
 
 void SetPage(std::string_view html) { Registered().page = html; }
 const std::string& Page() { return Registered().page; }
+void SetDisplayPage(std::string_view html) { Registered().displayPage = html; }
+const std::string& DisplayPage() { return Registered().displayPage; }
 
 bool Listening() { return !Registered().list.empty(); }
 

@@ -46,6 +46,9 @@ const Board& Current();
 // starts (before main), read from any thread afterwards.
 void SetPage(std::string_view html);
 const std::string& Page();
+// The same for the page that shows the board filling a browser's window.
+void SetDisplayPage(std::string_view html);
+const std::string& DisplayPage();
 
 // Listeners run in the program's thread, right after the change.
 using BoardListener = std::function<void(const Board&)>;

@@ -1,5 +1,6 @@
 #include "host/main/launch.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -38,6 +39,22 @@ struct Options {
   std::vector<std::string> params;
 };
 
+// --audience (0: the first display not the operator's) or --audience=N.
+bool ParseAudience(std::string_view arg, int& display) {
+  constexpr std::string_view kKey = "--audience=";
+  constexpr int kMaxDisplay = 64;
+  if (arg.size() <= kKey.size()) {
+    display = 0;
+    return arg.size() < kKey.size();
+  }
+  int n = 0;
+  std::string_view v = arg.substr(kKey.size());
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (ec != std::errc{} || end != v.data() + v.size() || n < 1 || n > kMaxDisplay) return false;
+  display = n;
+  return true;
+}
+
 bool ParseOption(std::string_view arg, Options& o, std::string& error) {
   auto value = [&](std::string_view key) -> std::optional<std::string_view> {
     if (arg.substr(0, key.size()) == key) return arg.substr(key.size());
@@ -72,6 +89,12 @@ bool ParseOption(std::string_view arg, Options& o, std::string& error) {
   if (auto v = value("--time=")) {
     if (headless::ParseStartTime(*v, o.headless.start)) return true;
     error = "bad time '" + std::string(*v) + "' (HH:MM:SS.hh)";
+    return false;
+  }
+  if (o.broadcast && (arg == "--audience" || value("--audience="))) {
+    if (ParseAudience(arg, o.frontEnd.audience)) return true;
+    error = "bad audience display '" + std::string(arg.substr(arg.find('=') + 1)) +
+            "' (--audience or --audience=N, N from 1)";
     return false;
   }
   if (o.broadcast && onair::ParseOption(arg, o.onAir, error)) return error.empty();

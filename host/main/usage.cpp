@@ -37,7 +37,8 @@ constexpr std::string_view kBroadcastOptions =
     "\tclock.txt, period.txt and board.json\n"
     "--overlay=[ADDR:]PORT\ta web page of the board for browser sources, with\n"
     "\t/board.json and live /events (on 127.0.0.1 unless\n"
-    "\tADDR says otherwise)\n"
+    "\tADDR says otherwise); /display: the board filling\n"
+    "\ta browser window, for a TV\n"
     "--overlay-host=NAME,...\thost names the overlay answers to besides\n"
     "\tlocalhost (an IP address is always answered)\n"
     "--log=FILE\tappend a line for every game event to FILE\n"
@@ -50,7 +51,11 @@ constexpr std::string_view kBroadcastOptions =
     "--mqtt-cafile=FILE\tthe certificates that vouch for an mqtts:// broker\n"
     "\t(default: the system's)\n"
     "--mqtt-discovery\tannounce the board's sensors for home automation\n"
-    "\t(Home Assistant's MQTT discovery)\n";
+    "\t(Home Assistant's MQTT discovery)\n"
+    "--audience[=N]\tthe window front end: a second window with only\n"
+    "\tthe board, full screen on display N (default: the\n"
+    "\tfirst that is not the operator's); with one display\n"
+    "\ta window to drag to a projector\n";
 
 constexpr std::string_view kScriptNote =
     "The headless driver prints \"--- exit N\" when the program ends and exits\n"
@@ -83,7 +88,8 @@ std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
        "Host options (taken out before the program sees its parameters):", kHostOptions, ""}};
   if (info.broadcast) {
     sections.push_back({"BROADCAST OPTIONS",
-                        "Broadcast options (the board for streaming software and MQTT):",
+                        "Broadcast options (the board for the audience, streaming software and "
+                        "MQTT):",
                         kBroadcastOptions, ""});
   }
   sections.push_back({"HEADLESS SCRIPT COMMANDS",

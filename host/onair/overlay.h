@@ -1,5 +1,6 @@
-// The web overlay: the program's page at "/", the board at "/board.json",
-// and every change as a server-sent event at "/events". Requests only read.
+// The web overlay: the program's page at "/", its full-window board at
+// "/display", the board at "/board.json", and every change as a
+// server-sent event at "/events". Requests only read.
 // The program's thread only hands over the new board; the server's own
 // thread talks to every viewer, each bounded in time, memory and number,
 // so no viewer can stall the program or keep it from ending.

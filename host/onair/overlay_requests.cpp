@@ -118,6 +118,10 @@ MHD_Result ServePage(Overlay&, MHD_Connection* connection) {
   return Answer(connection, MHD_HTTP_OK, pc::board::Page(), kHtml);
 }
 
+MHD_Result ServeDisplay(Overlay&, MHD_Connection* connection) {
+  return Answer(connection, MHD_HTTP_OK, pc::board::DisplayPage(), kHtml);
+}
+
 MHD_Result ServeBoard(Overlay& o, MHD_Connection* connection) {
   std::string json;
   {
@@ -132,8 +136,9 @@ struct Route {
   MHD_Result (*serve)(Overlay&, MHD_Connection*);
 };
 
-constexpr std::array<Route, 3> kRoutes = {{
+constexpr std::array<Route, 4> kRoutes = {{
     {"/", &ServePage},
+    {"/display", &ServeDisplay},
     {"/board.json", &ServeBoard},
     {"/events", &ServeEvents},
 }};

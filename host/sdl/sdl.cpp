@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "host/common/keys.h"
 #include "host/onair/trouble.h"
 #include "host/render/look.h"
 #include "host/render/render.h"
+#include "host/sdl/audience.h"
 #include "host/sdl/audio.h"
 #include "host/sdl/cells.h"
 #include "host/sdl/display.h"
@@ -72,6 +75,7 @@ struct Blink {
 
 struct SdlHost final : pc::Host {
   Window window;
+  std::unique_ptr<Audience> audience;  // with --audience
   Audio audio;
   Modifiers held;
   SDL_Keymod toggles = KMOD_NONE;
@@ -166,9 +170,20 @@ struct SdlHost final : pc::Host {
     }
   }
 
+  // Brings both windows up to date; returns when to look again.
+  std::int64_t Refresh(std::int64_t now) {
+    std::int64_t due = RefreshOperator(now);
+    if (!audience) return due;
+    std::int64_t frame = audience->nextFrame;
+    bool redrawn = audience->redraw;
+    due = std::min(due, RefreshAudience(*audience, now));
+    if (audience->nextFrame != frame || redrawn) eventsWaiting = true;  // a picture went out
+    return due;
+  }
+
   // Shows the screen when it changed since the last picture, at most once a
   // frame; returns when to look again.
-  std::int64_t Refresh(std::int64_t now) {
+  std::int64_t RefreshOperator(std::int64_t now) {
     ShowTrouble();
     if (now < nextFrame) return nextFrame;
     render::ScreenState s = render::CaptureScreen();
@@ -209,6 +224,7 @@ struct SdlHost final : pc::Host {
     if (stamp == troubleShown) return;
     troubleShown = stamp;
     SDL_SetWindowTitle(window.window.get(), onair::TitleWithTrouble(title).c_str());
+    eventsWaiting = true;
   }
 
   static std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink,
@@ -235,11 +251,16 @@ struct SdlHost final : pc::Host {
       case SDL_KEYDOWN:
       case SDL_KEYUP: Key(e.key); break;
       case SDL_WINDOWEVENT: WindowEvent(e.window); break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (audience) AudienceClick(*audience, e.button);
+        break;
       default: break;
     }
   }
 
   void WindowEvent(const SDL_WindowEvent& w) {
+    if (audience && IsAudienceWindow(*audience, w.windowID) && AudienceWindowEvent(*audience, w))
+      return;
     switch (w.event) {
       case SDL_WINDOWEVENT_CLOSE: Close(); break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -268,8 +289,9 @@ struct SdlHost final : pc::Host {
       return;
     }
     if (k.keysym.sym == SDLK_F11) {
-      if (!k.repeat) ToggleFullScreen(window);
-      redraw = true;
+      bool board = audience && IsAudienceWindow(*audience, k.windowID);
+      if (!k.repeat) ToggleFullScreen(board ? audience->window : window);
+      (board ? audience->redraw : redraw) = true;
       return;
     }
     if (auto key = PcKeyOf(k.keysym.sym);
@@ -344,6 +366,21 @@ void StartWindowSize(const pc::MachineConfig& config, int& width, int& height) {
   StartSize(usable.w, usable.h, probe.width, width, height);
 }
 
+// The board's own window; without it the operator's window runs alone.
+void OpenAudienceWindow(SdlHost& host, const FrontEndOptions& options) {
+  std::string notice;
+  AudiencePlace place =
+      ChooseAudiencePlace(SDL_GetNumVideoDisplays(),
+                          std::max(0, SDL_GetWindowDisplayIndex(host.window.window.get())),
+                          options.audience, notice);
+  if (!notice.empty()) std::fprintf(stderr, "%s: %s\n", options.title.c_str(), notice.c_str());
+  host.audience = std::make_unique<Audience>();
+  if (!OpenAudience(*host.audience, options.title + " board", options.adapter, place)) {
+    std::fprintf(stderr, "%s: cannot open the board's window\n", options.title.c_str());
+    host.audience.reset();
+  }
+}
+
 }  // namespace
 
 int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
@@ -363,6 +400,7 @@ int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
   if (!OpenWindow(host->window, options.title, width, height)) return kFrontEndUnavailable;
   host->display = LinkDisplay(host->window.window.get());
   SDL_StopTextInput();
+  if (options.audience >= 0) OpenAudienceWindow(*host, options);
   OpenAudio(host->audio);
   host->title = options.title;
   host->troubleShown = onair::TroubleStamp() - 1;  // trouble before the start shows too

@@ -76,13 +76,21 @@ TEST_F(LaunchTest, OnlyTheScoreboardTakesTheBroadcastOptions) {
     bool scoreboard = std::string(p.name) == "QVANE";
     Answer a = Run(p.binary, "--help");
     for (const char* option : {"--feed=DIR", "--overlay=[ADDR:]PORT", "--log=FILE", "--mqtt=URL",
-                               "--mqtt-password-file=FILE", "--mqtt-discovery"}) {
+                               "--mqtt-password-file=FILE", "--mqtt-discovery",
+                               "--audience[=N]"}) {
       EXPECT_EQ(a.out.find(option) != std::string::npos, scoreboard) << p.name << ": " << option;
     }
     Answer bad = Run(p.binary, "--overlay=99999");
     EXPECT_EQ(bad.status, 64) << p.name;
     EXPECT_NE(bad.err.find(scoreboard ? "bad overlay" : "unknown option"), std::string::npos)
         << p.name << ": " << bad.err;
+    for (const char* display : {"--audience=0", "--audience=", "--audience=2x", "--audience=-1"}) {
+      Answer refused = Run(p.binary, display);
+      EXPECT_EQ(refused.status, 64) << p.name << ": " << display;
+      EXPECT_NE(refused.err.find(scoreboard ? "bad audience display" : "unknown option"),
+                std::string::npos)
+          << p.name << ": " << refused.err;
+    }
   }
 }
 

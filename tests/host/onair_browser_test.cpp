@@ -217,3 +217,109 @@ TEST_F(OverlayBrowserTest, ThePageShowsTheBoardAndFollowsAPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page's values, "|" between them, once an expression about it holds
+// (or "" after 10 s).
+std::string DisplayWhen(Browser& b, const std::string& session, const std::string& condition) {
+  const std::string values =
+      "[document.getElementById('home-name').textContent,"
+      " document.getElementById('visitors-name').textContent,"
+      " document.getElementById('home').dataset.value,"
+      " document.getElementById('visitors').dataset.value,"
+      " document.getElementById('clock').dataset.value,"
+      " document.getElementById('tenths').dataset.value,"
+      " document.getElementById('period').textContent,"
+      " Math.round(document.querySelector('#clock svg').getBoundingClientRect().height),"
+      " Math.round(document.querySelector('#home svg').getBoundingClientRect().height),"
+      " parseFloat(getComputedStyle(document.getElementById('home-name')).fontSize)].join('|')";
+  std::string expr = "(" + condition + ") ? " + values + " : ''";
+  std::string params = "{\"expression\":\"" + expr + "\",\"returnByValue\":true}";
+  auto end = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < end) {
+    std::string value = Field(b.Call("Runtime.evaluate", params, session), "value");
+    if (!value.empty()) return value;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  for (std::size_t bar; (bar = text.find('|', at)) != std::string::npos; at = bar + 1)
+    parts.push_back(text.substr(at, bar - at));
+  parts.push_back(text.substr(at));
+  return parts;
+}
+
+TEST_F(OverlayBrowserTest, TheDisplayFillsATvWithTheBoardAndFollowsAPoint) {
+  std::string chromium = FindChromium();
+  ASSERT_FALSE(chromium.empty()) << "no chromium on PATH (tools/setup-deps installs it)";
+  WriteFile("TOVIK.OPT", OptionFile());
+  pc::board::SetDisplayPage(app::kDisplayPage);
+  host::onair::OnAirOptions o;
+  o.overlayPort = 0;
+  host::onair::Session session;
+  std::string error;
+  ASSERT_TRUE(host::onair::Start(o, session, error)) << error;
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(session.OverlayPort()) + "/display";
+
+  Browser b;
+  ASSERT_TRUE(b.Start(chromium, Path("profile")));
+  std::string target = Field(b.Call("Target.createTarget", "{\"url\":\"" + url + "\"}"), "targetId");
+  ASSERT_FALSE(target.empty()) << "the browser did not open the page";
+  std::string page = Field(
+      b.Call("Target.attachToTarget", "{\"targetId\":\"" + target + "\",\"flatten\":true}"),
+      "sessionId");
+  ASSERT_FALSE(page.empty());
+  b.Call("Emulation.setDeviceMetricsOverride",
+         "{\"width\":1920,\"height\":1080,\"deviceScaleFactor\":1,\"mobile\":false}", page);
+
+  // The program's board before its first game: the option file's names, 0 to 0.
+  qvtest::Drive(&app::RunQvane, "wait 7\n");
+  std::string pre = DisplayWhen(b, page, "document.getElementById('home-name').textContent === 'LIONS'");
+  ASSERT_FALSE(pre.empty()) << "the page did not show the names before the game";
+  auto v = Split(pre);
+  ASSERT_EQ(v.size(), 10u) << pre;
+  EXPECT_EQ(v[1], "TIGERS");
+  EXPECT_EQ(v[2], " 00");  // a blank hundreds place
+  EXPECT_EQ(v[3], " 00");
+  EXPECT_EQ(v[4], "00:00");
+  EXPECT_EQ(v[5], ".0");
+  EXPECT_EQ(v[6], "PERIOD 1");
+  // Legible across a gym at 1920x1080: the clock half the screen high, the
+  // scores a third, the names 80 pixels.
+  EXPECT_GE(std::stoi(v[7]), 480) << pre;
+  EXPECT_GE(std::stoi(v[8]), 300) << pre;
+  EXPECT_GE(std::stod(v[9]), 80.0) << pre;
+
+  // A point for the home side, then the clock running for a while.
+  qvtest::Drive(&app::RunQvane, "wait 7\nkey s\nsettle\nhold lshift\nwait 0.1\nrelease lshift\n"
+                                "wait 0.5\nkey +\nwait 12.5\nkey -\nsettle\n");
+  // Stopped with "-": the leading minute zero stays blank, as on the page.
+  std::string after = DisplayWhen(
+      b, page, "[' 0:12', ' 0:13'].includes(document.getElementById('clock').dataset.value)");
+  ASSERT_FALSE(after.empty()) << "the page did not follow the clock";
+  v = Split(after);
+  EXPECT_EQ(v[2], " 01") << "the page did not follow the point";
+  EXPECT_EQ(v[3], " 00");
+
+  // The picture, for a look at it; too large for a regular expression.
+  std::string shot = b.Call("Page.captureScreenshot", "{\"format\":\"png\"}", page);
+  const std::string tag = "\"data\":\"";
+  std::size_t from = shot.find(tag);
+  std::string data;
+  if (from != std::string::npos) {
+    from += tag.size();
+    data = shot.substr(from, shot.find('"', from) - from);
+  }
+  EXPECT_FALSE(data.empty());
+  if (const char* keep = std::getenv("QV_DISPLAY_SCREENSHOT"); keep && *keep && !data.empty()) {
+    std::ofstream(keep) << data;  // base64
+  }
+}
+
+}  // namespace

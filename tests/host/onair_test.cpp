@@ -212,7 +212,7 @@ TEST_F(OnAirTest, TheEventStreamPushesEveryChangeAndRequestsChangeNothing) {
                                  "key +\nwait 60\nkey -\nsettle\n");
   EXPECT_TRUE(events.ReadUntil(got, "\"home\":1,")) << got;
   EXPECT_TRUE(events.ReadUntil(got, "\"clock\":\"01:00.")) << got;
-  EXPECT_EQ(pc::board::Current().fields.size(), 14u);
+  EXPECT_EQ(pc::board::Current().fields.size(), 16u);
 }
 
 TEST_F(OnAirTest, SettingTheClockIsSeenPlaceByPlace) {
