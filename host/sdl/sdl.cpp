@@ -87,6 +87,7 @@ struct SdlHost final : pc::Host {
   render::ScreenImage image;
   render::ScreenState shown;
   render::BlinkPhases shownPhases;
+  Blink shownBlink;
   bool shownValid = false;
   bool redraw = false;
   std::int64_t nextFrame = 0;
@@ -186,6 +187,13 @@ struct SdlHost final : pc::Host {
   std::int64_t RefreshOperator(std::int64_t now) {
     ShowTrouble();
     if (now < nextFrame) return nextFrame;
+    // Most looks find the screen as shown, which needs no copy of it.
+    if (shownValid && !redraw && render::ScreenStill(shown)) {
+      render::BlinkPhases phases = render::PhasesAt(shown.adapter, now);
+      if (shownBlink.Same(phases, shownPhases)) {
+        return NextBlinkChange(shown.adapter, shownBlink, phases, now);
+      }
+    }
     render::ScreenState s = render::CaptureScreen();
     render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
     Blink blink{s.cursorShown, render::HasBlinkingCells(s)};
@@ -204,6 +212,7 @@ struct SdlHost final : pc::Host {
       }
       shown = s;
       shownPhases = phases;
+      shownBlink = blink;
       shownValid = true;
       nextFrame = now + kFrameMicros;
       eventsWaiting = true;

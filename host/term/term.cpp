@@ -326,8 +326,7 @@ struct TermHost final : pc::Host {
     if (now - lastPresent >= kFrameMicros) {
       Present(now);
     } else if (!presentPending) {
-      presentPending =
-          !painter.valid || !SameAsShown(render::CaptureScreen(), BlinkOffAt(now));
+      presentPending = !ShownStill(now);
     }
   }
 
@@ -358,36 +357,33 @@ struct TermHost final : pc::Host {
 
   bool BlinkOffAt(std::int64_t now) const { return render::PhasesAt(adapter, now).textOff; }
 
-  // Writes the screen where it differs from what the terminal shows.
+  // Whether the terminal shows the screen as it is now (the common case).
+  bool ShownStill(std::int64_t now) const {
+    return painter.valid && render::ScreenStill(shownScreen) && BlinkOffAt(now) == shownBlinkOff;
+  }
+
+  // Writes the screen where it differs from what the terminal shows; only
+  // frames written count against the frame rate.
   void Present(std::int64_t now) {
-    render::ScreenState screen = render::CaptureScreen();
-    bool blinkOff = BlinkOffAt(now);
     presentPending = false;
-    if (painter.valid && SameAsShown(screen, blinkOff)) {
-      if (blinking && now >= nextBlink) nextBlink = NextBlinkChange(now, blinkOff);
+    if (ShownStill(now)) {
+      if (blinking && now >= nextBlink) nextBlink = NextBlinkChange(now, shownBlinkOff);
       return;
     }
-    lastPresent = now;
+    render::ScreenState screen = render::CaptureScreen();
+    bool blinkOff = BlinkOffAt(now);
     shownScreen = screen;
     shownBlinkOff = blinkOff;
     Frame f = MakeFrame(screen, blinkOff, termRows, termColumns);
     out.clear();
     Paint(painter, f, colour, out);
     if (!out.empty()) {
+      lastPresent = now;
       // Drawn as one update where the terminal can.
       WriteOut("\x1b[?2026h" + out + "\x1b[?2026l");
     }
     blinking = render::HasBlinkingCells(screen);
     nextBlink = blinking ? NextBlinkChange(now, blinkOff) : kNever;
-  }
-
-  // Whether the screen is as last painted (the common case when idle).
-  bool SameAsShown(const render::ScreenState& s, bool blinkOff) const {
-    const auto& c = s.cursor;
-    const auto& o = shownScreen.cursor;
-    return s.rows == shownScreen.rows && s.cells == shownScreen.cells &&
-           s.cursorShown == shownScreen.cursorShown && c.row == o.row && c.column == o.column &&
-           c.startLine == o.startLine && c.endLine == o.endLine && blinkOff == shownBlinkOff;
   }
 
   std::int64_t NextBlinkChange(std::int64_t now, bool blinkOff) const {
