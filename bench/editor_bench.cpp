@@ -42,7 +42,7 @@ void BM_EditorKeystroke(benchmark::State& state) {
   const std::string initial = "the quick brown fox";
   for (auto _ : state) {
     for (pc::KeyStroke k : kKeys) pc::PushKey(k);
-    std::string r = forms::EditPicture(initial, picture, kFieldX, kFieldY, 0, false);
+    std::string r = forms::EditPicture(initial, picture, kFieldX, kFieldY, 0, false).Text;
     benchmark::DoNotOptimize(r);
   }
   state.counters["per_key"] =

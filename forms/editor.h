@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "pc/types.h"
+#include "ui/keyboard.h"
 
 namespace forms {
 
@@ -29,8 +30,14 @@ void InitEditor();
 // Flips InsertMode and sets the normal cursor shape.
 void ToggleInsertMode();
 
-std::string EditPicture(std::string_view initial, std::string_view picture, Byte x, Byte y,
-                        Byte insertColumn, bool noDelete);
+// What EditPicture leaves: the text, and the key that ended the edit (also
+// in the key globals).
+struct Edited {
+  std::string Text;
+  ui::Key End;
+};
+Edited EditPicture(std::string_view initial, std::string_view picture, Byte x, Byte y,
+                   Byte insertColumn, bool noDelete);
 std::string EditNumberRange(std::string_view initial, Byte x, Byte y, Byte insertColumn,
                             std::string_view min, std::string_view max, bool fixed);
 std::string EditDecimal(std::string_view initial, Byte x, Byte y, Byte insertColumn,

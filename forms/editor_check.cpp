@@ -43,7 +43,7 @@ struct Place {
 std::string EditUntil(std::string value, std::string_view picture, Place at, bool noDelete,
                       const std::function<bool(std::string&)>& check) {
   for (;;) {
-    value = EditPicture(value, picture, at.x, at.y, at.insertColumn, noDelete);
+    value = EditPicture(value, picture, at.x, at.y, at.insertColumn, noDelete).Text;
     if (check(value)) return value;
     ui::Beep(detail::kFailedCheckHz);
   }

@@ -53,8 +53,9 @@ std::string EditDirectory(std::string_view initial, Byte width, Byte x, Byte y, 
   const bool changedBefore = ui::stringsState.SettingsChanged;
   std::string text = start;
   for (;;) {
-    text = EditPicture(text, picture, x, y, insertColumn, false);
-    if (ui::keyboardState.EscPressed) {
+    const Edited edited = EditPicture(text, picture, x, y, insertColumn, false);
+    text = edited.Text;
+    if (edited.End == ui::Key{ui::kKeyEsc, false}) {
       ShowAgain(start, fieldWidth, x, y);
       ui::stringsState.SettingsChanged = changedBefore;
       return start;

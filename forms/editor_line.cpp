@@ -30,8 +30,8 @@ void Draw(const detail::Line& line) {
 
 }  // namespace
 
-std::string EditPicture(std::string_view initial, std::string_view picture, Byte x, Byte y,
-                        Byte insertColumn, bool noDelete) {
+Edited EditPicture(std::string_view initial, std::string_view picture, Byte x, Byte y,
+                   Byte insertColumn, bool noDelete) {
   detail::Line line{picture.substr(0, detail::kMaxEditText), x, y, insertColumn, noDelete};
   const std::string start(initial.substr(0, line.Width()));
   editorState.EditBuffer = start;
@@ -39,18 +39,19 @@ std::string EditPicture(std::string_view initial, std::string_view picture, Byte
   editorState.SavedAttr = ui::consoleState.TextAttr;
   editorState.Editing = true;
   detail::ShowCursorShape();
+  ui::Key end;
   while (editorState.Editing) {
     ui::consoleState.TextAttr = ui::paletteState.PanelAttr;
     Draw(line);
     pc::con::PlaceCursor(x + editorState.EditCursor - 1, y);
-    ui::GetKey();
+    end = ui::GetKey();
     if (detail::ActOnKey(line)) editorState.Editing = false;
   }
   if (editorState.EditBuffer != start) ui::stringsState.SettingsChanged = true;
   ui::consoleState.TextAttr = editorState.SavedAttr;
   Draw(line);
   pc::con::PlaceCursor(x, y);
-  return editorState.EditBuffer;
+  return {editorState.EditBuffer, end};
 }
 
 }  // namespace forms

@@ -36,7 +36,8 @@ void DrawPadded(const Field& f) {
 void EditDigits(std::string_view hint, char picture, std::size_t n, bool noDelete, int x) {
   ShowFieldHint(hint);
   SetFieldText(EditPicture(fieldState.FieldText, Picture(picture, n), static_cast<Byte>(x),
-                           formState.FieldRow, kNoInsertMark, noDelete));
+                           formState.FieldRow, kNoInsertMark, noDelete)
+                   .Text);
 }
 
 // The check byte after codes 29, 30 and 47: length plus values, never 0.
@@ -206,7 +207,8 @@ void MacroCodes(Field& f) {
     std::string picture;
     for (std::size_t i = 0; i < groups; ++i) picture += i == 0 ? "99" : " 99";
     SetFieldText(EditPicture(fieldState.FieldText, picture, static_cast<Byte>(x),
-                             formState.FieldRow, kNoInsertMark, true));
+                             formState.FieldRow, kNoInsertMark, true)
+                     .Text);
   }
   if (Storing()) {
     const std::size_t groups =

@@ -20,7 +20,8 @@ std::string Picture(const char* ch, std::size_t n) {
 
 std::string EditText(const char* ch, std::size_t n, Byte insertColumn = kNoInsertMark) {
   return EditPicture(fieldState.FieldText, Picture(ch, n), formState.ValueColumn,
-                     formState.FieldRow, insertColumn, false);
+                     formState.FieldRow, insertColumn, false)
+      .Text;
 }
 
 // Codes 22 and 21: length byte and at most Size characters.

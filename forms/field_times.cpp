@@ -139,7 +139,8 @@ void MonthDay(Field& f) {
     ShowFieldHint("01/01 - 12/31");
     for (;;) {
       SetFieldText(EditPicture(fieldState.FieldText, kMonthDayPicture, formState.FieldColumn,
-                               formState.FieldRow, kNoInsertMark, true));
+                               formState.FieldRow, kNoInsertMark, true)
+                       .Text);
       if (MonthDayValid(fieldState.FieldText)) break;
       ui::Beep(kCheckFailedHz);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/adapters.h"
 #include "host/frontend.h"
 #include "host/headless/headless.h"
 #include "host/onair/onair.h"
@@ -16,17 +17,6 @@
 
 namespace host {
 namespace {
-
-struct AdapterName {
-  std::string_view name;
-  pc::Adapter adapter;
-};
-constexpr AdapterName kAdapters[] = {
-    {"mda", pc::Adapter::kMda},          {"cga", pc::Adapter::kCga},
-    {"ega", pc::Adapter::kEgaColor},     {"ega-mono", pc::Adapter::kEgaMono},
-    {"vga", pc::Adapter::kVgaColor},     {"vga-mono", pc::Adapter::kVgaMono},
-    {"mcga", pc::Adapter::kMcgaColor},   {"mcga-mono", pc::Adapter::kMcgaMono},
-};
 
 struct Options {
   bool help = false, version = false;
@@ -76,14 +66,11 @@ bool ParseOption(std::string_view arg, Options& o, std::string& error) {
     return false;
   }
   if (auto v = value("--adapter=")) {
-    for (const auto& a : kAdapters) {
-      if (a.name == *v) {
-        o.frontEnd.adapter = a.adapter;
-        return true;
-      }
+    if (auto adapter = AdapterNamed(*v)) {
+      o.frontEnd.adapter = *adapter;
+      return true;
     }
-    error = "unknown adapter '" + std::string(*v) +
-            "' (mda cga ega ega-mono vga vga-mono mcga mcga-mono)";
+    error = "unknown adapter '" + std::string(*v) + "' (" + std::string(kAdapterNames) + ")";
     return false;
   }
   if (auto v = value("--time=")) {

@@ -26,6 +26,7 @@ constexpr std::string_view kSource = "mqtt";
 constexpr Loss kLostEvent{"event not delivered", "events not delivered"};
 constexpr const char* kPasswordVariable = "QVANE_MQTT_PASSWORD";
 constexpr std::size_t kMaxPasswordBytes = 4096;
+constexpr const char* kSystemCertificates = "/etc/ssl/certs";
 constexpr std::size_t kMaxEvents = 1000;  // queued while the broker is away
 constexpr int kQos = 1;
 constexpr int kKeepAliveSeconds = 15;
@@ -109,13 +110,17 @@ void OnConnect(mosquitto*, void* data, int rc) {
   m.wake.notify_all();
 }
 
+// The feeder is woken only when an acknowledgement lets it go on: room
+// for what waits, or the end.
 void OnPublish(mosquitto*, void* data, int) {
   auto& m = *static_cast<Mqtt*>(data);
+  bool wake;
   {
     std::lock_guard lock(m.mutex);
+    wake = m.inflight == kMaxInflight || m.stopping;
     if (m.inflight > 0) --m.inflight;
   }
-  m.wake.notify_all();
+  if (wake) m.wake.notify_all();
 }
 
 // Only the library's errors are kept (the TLS check's reason); nothing it
@@ -391,11 +396,17 @@ bool Configure(Mqtt& m, const MqttOptions& o) {
     return false;
   }
   if (m.broker.tls) {
+    // Without a CA file, the system's certificates (the library takes TLS
+    // only with a file or a folder named).
     int rc = o.caFile.empty()
-                 ? mosquitto_int_option(m.mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
+                 ? mosquitto_tls_set(m.mosq, nullptr, kSystemCertificates, nullptr, nullptr, nullptr)
                  : mosquitto_tls_set(m.mosq, o.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (rc == MOSQ_ERR_SUCCESS && o.caFile.empty()) {
+      rc = mosquitto_int_option(m.mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+    }
     if (rc != MOSQ_ERR_SUCCESS) {
-      Tell(m, "cannot use the CA file '" + o.caFile + "' (" + mosquitto_strerror(rc) + ")");
+      Tell(m, "cannot use the CA file '" + (o.caFile.empty() ? kSystemCertificates : o.caFile) +
+                  "' (" + mosquitto_strerror(rc) + ")");
       return false;
     }
   }

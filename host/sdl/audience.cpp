@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "host/render/cells.h"
 #include "host/sdl/audience_board.h"
-#include "host/sdl/cells.h"
 
 namespace host::sdl {
 namespace {
@@ -116,9 +116,9 @@ std::int64_t RefreshAudience(Audience& a, std::int64_t now) {
   if (due) {
     render::ScreenState s = BoardScreen(a.board, a.adapter);
     // Cell by cell where only cells changed; a flash changes every pixel.
-    std::optional<PixelBox> area;
+    std::optional<render::PixelBox> area;
     if (a.shownValid && !negative && !a.shownNegative)
-      area = UpdatePicture(a.shown, s, render::BlinkPhases{}, a.window.shown);
+      area = render::UpdatePicture(a.shown, s, render::BlinkPhases{}, a.window.shown);
     if (area) {
       ShowChanges(a.window, area->x0, area->y0, area->x1, area->y1);
     } else {

@@ -14,11 +14,11 @@
 
 #include "host/common/keys.h"
 #include "host/onair/trouble.h"
+#include "host/render/cells.h"
 #include "host/render/look.h"
 #include "host/render/render.h"
 #include "host/sdl/audience.h"
 #include "host/sdl/audio.h"
-#include "host/sdl/cells.h"
 #include "host/sdl/display.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/window.h"
@@ -202,8 +202,8 @@ struct SdlHost final : pc::Host {
       // The picture shown, brought up to date where only cells changed;
       // blinking text that changed phase needs the whole picture.
       bool textBlinked = blink.text && phases.textOff != shownPhases.textOff;
-      std::optional<PixelBox> area;
-      if (shownValid && !textBlinked) area = UpdatePicture(shown, s, phases, window.shown);
+      std::optional<render::PixelBox> area;
+      if (shownValid && !textBlinked) area = render::UpdatePicture(shown, s, phases, window.shown);
       if (area) {
         ShowChanges(window, area->x0, area->y0, area->x1, area->y1);
       } else {

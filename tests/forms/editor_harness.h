@@ -83,7 +83,7 @@ inline EditRun RunEdit(const std::function<std::string()>& edit, const std::stri
 inline std::function<std::string()> Picture(std::string initial, std::string picture,
                                             bool noDelete = false, Byte insertColumn = 0) {
   return [=] {
-    return forms::EditPicture(initial, picture, kFieldX, kFieldY, insertColumn, noDelete);
+    return forms::EditPicture(initial, picture, kFieldX, kFieldY, insertColumn, noDelete).Text;
   };
 }
 

@@ -92,9 +92,15 @@ class EndKeyTest : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(EndKeyTest, EndsEditingAndLeavesTheKeyForTheCaller) {
   const EndCase& c = GetParam();
-  auto r = RunEdit(Picture("ab", "****"), "key x " + c.key + "\n");
+  forms::Edited edited;
+  auto edit = [&] {
+    edited = forms::EditPicture("ab", "****", edittest::kFieldX, edittest::kFieldY, 0, false);
+    return edited.Text;
+  };
+  auto r = RunEdit(edit, "key x " + c.key + "\n");
   ASSERT_TRUE(r.finished) << r.run;
   EXPECT_EQ(r.result, "xb");
+  EXPECT_EQ(edited.End, (ui::Key{c.code, c.extended}));
   EXPECT_EQ(r.keyCode, c.code);
   EXPECT_EQ(r.keyExtended, c.extended);
   EXPECT_TRUE(r.Tones().empty()) << r.run;
@@ -153,7 +159,7 @@ TEST(EditPictureTest, PlacesTheFieldAndTheModeInTheCurrentWindow) {
       [] {
         ui::InitWindows();
         ui::OpenWindow(20, 4, 70, 15, ui::Frame::kSingle);
-        return forms::EditPicture("ab", "****", 5, 3, 40, false);
+        return forms::EditPicture("ab", "****", 5, 3, 40, false).Text;
       },
       "key Ins\nsettle\nscreen\nkey Enter\n");
   ASSERT_TRUE(r.finished) << r.run;
@@ -187,9 +193,8 @@ TEST(EditPictureTest, ControlCharactersInTheTextShowAsGlyphs) {
   EXPECT_EQ(r.Field(r.run.Last(), 8), text + "x ") << r.run;
   EXPECT_EQ(r.run.screens[0].column, kFieldX) << r.run;
   // A field that ends in the screen's last cell does not scroll it.
-  auto corner = RunEdit(
-      [] { return forms::EditPicture("abc", "***", 78, 25, 0, false); },
-      "key x Enter\n");
+  auto corner = RunEdit([] { return forms::EditPicture("abc", "***", 78, 25, 0, false).Text; },
+                        "key x Enter\n");
   ASSERT_TRUE(corner.finished) << corner.run;
   EXPECT_EQ(corner.run.Last().RowBytes(25).substr(77), "xbc") << corner.run;
   EXPECT_EQ(corner.run.Last().RowBytes(24), std::string(80, ' ')) << corner.run;
@@ -209,7 +214,7 @@ TEST(EditPictureTest, OddPicturesKeepEveryKeyInsideTheText) {
   EXPECT_EQ(empty.result, "");
   auto wide = RunEdit(
       [] {
-        return forms::EditPicture(std::string(90, 'a'), std::string(100, '*'), 1, 3, 0, false);
+        return forms::EditPicture(std::string(90, 'a'), std::string(100, '*'), 1, 3, 0, false).Text;
       },
       "key End b End Right c Enter\n");
   ASSERT_TRUE(wide.finished) << wide.run;

@@ -385,6 +385,29 @@ TEST_F(MqttTest, DiscoveryMakesOneDeviceOfSixSensors) {
   EXPECT_EQ(ids.size(), 6u);
 }
 
+// mqtts:// checks the broker's certificate: against --mqtt-cafile it
+// passes, against the system's certificates a certificate of its own fails.
+TEST_F(MqttTest, MqttsChecksTheBrokersCertificate) {
+  ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                         "-addext subjectAltName=IP:127.0.0.1 -keyout " + Path("key.pem") +
+                         " -out " + Path("cert.pem") + " 2>/dev/null")
+                            .c_str()),
+            0);
+  Broker broker(folder, "certfile " + Path("cert.pem") + "\nkeyfile " + Path("key.pem") + "\n");
+  ASSERT_TRUE(broker.Start());
+  WriteFile("game.script", std::string(kOpenBoard) + kHome);
+  const std::string url = "--script=" + Path("game.script") + " --mqtt=mqtts://127.0.0.1:" +
+                          std::to_string(broker.port) + "/tls";
+  Answer trusted = RunBinary(url + " --mqtt-cafile=" + Path("cert.pem"), "trusted");
+  EXPECT_EQ(trusted.status, 0);
+  EXPECT_EQ(trusted.err, "");
+  Answer untrusted = RunBinary(url, "untrusted");
+  EXPECT_EQ(untrusted.status, 0);
+  EXPECT_NE(untrusted.err.find(": mqtt: the TLS check of the broker at 127.0.0.1:"), std::string::npos)
+      << untrusted.err;
+  EXPECT_NE(untrusted.err.find("certificate verify failed"), std::string::npos) << untrusted.err;
+}
+
 TEST(MqttUrl, HostPortAndPrefixAreCheckedAndDefaulted) {
   struct Case {
     const char* url;

@@ -1,4 +1,4 @@
-#include "host/sdl/cells.h"
+#include "host/render/cells.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ ScreenState RandomScreen(std::mt19937& rng, pc::Adapter adapter, int rows) {
 }
 
 // A few cells and the cursor changed: the updated picture equals the full one.
-TEST(SdlCells, UpdatedPictureEqualsTheWholeDrawing) {
+TEST(RenderCells, UpdatedPictureEqualsTheWholeDrawing) {
   std::mt19937 rng(7);
   struct Case {
     pc::Adapter adapter;
@@ -46,7 +46,7 @@ TEST(SdlCells, UpdatedPictureEqualsTheWholeDrawing) {
       ScreenImage updated, whole;
       host::render::RenderScreen(before, micros, updated);
       ScreenImage old = updated;
-      auto box = host::sdl::UpdatePicture(before, after, phases, updated);
+      auto box = host::render::UpdatePicture(before, after, phases, updated);
       ASSERT_TRUE(box);
       host::render::RenderScreen(after, micros, whole);
       EXPECT_TRUE(updated.pixels == whole.pixels);
@@ -64,13 +64,13 @@ TEST(SdlCells, UpdatedPictureEqualsTheWholeDrawing) {
   }
 }
 
-TEST(SdlCells, AnotherModeNeedsTheWholeDrawing) {
+TEST(RenderCells, AnotherModeNeedsTheWholeDrawing) {
   std::mt19937 rng(3);
   ScreenState before = RandomScreen(rng, pc::Adapter::kVgaColor, 25);
   ScreenState after = RandomScreen(rng, pc::Adapter::kVgaColor, 50);
   ScreenImage image;
   host::render::RenderScreen(before, 0, image);
-  EXPECT_FALSE(host::sdl::UpdatePicture(before, after, {}, image));
+  EXPECT_FALSE(host::render::UpdatePicture(before, after, {}, image));
 }
 
 }  // namespace

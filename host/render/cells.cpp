@@ -1,30 +1,28 @@
-#include "host/sdl/cells.h"
+#include "host/render/cells.h"
 
 #include <algorithm>
 
 #include "host/render/font.h"
 
-namespace host::sdl {
+namespace host::render {
 namespace {
 
-bool CursorIn(const render::ScreenState& s, int rows) {
+bool CursorIn(const ScreenState& s, int rows) {
   return s.cursorShown && s.cursor.row < rows && s.cursor.column < pc::kColumns;
 }
 
 }  // namespace
 
-std::optional<PixelBox> UpdatePicture(const render::ScreenState& before,
-                                      const render::ScreenState& after,
-                                      const render::BlinkPhases& phases,
-                                      render::ScreenImage& image) {
+std::optional<PixelBox> UpdatePicture(const ScreenState& before, const ScreenState& after,
+                                      const BlinkPhases& phases, ScreenImage& image) {
   if (before.adapter != after.adapter || before.rows != after.rows) return std::nullopt;
-  int rows = std::clamp(after.rows, 1, render::kMaxScreenRows);
-  const render::Font& font = render::FontFor(after.adapter, rows);
+  int rows = std::clamp(after.rows, 1, kMaxScreenRows);
+  const Font& font = FontFor(after.adapter, rows);
   if (image.width != pc::kColumns * font.width || image.height != rows * font.height)
     return std::nullopt;
   int r0 = rows, r1 = 0, c0 = pc::kColumns, c1 = 0;  // cells drawn, ends exclusive
   auto draw = [&](int row, int column) {
-    render::RenderCell(after, phases, row, column, image);
+    RenderCell(after, phases, row, column, image);
     r0 = std::min(r0, row);
     r1 = std::max(r1, row + 1);
     c0 = std::min(c0, column);
@@ -44,4 +42,4 @@ std::optional<PixelBox> UpdatePicture(const render::ScreenState& before,
   return PixelBox{c0 * font.width, r0 * font.height, c1 * font.width, r1 * font.height};
 }
 
-}  // namespace host::sdl
+}  // namespace host::render

@@ -6,7 +6,7 @@
 #include "host/render/look.h"
 #include "host/render/render.h"
 
-namespace host::sdl {
+namespace host::render {
 
 // Picture pixels x0..x1 - 1 by y0..y1 - 1; empty when nothing was drawn.
 struct PixelBox {
@@ -17,9 +17,7 @@ struct PixelBox {
 // the picture of after, and the box returned holds every pixel drawn.
 // None (image untouched) when the whole picture must be drawn: another
 // adapter or row count, a picture of another size.
-std::optional<PixelBox> UpdatePicture(const render::ScreenState& before,
-                                      const render::ScreenState& after,
-                                      const render::BlinkPhases& phases,
-                                      render::ScreenImage& image);
+std::optional<PixelBox> UpdatePicture(const ScreenState& before, const ScreenState& after,
+                                      const BlinkPhases& phases, ScreenImage& image);
 
-}  // namespace host::sdl
+}  // namespace host::render

@@ -1,0 +1,280 @@
+#include "host/web/web.h"
+
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+
+#include "host/render/cells.h"
+#include "host/render/look.h"
+#include "host/render/render.h"
+#include "host/web/bridge.h"
+#include "host/web/page_keys.h"
+#include "host/web/speech.h"
+#include "pc/board.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+namespace host::web {
+namespace {
+
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kFrameMicros = 16667;  // at most 60 pictures a second
+constexpr std::int64_t kMicrosPerMilli = 1000;
+constexpr std::int64_t kMicrosPerSecond = 1000000;
+constexpr std::int64_t kSecondsPerDay = 86400;
+// Blink phase changes are looked for this far ahead, in these steps.
+constexpr std::int64_t kBlinkHorizonMicros = 2 * kMicrosPerSecond;
+constexpr std::int64_t kBlinkStepMicros = 5000;
+// The longest single sleep; a wait for a key sleeps again after it.
+constexpr std::int64_t kLongestSleepMicros = 60 * kMicrosPerSecond;
+// How often the option file is looked at for a change to keep.
+constexpr std::int64_t kKeepCheckMicros = 250000;
+constexpr int kCodeSize = 32, kKeySize = 32;
+
+// Local time of day now, in microseconds: the PC clock starts there.
+std::int64_t MicrosOfDayNow() {
+  auto wall = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(wall);
+  std::tm local{};
+  localtime_r(&t, &local);
+  auto sinceSecond = wall - std::chrono::system_clock::from_time_t(t);
+  std::int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
+  std::int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(sinceSecond).count();
+  return (seconds % kSecondsPerDay) * kMicrosPerSecond +
+         std::clamp<std::int64_t>(micros, 0, kMicrosPerSecond - 1);
+}
+
+bool SameScreen(const render::ScreenState& a, const render::ScreenState& b) {
+  if (a.adapter != b.adapter || a.rows != b.rows || a.cursorShown != b.cursorShown) return false;
+  if (a.cursorShown &&
+      (a.cursor.row != b.cursor.row || a.cursor.column != b.cursor.column ||
+       a.cursor.startLine != b.cursor.startLine || a.cursor.endLine != b.cursor.endLine))
+    return false;
+  return a.cells == b.cells;
+}
+
+// The phases a screen shows: the cursor's only with a cursor, the text's
+// only with blinking cells.
+struct Blink {
+  bool cursor = false, text = false;
+  bool Same(const render::BlinkPhases& x, const render::BlinkPhases& y) const {
+    return (!cursor || x.cursorOn == y.cursorOn) && (!text || x.textOff == y.textOff);
+  }
+};
+
+// The first microsecond at which the screen's blink phases differ from
+// those now; kNever without any.
+std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink,
+                             const render::BlinkPhases& phases, std::int64_t now) {
+  if (!blink.cursor && !blink.text) return kNever;
+  std::int64_t same = now;
+  for (std::int64_t t = now + kBlinkStepMicros; t <= now + kBlinkHorizonMicros;
+       t += kBlinkStepMicros) {
+    if (!blink.Same(render::PhasesAt(adapter, t), phases)) {
+      while (t - same > 1) {
+        std::int64_t mid = same + (t - same) / 2;
+        (blink.Same(render::PhasesAt(adapter, mid), phases) ? same : t) = mid;
+      }
+      return t;
+    }
+    same = t;
+  }
+  return now + kBlinkHorizonMicros;
+}
+
+void Send(void (*to)(const char*, int), const std::string& text) {
+  to(text.data(), static_cast<int>(text.size()));
+}
+
+// The option file as last kept, so that only a change is handed over.
+struct KeptFile {
+  std::optional<std::string> bytes;
+  std::int64_t nextCheck = 0;
+};
+
+std::optional<std::string> ReadRegularFile(const char* name) {
+  struct stat st {};
+  if (::stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Hands the file to the page when it differs from what was kept. A file
+// that is gone or is no file (the page stands a folder in for a stored
+// file it could not read) is left as it was kept.
+void KeepChanges(KeptFile& kept) {
+  auto now = ReadRegularFile(kKeptFile);
+  if (!now || now == kept.bytes) return;
+  kept.bytes = now;
+  qv_page_keep_file(kKeptFile, reinterpret_cast<const std::uint8_t*>(now->data()),
+                    static_cast<int>(now->size()));
+}
+
+struct WebHost final : pc::Host {
+  Keyboard keyboard;
+  double startMillis = emscripten_get_now();
+  std::int64_t startMicros = MicrosOfDayNow();
+
+  render::ScreenImage image;
+  render::ScreenState shown;
+  render::BlinkPhases shownPhases;
+  bool shownValid = false;
+  std::string shownText;
+  std::int64_t nextFrame = 0;
+
+  bool inputArrived = false;
+  KeptFile kept;
+  Announcer announcer;
+  int listener = -1;
+
+  std::int64_t NowMicros() override {
+    return startMicros +
+           static_cast<std::int64_t>((emscripten_get_now() - startMillis) * kMicrosPerMilli);
+  }
+
+  void Speaker(std::int64_t at, unsigned hz) override {
+    qv_page_speaker(static_cast<double>(at), static_cast<int>(hz));
+  }
+
+  void Pump() override {
+    TakeEvents();
+    Refresh(NowMicros());
+  }
+
+  void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
+    inputArrived = false;
+    for (;;) {
+      TakeEvents();
+      if (wakeOnInput && (inputArrived || pc::QueuedKeys() > 0)) return;
+      std::int64_t now = NowMicros();
+      std::int64_t due = Refresh(now);
+      if (now >= kept.nextCheck) {
+        KeepChanges(kept);
+        kept.nextCheck = now + kKeepCheckMicros;
+      }
+      if (now >= deadline) return;
+      std::int64_t sleep = std::min({deadline, due, kept.nextCheck}) - now;
+      sleep = std::clamp<std::int64_t>(sleep, 0, kLongestSleepMicros);
+      qv_page_sleep(static_cast<double>(sleep) / kMicrosPerMilli, wakeOnInput ? 1 : 0);
+    }
+  }
+
+  void TakeEvents() {
+    std::array<char, kCodeSize> code{};
+    std::array<char, kKeySize> key{};
+    for (int e; (e = qv_page_take_event(code.data(), kCodeSize, key.data(), kKeySize)) != 0;) {
+      int kind = e & kEventKindBits;
+      if (kind == kEventFocusLost) {
+        ReleaseAll(keyboard);
+        ApplyShift();
+        continue;
+      }
+      PageKey k;
+      k.down = kind == kEventKeyDown;
+      k.code = code.data();
+      k.key = key.data();
+      k.repeat = (e & kEventRepeat) != 0;
+      k.altGraph = (e & kEventAltGraph) != 0;
+      k.capsLock = (e & kEventCapsLock) != 0;
+      k.numLock = (e & kEventNumLock) != 0;
+      k.scrollLock = (e & kEventScrollLock) != 0;
+      auto stroke = TakeKey(keyboard, k);
+      ApplyShift();
+      if (stroke && pc::PushKey(*stroke)) inputArrived = true;
+    }
+  }
+
+  void ApplyShift() {
+    pc::Byte now = ShiftState(keyboard);
+    if (now != pc::ShiftState()) inputArrived = true;
+    pc::SetShiftState(now);
+  }
+
+  // Shows the screen when it changed since the last picture, at most once
+  // a frame (unless forced); returns when to look again.
+  std::int64_t Refresh(std::int64_t now, bool force = false) {
+    if (now < nextFrame && !force) return nextFrame;
+    render::ScreenState s = render::CaptureScreen();
+    render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
+    Blink blink{s.cursorShown, render::HasBlinkingCells(s)};
+    bool cellsChanged = !shownValid || !SameScreen(s, shown);
+    bool changed = cellsChanged || !blink.Same(phases, shownPhases);
+    if (changed) {
+      bool textBlinked = blink.text && phases.textOff != shownPhases.textOff;
+      std::optional<render::PixelBox> box;
+      if (shownValid && !textBlinked) box = render::UpdatePicture(shown, s, phases, image);
+      if (!box) {
+        render::RenderScreen(s, now, image);
+        box = render::PixelBox{0, 0, image.width, image.height};
+      }
+      if (box->x1 > box->x0 && box->y1 > box->y0) {
+        qv_page_show(image.pixels.data(), image.width, image.height, box->x0, box->y0, box->x1,
+                     box->y1);
+      }
+      if (cellsChanged) ShowText(s);
+      shown = s;
+      shownPhases = phases;
+      shownValid = true;
+      nextFrame = now + kFrameMicros;
+    }
+    return changed ? nextFrame : NextBlinkChange(s.adapter, blink, phases, now);
+  }
+
+  void ShowText(const render::ScreenState& s) {
+    std::string text = ScreenText(s);
+    if (text == shownText) return;
+    shownText = std::move(text);
+    Send(qv_page_screen_text, shownText);
+  }
+
+  void Listen() {
+    listener = pc::board::Listen(
+        [this](const pc::board::Board& b) { Say(AnnounceBoard(announcer, b)); },
+        [](const pc::board::Board&, std::string_view event) { Say(AnnounceEvent(event)); });
+  }
+
+  static void Say(const std::string& words) {
+    if (!words.empty()) Send(qv_page_announce, words);
+  }
+
+  ~WebHost() override {
+    if (listener >= 0) pc::board::Unlisten(listener);
+  }
+};
+
+struct HostInstall {
+  explicit HostInstall(pc::Host* h) { pc::SetHost(h); }
+  ~HostInstall() { pc::SetHost(nullptr); }
+  HostInstall(const HostInstall&) = delete;
+  HostInstall& operator=(const HostInstall&) = delete;
+};
+
+}  // namespace
+
+int RunWeb(const pc::ProgramEntry& entry, const PageStart& start) {
+  for (const auto& line : start.problems) Send(qv_page_problem, line);
+  auto host = std::make_unique<WebHost>();
+  host->kept.bytes = ReadRegularFile(kKeptFile);
+  host->Listen();
+  HostInstall installed(host.get());
+  pc::PowerOn(pc::MachineConfig{start.adapter});
+  host->ApplyShift();
+  int code = pc::RunProgram(entry, start.params);
+  // The closing screen stays on the page, and every saved change is kept.
+  host->Refresh(host->NowMicros(), true);
+  KeepChanges(host->kept);
+  return code == pc::kProgramStopped ? 0 : pc::ExitStatus(code);
+}
+
+}  // namespace host::web
