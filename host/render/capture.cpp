@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 
 #include "host/render/look.h"
 #include "host/render/render.h"
@@ -23,7 +24,8 @@ ScreenState CaptureScreen() {
   ScreenState s;
   s.adapter = pc::Config().adapter;
   s.rows = DisplayedRows();
-  std::ranges::copy(DisplayedCells(s.rows), s.cells.begin());
+  std::span<const pc::Byte> cells = DisplayedCells(s.rows);
+  std::copy(cells.begin(), cells.end(), s.cells.begin());
   s.cursor = pc::Cursor();
   s.cursorShown = pc::CursorShown();
   return s;
@@ -32,7 +34,7 @@ ScreenState CaptureScreen() {
 bool ScreenStill(const ScreenState& s) {
   if (s.adapter != pc::Config().adapter || s.rows != DisplayedRows()) return false;
   std::span<const pc::Byte> now = DisplayedCells(s.rows);
-  if (!std::ranges::equal(now, std::span(s.cells).first(now.size()))) return false;
+  if (!std::equal(now.begin(), now.end(), s.cells.begin())) return false;
   if (pc::CursorShown() != s.cursorShown) return false;
   if (!s.cursorShown) return true;
   pc::CursorState c = pc::Cursor();
