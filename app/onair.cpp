@@ -47,8 +47,9 @@ std::string ClockText() {
 
 void PublishBoard(bool live) {
   // The board is built only for someone to hear it: the running clock
-  // publishes ten times a second.
-  if (!pc::board::Listening()) return;
+  // publishes ten times a second. The live mark is kept all the same: the
+  // front ends read it.
+  if (!pc::board::Listening()) return pc::board::SetLive(live);
   std::vector<Field> f;
   f.reserve(16);
   f.push_back(Text("home-name", HomeTeamName(), true));
@@ -76,8 +77,8 @@ void PublishPreGameBoard() {
 }
 
 void BoardEvent(std::string_view text) {
-  if (!pc::board::Listening()) return;
   PublishBoard();
+  if (!pc::board::Listening()) return;
   pc::board::Event(ClockText() + "  " + std::string(text));
 }
 

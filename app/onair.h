@@ -19,6 +19,7 @@ struct OnAirState {
 extern OnAirState onAirState;
 
 // Publishes the board as it stands now (nothing is sent when it is unchanged).
+// Without listeners only the live mark is kept.
 void PublishBoard(bool live = true);
 // The board before the first scoreboard: the names now in the options, 0
 // to 0, not live. Nothing once the scoreboard has been opened.

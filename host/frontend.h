@@ -11,6 +11,7 @@ namespace host {
 struct FrontEndOptions {
   pc::Adapter adapter = pc::Adapter::kVgaColor;
   bool lineProgram = false;  // the installer: line output in a terminal
+  bool heldShift = false;    // the scoreboard: held Shift keys score
   std::string title = "QVANE";
   // The window front end's board window: -1 none, 0 on the first display
   // that is not the operator's, N on display N (from 1).

@@ -51,7 +51,7 @@ constexpr std::array<std::string_view, 16> kUsage = {
 
 void StartModules() {
   ui::InitStrings();
-  ui::InitScreen();
+  ui::InitScreen(ui::LinesParam::kIgnored);  // "install A" installs into A
   ui::InitWindows();
   sys::InitPrinter();
   pc::con::consoleState.BreakChecked = true;

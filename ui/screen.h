@@ -101,8 +101,11 @@ void WriteCentered(Byte y, std::string_view s);
 // adapter.
 void MoveVideo(FarAddr source, FarAddr dest, Word count);
 
-// Start-up and exit steps.
-void InitScreen();
+// Start-up and exit steps. The 43/50-line parameter ("A" as the first or
+// second parameter) is the scoreboard's: other programs take "A" as their
+// own parameter.
+enum class LinesParam : unsigned char { kTaken, kIgnored };
+void InitScreen(LinesParam lines = LinesParam::kTaken);
 void ExitScreen();
 
 }  // namespace ui

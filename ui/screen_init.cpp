@@ -31,7 +31,7 @@ void ShowLoading() {
 
 }  // namespace
 
-void InitScreen() {
+void InitScreen(LinesParam lines) {
   pc::AddExitStep(&ExitScreen);
   ShowLoading();
   con::consoleState.BreakChecked = false;
@@ -40,7 +40,8 @@ void InitScreen() {
   screenState.ScreenLines = kStartLines;
   screenState.StartupMode = static_cast<Byte>(con::CurrentTextMode() & kModeNumberMask);
   DetectDisplay();
-  if (IsExtendedLinesParam(pc::ProgramParam(1)) || IsExtendedLinesParam(pc::ProgramParam(2))) {
+  bool asked = IsExtendedLinesParam(pc::ProgramParam(1)) || IsExtendedLinesParam(pc::ProgramParam(2));
+  if (lines == LinesParam::kTaken && asked) {
     screenState.UseExtendedLines = true;
     SetScreenLines();
   }

@@ -147,7 +147,7 @@ bool Move(Byte key, bool extended) {
 
 void RunViewer() {
   ui::InitStrings();
-  ui::InitScreen();
+  ui::InitScreen(ui::LinesParam::kIgnored);  // "A" is a file name here
   ui::InitWindows();
   viewerState.FileName = ui::Trim(pc::ProgramParam(1));
   if (viewerState.FileName.empty()) {

@@ -136,6 +136,7 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
   Options o;
   o.frontEnd.lineProgram = lineProgram;
   o.broadcast = info.broadcast;
+  o.frontEnd.heldShift = info.heldShift;
   std::string name = argc > 0 ? argv[0] : "program";
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];

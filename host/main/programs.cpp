@@ -27,12 +27,17 @@ const ProgramInfo kQvaneInfo = {
     "\n"
     "In the scoreboard hold the left Shift key to score for the home side and\n"
     "the right Shift key for the visitors; with Ctrl held a point is taken\n"
-    "away. F1 shows every key.\n",
+    "away. Where a terminal cannot report held Shift keys (xterm, the VTE\n"
+    "terminals, tmux, screen), tap Z for the home side and N for the\n"
+    "visitors, with Ctrl to take a point away; they work everywhere. Start\n"
+    "the clock with Enter or the keypad's + (the + of the main keyboard needs\n"
+    "Shift, which scores). F1 shows every key.\n",
     "$XDG_DATA_HOME/qvane\tthe user's copy of the distribution, where the\n"
     "\tscoreboard runs\n"
     "$XDG_DATA_HOME/qvane/TOVIK.OPT\tthe options, kept by every update\n"
     "$XDG_DATA_HOME/qvane/QVANE.DOC\tthe manual, shown by torvelin QVANE.DOC\n"
     "/usr/share/qvane/dist\tthe distribution diskette\n",
+    true,
 };
 
 const ProgramInfo kInstallInfo = {

@@ -26,6 +26,8 @@ struct ProgramInfo {
   std::string_view whatis;
   std::string_view description;
   std::string_view files;
+  // Held Shift keys score: the terminal says where it cannot report them.
+  bool heldShift = false;
 };
 
 // One part of the usage: a title line, a table of names and texts, and a

@@ -17,11 +17,14 @@ struct DisplayLink {
 DisplayLink LinkDisplay(SDL_Window* window);
 
 // Waits up to micros (< 0: no limit) for the connection to have something
-// to read. True when it has, or when a signal ended the wait (SDL turns some
-// into events): either way its events are to be read now. Without a
-// connection: true at once. Events are to be read (which sends what is
+// to read. True when it has, or when a signal or WakeDisplayWait ended the
+// wait: either way events are to be read now. Without a connection: true
+// at once. Events are to be read (which sends what is
 // buffered for the display) between anything sent and a wait: a wait does
 // not send.
 bool WaitForDisplay(const DisplayLink& link, std::int64_t micros);
+
+// Ends a wait for the display, now or the next one; from any thread.
+void WakeDisplayWait();
 
 }  // namespace host::sdl

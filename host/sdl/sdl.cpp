@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "host/common/keys.h"
+#include "host/common/typeahead.h"
 #include "host/onair/trouble.h"
 #include "host/render/cells.h"
 #include "host/render/look.h"
@@ -22,6 +23,7 @@
 #include "host/sdl/display.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/window.h"
+#include "pc/board.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -81,6 +83,7 @@ struct SdlHost final : pc::Host {
   SDL_Keymod toggles = KMOD_NONE;
   bool insert = false;
   AltCode altCode;  // Alt with keypad digits
+  TypeAhead typeAhead;  // keys on their way to the BIOS buffer, and taps
   Clock::time_point start = Clock::now();
   std::int64_t startMicros = MicrosOfDayNow();
 
@@ -117,7 +120,17 @@ struct SdlHost final : pc::Host {
   void Pump() override {
     std::int64_t now = NowMicros();
     if (EventsMayWait(now)) ReadEvents(now);
+    MoveKeys(now, true);
     Refresh(now);
+  }
+
+  // Queued keys into the BIOS buffer as it frees; tap keys wait for the
+  // program to poll the keyboard (polling) and become taps while the
+  // scoreboard is shown.
+  void MoveKeys(std::int64_t now, bool polling) {
+    if (FeedKeys(typeAhead, polling, pc::board::Current().live).moved) inputArrived = true;
+    StepTaps(typeAhead, now);
+    ApplyShift();
   }
 
   bool EventsMayWait(std::int64_t now) {
@@ -132,11 +145,12 @@ struct SdlHost final : pc::Host {
     for (;;) {
       std::int64_t now = NowMicros();
       if (EventsMayWait(now)) ReadEvents(now);
+      MoveKeys(now, wakeOnInput);
       if (wakeOnInput && (inputArrived || pc::QueuedKeys() > 0)) return;
       // After the window closed nothing can answer a wait for a key.
       if (closed && wakeOnInput && deadline == kNever) throw pc::StopSignal{};
-      now = NowMicros();
-      std::int64_t due = std::min(Refresh(now), AudioIdleCheck(audio, now));
+      std::int64_t due = std::min({Refresh(now), AudioIdleCheck(audio, now),
+                                   NextTapChange(typeAhead, now)});
       if (now >= deadline) return;
       if (eventsWaiting) continue;  // read them before sleeping
       Sleep(std::min(deadline, due) - now);
@@ -304,22 +318,25 @@ struct SdlHost final : pc::Host {
       return;
     }
     if (auto key = PcKeyOf(k.keysym.sym);
-        key && TakeAltDigit(altCode, *key, ModsOfShiftState(ShiftByte()))) {
+        key && TakeAltDigit(altCode, *key, ModsOfShiftState(KeysShift()))) {
       return;
     }
-    auto stroke = KeyStrokeFor(k.keysym.sym, ShiftByte());
+    auto stroke = KeyStrokeFor(k.keysym.sym, KeysShift());
     if (stroke && stroke->ascii == 0 && stroke->scan == kScanIns && !k.repeat) insert = !insert;
     ApplyShift();
     QueueKey(stroke);
   }
 
   void QueueKey(std::optional<pc::KeyStroke> stroke) {
-    if (stroke && pc::PushKey(*stroke)) inputArrived = true;
+    if (stroke) host::QueueKey(typeAhead, *stroke);
   }
 
-  pc::Byte ShiftByte() const {
+  // The shift state of the keys themselves: what a key types with.
+  pc::Byte KeysShift() const {
     return static_cast<pc::Byte>(ShiftBits(held) | ToggleBits(toggles, insert));
   }
+  // The shift state the program sees: the keys' and a tap's.
+  pc::Byte ShiftByte() const { return static_cast<pc::Byte>(KeysShift() | typeAhead.tapBits); }
 
   void ApplyShift() {
     pc::Byte now = ShiftByte();
@@ -341,11 +358,12 @@ struct HostInstall {
   HostInstall& operator=(const HostInstall&) = delete;
 };
 
-// Trouble reported on another thread ends the event wait.
+// Trouble reported on another thread ends the event wait, SDL's or ours.
 void WakeForTrouble() {
   SDL_Event e{};
   e.type = SDL_USEREVENT;
   SDL_PushEvent(&e);
+  WakeDisplayWait();
 }
 
 struct TroubleWaker {

@@ -37,6 +37,8 @@ constexpr char kLineFeed = 0x0A;
 constexpr char kReturn = 0x0D;
 constexpr char kTabChar = 0x09;
 constexpr std::size_t kMaxSequence = 64;  // longer "sequences" are noise
+constexpr int kPasteStart = 200;          // CSI 200 ~ ... CSI 201 ~
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 constexpr char kControlToChar = '@';  // a control byte is Ctrl with this + it
 constexpr PcMods kAlt{.alt = true};
@@ -300,6 +302,11 @@ void ControlSequence(InputParser& parser, std::string_view params, char final,
     return;
   }
   if (final == 'u') return KittyKey(parser, p, out);
+  if (final == '~' && Field(p, 0, 0, 0) == kPasteStart) {
+    parser.inPaste = true;
+    parser.pasteAfterReturn = false;
+    return;
+  }
   int mods = Field(p, 1, 0, 1);
   bool kittyEvent = p.count[1] > 1;
   int event = Field(p, 1, 1, kitty::kPress);
@@ -380,6 +387,63 @@ char32_t DecodeUtf8(std::string_view s) {
   return cp;
 }
 
+void PastedKey(std::vector<InputEvent>& out, std::optional<KeyStroke> k) {
+  if (k) out.push_back({EventKind::kKey, *k, 0, 0, true});
+}
+
+// Pasted characters from the front of text; returns the bytes used, short
+// of an unfinished UTF-8 character at the end (dropped when whole is set).
+std::size_t PastedChars(InputParser& parser, std::string_view text, bool whole,
+                        std::vector<InputEvent>& out) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto u = static_cast<unsigned char>(text[i]);
+    bool afterReturn = parser.pasteAfterReturn;
+    parser.pasteAfterReturn = text[i] == kReturn;
+    if (u >= 0x80) {
+      std::size_t n = Utf8Length(u);
+      if (n == 0) {  // stray byte
+        ++i;
+        continue;
+      }
+      if (text.size() - i < n) {
+        if (!whole) return i;
+        break;
+      }
+      std::size_t good = 1;
+      while (good < n && (static_cast<unsigned char>(text[i + good]) & 0xC0) == 0x80) ++good;
+      if (good == n) PastedKey(out, CharStroke(DecodeUtf8(text.substr(i, n)), {}));
+      i += good;
+      continue;
+    }
+    ++i;
+    if (text[i - 1] == kReturn || (text[i - 1] == kLineFeed && !afterReturn)) {
+      PastedKey(out, PcKeyStroke(PcKey::kEnter, {}));
+    } else if (text[i - 1] == kTabChar) {
+      PastedKey(out, PcKeyStroke(PcKey::kTab, {}));
+    } else if (u >= ' ' && u != static_cast<unsigned char>(kDel)) {
+      PastedKey(out, CharStroke(u, {}));
+    }
+  }
+  return text.size();
+}
+
+// Pasted text from the front of s up to the end mark (taken too); 0 when
+// nothing can be taken yet. A possible start of the end mark stays.
+std::size_t PastedText(InputParser& parser, std::string_view s, std::vector<InputEvent>& out) {
+  std::size_t end = s.find(kPasteEnd);
+  if (end != std::string_view::npos) {
+    PastedChars(parser, s.substr(0, end), true, out);
+    parser.inPaste = false;
+    return end + kPasteEnd.size();
+  }
+  std::size_t keep = 0;
+  for (std::size_t n = std::min(kPasteEnd.size() - 1, s.size()); n > 0 && keep == 0; --n) {
+    if (s.substr(s.size() - n) == kPasteEnd.substr(0, n)) keep = n;
+  }
+  return PastedChars(parser, s.substr(0, s.size() - keep), false, out);
+}
+
 // Takes one input unit from the front of s; 0 when it is incomplete.
 std::size_t TakeOne(InputParser& parser, std::string_view s, std::vector<InputEvent>& out) {
   auto lead = static_cast<unsigned char>(s[0]);
@@ -405,6 +469,12 @@ void ParseInput(InputParser& parser, std::string_view bytes, std::vector<InputEv
   std::string_view s = parser.pending;
   std::size_t used = 0;
   while (used < s.size()) {
+    if (parser.inPaste) {
+      std::size_t n = PastedText(parser, s.substr(used), out);
+      if (n == 0) break;
+      used += n;
+      continue;
+    }
     std::size_t n = TakeOne(parser, s.substr(used), out);
     if (n == 0) {
       if (s.size() - used > kMaxSequence) n = 1;  // never completes: drop its start
@@ -416,6 +486,7 @@ void ParseInput(InputParser& parser, std::string_view bytes, std::vector<InputEv
 }
 
 void FlushInput(InputParser& parser, std::vector<InputEvent>& out) {
+  if (parser.inPaste) return;  // the end mark is still to come
   std::string rest;
   rest.swap(parser.pending);
   if (rest.empty()) return;

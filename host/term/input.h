@@ -22,6 +22,7 @@ struct InputEvent {
   pc::KeyStroke key;
   pc::Byte mask = 0;
   pc::Byte bits = 0;
+  bool pasted = false;  // a key of pasted text
 };
 
 // Protocol numbers of the kitty keyboard protocol.
@@ -36,13 +37,18 @@ struct InputParser {
   std::string pending;      // an escape sequence not yet complete
   bool lineFeedIsEnter = false;  // line programs: a piped "\n" ends a line
   AltCode altCode;               // Alt with keypad digits (kitty key events)
+  bool inPaste = false;          // inside a bracketed paste
+  bool pasteAfterReturn = false;  // the pasted text's last character was CR
 };
 
 // Parses bytes, appending complete events. An unfinished escape sequence
-// stays pending until more bytes come or FlushInput.
+// stays pending until more bytes come or FlushInput. The text of a
+// bracketed paste (ESC [ 200 ~ ... ESC [ 201 ~) comes as keys marked
+// pasted: its characters, CR, LF or CR LF as Enter, tabs as Tab; other
+// control characters are dropped.
 void ParseInput(InputParser& parser, std::string_view bytes, std::vector<InputEvent>& out);
 // Ends a pending sequence after the escape timeout: a lone ESC is the Esc
-// key, ESC and a letter Alt with it.
+// key, ESC and a letter Alt with it. Inside a paste nothing ends.
 void FlushInput(InputParser& parser, std::vector<InputEvent>& out);
 inline bool InputPending(const InputParser& parser) { return !parser.pending.empty(); }
 

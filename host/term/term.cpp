@@ -14,14 +14,17 @@
 
 #include "host/common/cp437.h"
 #include "host/common/keys.h"
+#include "host/common/typeahead.h"
 #include "host/onair/trouble.h"
 #include "host/render/look.h"
 #include "host/term/input.h"
 #include "host/term/lineout.h"
+#include "host/term/notices.h"
 #include "host/term/rawkeys.h"
 #include "host/term/screen.h"
 #include "host/term/tty.h"
 #include "host/term/vt.h"
+#include "pc/board.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -44,6 +47,7 @@ constexpr std::int64_t kConsolePoll = 20 * kMicrosPerMilli;
 constexpr std::int64_t kQueryTimeout = 500 * kMicrosPerMilli;
 constexpr std::int64_t kBellSpacing = 250 * kMicrosPerMilli;
 constexpr std::int64_t kNoticeMicros = 3 * kMicrosPerSecond;  // or until a key
+constexpr std::int64_t kGrowMicros = 300 * kMicrosPerMilli;     // for a terminal to grow
 constexpr std::int64_t kBlinkSearchStep = kMicrosPerMilli;
 constexpr std::int64_t kBlinkSearchLimit = kMicrosPerSecond;
 constexpr int kDefaultRows = 25;
@@ -54,10 +58,7 @@ constexpr int kInputEndedStatus = 1;
 constexpr int kSignalStatusBase = 128;  // the shell's status of a signal death
 constexpr char kBell = 7;
 
-constexpr std::string_view kShiftNotice =
-    "This terminal does not report held Shift keys: Shift scoring is not available.";
 constexpr std::string_view kLineEnd = "\r\n";  // output is raw: no newline translation
-constexpr std::string_view kTitleSeparator = ": ";
 
 enum class ShiftSource : unsigned char {
   kNone,
@@ -98,6 +99,8 @@ struct TermHost final : pc::Host {
   std::int64_t lastLook = std::numeric_limits<std::int64_t>::min() / 2;  // input last looked for
   bool swallowKeys = false;  // keys only end the wait for the notice
   bool kittyReplied = false, deviceReplied = false;
+  TypeAhead typeAhead;  // keys on their way to the BIOS buffer, and taps
+  pc::Byte held = 0;    // the shift state as the terminal reports it (taps aside)
 
   ShiftSource shiftSource = ShiftSource::kNone;
   bool consoleSides = false;
@@ -108,6 +111,11 @@ struct TermHost final : pc::Host {
   Painter painter;
   ColourMode colour = ColourMode::kAnsi16;
   int termRows = kDefaultRows, termColumns = pc::kColumns;
+  // Notices outside the screen: the held-Shift notice (empty: none) and
+  // whether the terminal is smaller than the screen.
+  std::string shiftNotice;
+  bool tooSmall = false;
+  int neededRows = kDefaultRows;
   std::int64_t lastPresent = std::numeric_limits<std::int64_t>::min() / 2;  // last frame written
   bool presentPending = true;  // a change waits for the frame's end
   bool blinking = false;
@@ -138,7 +146,7 @@ struct TermHost final : pc::Host {
       lastLook = now;
       ReadInput(0);
     }
-    Housekeeping(NowMicros());
+    Housekeeping(NowMicros(), true);
   }
 
   void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
@@ -146,11 +154,12 @@ struct TermHost final : pc::Host {
     for (;;) {
       CheckStop();
       std::int64_t now = NowMicros();
-      Housekeeping(now);
+      Housekeeping(now, wakeOnInput);
       if (wakeOnInput && gotInput) return;
       if (now >= deadline) return;
       std::int64_t until = std::min(deadline, NextWake(now));
-      if (until == kNever && wakeOnInput && inputEnded && pc::QueuedKeys() == 0) {
+      if (until == kNever && wakeOnInput && inputEnded && pc::QueuedKeys() == 0 &&
+          !Pending(typeAhead)) {
         throw pc::StopSignal{};  // waits for a key that can never come
       }
       ReadInput(until == kNever ? -1 : until - now);
@@ -263,12 +272,7 @@ struct TermHost final : pc::Host {
             gotInput = true;
             break;
           }
-          // The BIOS toggles the Insert state with the Ins key itself.
-          if (e.key.ascii == 0 && e.key.scan == kScanIns) {
-            pc::SetShiftState(pc::ShiftState() ^ pc::kShiftInsert);
-          }
-          pc::PushKey(e.key);
-          gotInput = true;
+          QueueKey(typeAhead, e.key, e.pasted);
           break;
         case EventKind::kShift:
           // Only held-key reports we asked for are trusted.
@@ -287,11 +291,28 @@ struct TermHost final : pc::Host {
   }
 
   void SetShift(pc::Byte mask, pc::Byte bits) {
-    pc::Byte old = pc::ShiftState();
-    auto now = static_cast<pc::Byte>((old & ~mask) | (bits & mask));
-    if (now == old) return;
+    held = static_cast<pc::Byte>((held & ~mask) | (bits & mask));
+    ShowShift();
+  }
+
+  // The shift state the program sees: what the terminal reports, and a tap.
+  void ShowShift() {
+    auto now = static_cast<pc::Byte>(held | typeAhead.tapBits);
+    if (now == pc::ShiftState()) return;
     pc::SetShiftState(now);
     gotInput = true;
+  }
+
+  // Queued keys into the BIOS buffer as it frees; tap keys wait for the
+  // program to poll the keyboard (polling) and become taps while the
+  // scoreboard is shown.
+  void MoveKeys(std::int64_t now, bool polling) {
+    Fed fed = FeedKeys(typeAhead, polling, pc::board::Current().live);
+    // The BIOS toggles the Insert state with the Ins key itself.
+    if (fed.insertPresses % 2 != 0) held ^= pc::kShiftInsert;
+    if (fed.moved) gotInput = true;
+    StepTaps(typeAhead, now);
+    ShowShift();
   }
 
   void EscapeTimeout(std::int64_t now) {
@@ -302,8 +323,10 @@ struct TermHost final : pc::Host {
     }
   }
 
-  // Timed work: the escape timeout, the console's shift state, frames.
-  void Housekeeping(std::int64_t now) {
+  // Timed work: the escape timeout, the console's shift state, queued keys
+  // and taps (tap keys are taken only where the program polls the
+  // keyboard), frames.
+  void Housekeeping(std::int64_t now, bool polling = false) {
     EscapeTimeout(now);
     if (shiftSource == ShiftSource::kConsole && now >= nextConsolePoll) {
       ConsoleShift s;
@@ -314,6 +337,7 @@ struct TermHost final : pc::Host {
       ReleaseAllKeys(keyboard, events);  // keys may have changed while stopped
       Apply();
     }
+    MoveKeys(now, polling);
     if (line) return;
     ShowTrouble();
     if (TakeResize()) {
@@ -344,7 +368,7 @@ struct TermHost final : pc::Host {
   }
 
   std::int64_t NextWake(std::int64_t now) const {
-    std::int64_t t = escapeDeadline;
+    std::int64_t t = std::min(escapeDeadline, NextTapChange(typeAhead, now));
     if (shiftSource == ShiftSource::kConsole) t = std::min(t, nextConsolePoll);
     if (!line) {
       if (presentPending) t = std::min(t, lastPresent + kFrameMicros);
@@ -371,6 +395,7 @@ struct TermHost final : pc::Host {
       return;
     }
     render::ScreenState screen = render::CaptureScreen();
+    CheckSize(screen.rows);
     bool blinkOff = BlinkOffAt(now);
     shownScreen = screen;
     shownBlinkOff = blinkOff;
@@ -410,11 +435,9 @@ struct TermHost final : pc::Host {
     if (kittyReplied) shiftSource = ShiftSource::kKitty;
   }
 
-  // Says that held Shift keys do not come through, as a line of its own
-  // before the full screen, and goes on after a key (which goes no
-  // further) or a few seconds.
-  void ShowShiftNotice() {
-    WriteOut(std::string(kShiftNotice) + std::string(kLineEnd));
+  // Waits for the notices before the full screen to be read: a key (which
+  // goes no further) or a few seconds.
+  void WaitForReader() {
     swallowKeys = true;
     gotInput = false;
     std::int64_t until = NowMicros() + kNoticeMicros;
@@ -454,6 +477,55 @@ struct TermHost final : pc::Host {
            (shiftSource == ShiftSource::kConsole && consoleSides);
   }
 
+  // ---- the terminal's size ----
+
+  bool TooSmall(int rows) const { return termRows < rows || termColumns < pc::kColumns; }
+
+  std::string SizeText() const {
+    return tooSmall ? SizeNotice(titleName, neededRows, pc::kColumns, termRows, termColumns)
+                    : std::string();
+  }
+
+  // The window title with the notices: the terminal's own without any.
+  std::string NoticeTitle() const {
+    std::string t = TitleWith(titleName, SizeText(), shiftNotice);
+    return t == titleName ? std::string() : t;
+  }
+
+  void AskToGrow(int rows) { WriteOut(GrowRequest(rows, pc::kColumns, termRows, termColumns)); }
+
+  // A screen of rows that the terminal cannot hold whole: it is asked to
+  // grow when it became too small (or the screen taller), and the title
+  // says so until it is large enough.
+  void CheckSize(int rows) {
+    bool small = TooSmall(rows);
+    if (small == tooSmall && rows == neededRows) return;
+    if (small) AskToGrow(rows);
+    tooSmall = small;
+    neededRows = rows;
+    title = NoticeTitle();
+    SetTitle(ShownTitle());
+  }
+
+  // At start: a terminal smaller than the screen is asked to grow and given
+  // a moment to do so.
+  void GrowAtStart() {
+    if (!TooSmall(neededRows)) return;
+    AskToGrow(neededRows);
+    std::int64_t until = NowMicros() + kGrowMicros;
+    for (;;) {
+      CheckStop();
+      std::int64_t now = NowMicros();
+      if (TakeResize()) {
+        if (!TerminalSize(termRows, termColumns)) termRows = kDefaultRows;
+        if (!TooSmall(neededRows)) break;
+      }
+      if (inputEnded || now >= until) break;
+      ReadInput(until - now);
+    }
+    tooSmall = TooSmall(neededRows);
+  }
+
   bool Start(const FrontEndOptions& options) {
     line = options.lineProgram;
     adapter = options.adapter;
@@ -464,13 +536,21 @@ struct TermHost final : pc::Host {
     if (line) return true;
     if (!inputTty) return false;
     colour = ColourModeOfEnvironment();
-    if (!TerminalSize(termRows, termColumns)) termRows = kDefaultRows;
-    bool sides = SetUpShiftKeys();
-    if (!sides) ShowShiftNotice();
-    // The window title keeps the notice while the program runs.
-    title = sides ? std::string() :
-                    options.title + std::string(kTitleSeparator) + std::string(kShiftNotice);
     titleName = options.title;
+    if (!TerminalSize(termRows, termColumns)) termRows = kDefaultRows;
+    neededRows = render::CaptureScreen().rows;
+    bool sides = SetUpShiftKeys();
+    if (!sides && options.heldShift) shiftNotice = ShiftNotice();
+    GrowAtStart();
+    // The notices come as lines of their own before the full screen, and
+    // stay in the window title while the program runs.
+    std::string lines;
+    for (const std::string& notice : {SizeText(), shiftNotice}) {
+      if (!notice.empty()) lines += notice + std::string(kLineEnd);
+    }
+    WriteOut(lines);
+    if (!shiftNotice.empty()) WaitForReader();
+    title = NoticeTitle();
     troubleShown = onair::TroubleStamp();
     StartFullScreen(ShownTitle());
     if (shiftSource == ShiftSource::kKitty) PushKittyFlags(kKittyFlags);

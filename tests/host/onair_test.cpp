@@ -191,6 +191,26 @@ struct Client {
   }
 };
 
+// Text sources and the overlay set up before the game find the board from
+// start-up: the option file's names, no points, the clock as it will open.
+TEST_F(OnAirTest, TheBoardIsThereBeforeTheScoreboardOpens) {
+  StartServices(true, false, true);
+  auto run = Play("wait 7\nsettle\nscreen\n");
+  ASSERT_TRUE(run.Last().Shows("MAIN MENU")) << run;
+  EXPECT_EQ(Feed("home-name.txt"), "LIONS");
+  EXPECT_EQ(Feed("visitors-name.txt"), "TIGERS");
+  EXPECT_EQ(Feed("home.txt"), "0");
+  EXPECT_EQ(Feed("visitors.txt"), "0");
+  EXPECT_EQ(Feed("period.txt"), "1");
+  EXPECT_EQ(Feed("clock.txt"), "00:00.0");
+  EXPECT_NE(Feed("board.json").find("\"live\":false"), std::string::npos) << Feed("board.json");
+  Client overlay(session.OverlayPort());
+  ASSERT_GE(overlay.fd, 0);
+  overlay.Send("GET /board.json HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
+  std::string got;
+  EXPECT_TRUE(overlay.ReadUntil(got, "\"home-name\":\"LIONS\"")) << got;
+}
+
 TEST_F(OnAirTest, TheEventStreamPushesEveryChangeAndRequestsChangeNothing) {
   StartServices(false, false, true);
   int port = session.OverlayPort();

@@ -142,6 +142,53 @@ TEST(TermInput, EndlessSequenceIsDropped) {
   EXPECT_LT(p.pending.size(), 100u);
 }
 
+// Pasted text: each character a key marked pasted, whatever it would
+// mean typed; the paste is taken in any split of its bytes.
+TEST(TermInput, BracketedPasteTypesItsText) {
+  struct PasteCase {
+    const char* name;
+    std::string bytes;
+    std::string typed;  // the keys' ASCII bytes; Enter is \r, Tab \t
+    std::string after;  // keys after the paste (not pasted)
+  };
+  const std::vector<PasteCase> cases = {
+      {"plain", "\x1b[200~Springfield Wildcats\x1b[201~", "Springfield Wildcats", ""},
+      {"line ends", "\x1b[200~a\r\nb\nc\rd\x1b[201~", "a\rb\rc\rd", ""},
+      {"tab kept, controls and escapes dropped", "\x1b[200~a\tb\x01\x1b[Ac\x7f\x1b[201~",
+       "a\tb[Ac", ""},
+      {"code page 437", "\x1b[200~\xc3\xa9\x1b[201~", "\x82", ""},
+      {"keys after it", "\x1b[200~x\x1b[201~\x1b[Ay", "x", std::string("\0y", 2)},
+      {"empty", "\x1b[200~\x1b[201~q", "", "q"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t split = 0; split <= c.bytes.size(); ++split) {
+      InputParser p;
+      std::vector<InputEvent> events;
+      ParseInput(p, c.bytes.substr(0, split), events);
+      ParseInput(p, c.bytes.substr(split), events);
+      std::string typed, after;
+      for (const auto& e : events) {
+        if (e.kind == EventKind::kKey) (e.pasted ? typed : after) += static_cast<char>(e.key.ascii);
+      }
+      EXPECT_EQ(typed, c.typed) << c.name << " split at " << split;
+      EXPECT_EQ(after, c.after) << c.name << " split at " << split;
+      EXPECT_FALSE(InputPending(p)) << c.name << " split at " << split;
+    }
+  }
+}
+
+TEST(TermInput, APasteWaitsForItsEndAcrossTheEscapeTimeout) {
+  InputParser p;
+  std::vector<InputEvent> events;
+  ParseInput(p, "\x1b[200~ab\x1b[20", events);
+  FlushInput(p, events);  // no Esc, no Alt: the end mark is on its way
+  ParseInput(p, "1~", events);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_TRUE(events[1].pasted);
+  EXPECT_EQ(events[1].key.ascii, 'b');
+  EXPECT_FALSE(InputPending(p));
+}
+
 TEST(TermInput, Replies) {
   InputParser p;
   std::vector<InputEvent> events;

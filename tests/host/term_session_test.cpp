@@ -8,6 +8,7 @@
 #include <linux/keyboard.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "host/onair/trouble.h"
 #include "host/term/term.h"
 #include "host/term/vt.h"
+#include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/program.h"
@@ -73,6 +75,24 @@ void LineProgram() {
   pc::Halt(0);
 }
 
+// Writes on the bottom row of the screen and ends with the next key.
+void BottomProgram() {
+  pc::con::PlaceCursor(1, 25);
+  pc::con::Write("bottom");
+  pc::Halt(pc::con::ReadKeyChar());
+}
+
+// Reads keys after a pause (so that a burst is all there before the first
+// read) up to Enter, writes them in brackets and ends with their number.
+void SlowReader() {
+  constexpr unsigned kPauseMs = 300;
+  pc::Delay(kPauseMs);
+  std::string typed;
+  for (char c = pc::con::ReadKeyChar(); c != '\r'; c = pc::con::ReadKeyChar()) typed += c;
+  pc::con::Write("[" + typed + "]");
+  pc::Halt(static_cast<int>(typed.size()));
+}
+
 // Waits for keys while another thread reports a listener's trouble; 'c'
 // clears it, and the next key ends the program.
 void TroubleProgram() {
@@ -114,20 +134,23 @@ int ExitStatus(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-pid_t StartOnPty(int& master, pc::ProgramEntry entry) {
+// The program on a terminal of rows x 80; heldShift: it is the scoreboard.
+pid_t StartOnPty(int& master, pc::ProgramEntry entry, bool heldShift = true, int rows = 26) {
   winsize ws{};
-  ws.ws_row = 26;
+  ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = 80;
   FlushBeforeFork();
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid == 0) {
     FrontEndOptions options;
+    options.heldShift = heldShift;
     _exit(RunTerm(entry, {}, options));
   }
   return pid;
 }
 
-constexpr const char* kRestored = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+constexpr const char* kRestored =
+    "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?2004l\x1b[?1049l";
 
 TEST(TermSession, KittyTerminalReportsHeldShiftKeys) {
   int master = -1;
@@ -164,7 +187,8 @@ TEST(TermSession, KittyFlagsComeBackAfterAStop) {
   ASSERT_TRUE(ReadUntil(master, out, "-"));
   // Left while stopped; on continuing the full screen, then the flags again.
   std::string leave = std::string("\x1b[<u\x1b[?1004l") + kRestored;
-  std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J\x1b[>15u\x1b[?1004h";
+  std::string enter =
+      "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[0m\x1b[2J\x1b[>15u\x1b[?1004h";
   kill(pid, SIGTSTP);
   EXPECT_TRUE(ReadUntil(master, out, leave));
   kill(pid, SIGCONT);
@@ -178,7 +202,8 @@ TEST(TermSession, KittyFlagsComeBackAfterAStop) {
 }
 
 constexpr const char* kNotice =
-    "This terminal does not report held Shift keys: Shift scoring is not available.";
+    "This terminal does not report held Shift keys: score with Z (home) and N (visitors), with "
+    "Ctrl to take a point away; start the clock with Enter or keypad +.";
 constexpr const char* kFullScreen = "\x1b[?1049h";
 
 // Where the terminal gives no held Shift keys the notice comes as a line
@@ -246,6 +271,77 @@ TEST(TermSession, TheNoticeGoesOnByItselfAfterAFewSeconds) {
   EXPECT_TRUE(ReadUntil(master, out, "-"));
   Send(master, "x");
   EXPECT_EQ(ExitStatus(pid), 'x');
+  close(master);
+}
+
+// The notice and its wait are the scoreboard's: other programs go on at once.
+TEST(TermSession, OnlyTheScoreboardTalksAboutShiftKeys) {
+  int master = -1;
+  pid_t pid = StartOnPty(master, &ShiftProgram, false);
+  ASSERT_GT(pid, 0);
+  std::string out;
+  ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
+  Send(master, "\x1b[?62;22c");
+  ASSERT_TRUE(ReadUntil(master, out, "-")) << "no screen without a key";
+  Send(master, "x");
+  EXPECT_EQ(ExitStatus(pid), 'x');
+  EXPECT_EQ(out.find("does not report"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b]2;"), std::string::npos) << "a title";
+  close(master);
+}
+
+// A terminal a row short is asked to grow; while it does not, a line
+// before the screen and the title say what it needs; once it is large
+// enough the title is the terminal's again and the whole screen is drawn.
+TEST(TermSession, ATerminalTooSmallIsAskedToGrowAndRedrawnWhenItDoes) {
+  int master = -1;
+  pid_t pid = StartOnPty(master, &BottomProgram, false, 24);
+  ASSERT_GT(pid, 0);
+  std::string out;
+  ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
+  Send(master, "\x1b[?62;22c");
+  ASSERT_TRUE(ReadUntil(master, out, kFullScreen));
+  std::string notice = "QVANE needs a terminal of 80x25 (this one is 80x24): please make it larger.";
+  std::size_t grow = out.find("\x1b[8;25;80t");
+  std::size_t line = out.find(notice + "\r\n");
+  ASSERT_NE(grow, std::string::npos) << "not asked to grow";
+  ASSERT_NE(line, std::string::npos) << "no notice line";
+  EXPECT_LT(grow, line);
+  EXPECT_LT(line, out.find(kFullScreen));
+  ASSERT_TRUE(ReadUntil(master, out, "\x1b]2;QVANE: " + notice + "\x07"));
+  usleep(200000);  // the first frames, without the bottom row
+  ASSERT_TRUE(ReadUntil(master, out, "\x1b[0m"));
+  EXPECT_EQ(out.find("bottom"), std::string::npos) << "drawn below the terminal";
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
+  std::size_t before = out.size();
+  ASSERT_TRUE(ReadUntil(master, out, "bottom")) << "not drawn again";
+  EXPECT_NE(out.find("\x1b[23;0t", before), std::string::npos) << "the title stays";
+  Send(master, "x");
+  EXPECT_EQ(ExitStatus(pid), 'x');
+  close(master);
+}
+
+// A burst of keys and a paste, far more than the BIOS buffer holds, arrive
+// whole and in order.
+TEST(TermSession, KeysFasterThanTheProgramReadsThemArriveWhole) {
+  int master = -1;
+  pid_t pid = StartOnPty(master, &SlowReader, false);
+  ASSERT_GT(pid, 0);
+  std::string out;
+  ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
+  Send(master, "\x1b[?62;22c");
+  ASSERT_TRUE(ReadUntil(master, out, kFullScreen));
+  std::string typed = "Springfield Wildcats against Shelbyville";
+  std::string pasted;
+  for (int i = 0; i < 20; ++i) pasted += "pasted" + std::to_string(i % 10) + " ";
+  Send(master, typed + "\x1b[200~" + pasted + "\x1b[201~\r");
+  ReadUntil(master, out, kRestored);
+  EXPECT_EQ(ExitStatus(pid), static_cast<int>((typed + pasted).size()));
+  ReadUntil(master, out, "]");
+  EXPECT_NE(out.find("[" + typed + pasted.substr(0, 80 - 1 - typed.size())), std::string::npos);
   close(master);
 }
 

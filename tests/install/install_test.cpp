@@ -49,6 +49,20 @@ TEST_F(InstallTest, FreshInstallCreatesTheTargetAndCopiesEveryFileOnce) {
   EXPECT_EQ(fs::status(Path("QVANE/QVANE.DOC")).permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
+// "A" is the scoreboard's 43/50-line parameter, not the installer's: it
+// names the target, and the lines stay on the 25-line screen at the end.
+TEST_F(InstallTest, ATargetNamedAKeepsItsLines) {
+  auto run = Install({"A"});
+  ASSERT_TRUE(run.exited) << run;
+  EXPECT_EQ(run.exitCode, 0) << run;
+  EXPECT_EQ(run.Last().rows.size(), 25u) << run;
+  EXPECT_EQ(CopyLines(run).size(), DistributionList.size()) << run;
+  EXPECT_TRUE(run.Last().Shows(" Installation Complete")) << run;
+  for (const auto& row : DistributionList) {
+    EXPECT_EQ(ReadFile(std::string(kDisk) + "/A/" + std::string(row.Name)), Contents(row.Name));
+  }
+}
+
 TEST_F(InstallTest, SecondRunKeepsTheOptionFileReplacesTheRestAndRemovesOldEditions) {
   ASSERT_EQ(Install({"C:\\QVANE"}).exitCode, 0);
   WriteFile("QVANE/TOVIK.OPT", "the operator's settings");
