@@ -35,7 +35,8 @@ mosquitto* Watch(int port, const char* topic, Watcher& w) {
   mosquitto_message_callback_set(m, [](mosquitto*, void* data, const mosquitto_message* msg) {
     auto& w = *static_cast<Watcher*>(data);
     std::lock_guard lock(w.mutex);
-    w.value.assign(static_cast<const char*>(msg->payload), static_cast<std::size_t>(msg->payloadlen));
+    w.value.assign(static_cast<const char*>(msg->payload),
+                   static_cast<std::size_t>(msg->payloadlen));
     w.arrived.notify_all();
   });
   mosquitto_subscribe_callback_set(m, [](mosquitto*, void* data, int, int, const int*) {

@@ -11,7 +11,9 @@
 //     start or the end, the PPM file in DIR it was saved to ("-" otherwise).
 //   sdl-probe pair WINDOW OTHER GAP_MS KEY...
 //     as keys, watching two windows: prints "pair KEY MS OTHER_MS", the
-//     milliseconds to the first changed picture in each.
+//     milliseconds to the first changed picture in each, and at the end
+//     "grab MS OTHER_MS", how long one look at each window took on average
+//     (the figures' resolution).
 //   sdl-probe ticks SECONDS
 //     no window: only sleeps until each PC clock tick (18.2 a second) for
 //     SECONDS, the least a program woken once a tick can cost.
@@ -160,6 +162,8 @@ int Pair(Display* d, Grabber& g, Grabber& other, int gapMs, int count, char** ke
   std::mt19937 random(1);
   std::uniform_int_distribution<int> jitter(0, gapMs);
   std::vector<char> before, otherBefore;
+  double grabs = 0, otherGrabs = 0;  // seconds spent looking
+  long looks = 0;
   for (int i = 0; i < count; ++i) {
     WaitStill(g, before, std::chrono::milliseconds(gapMs + jitter(random)));
     WaitStill(other, otherBefore, std::chrono::milliseconds(gapMs));
@@ -167,13 +171,19 @@ int Pair(Display* d, Grabber& g, Grabber& other, int gapMs, int count, char** ke
     if (!Press(d, keys[i], true)) return 2;
     double ms = -1, otherMs = -1;
     while (Clock::now() - down < kPressTimeout && (ms < 0 || otherMs < 0)) {
+      auto t = Clock::now();
       if (ms < 0 && g.Changed(before)) ms = SecondsSince(down) * 1000;
+      grabs += SecondsSince(t);
+      ++looks;
+      t = Clock::now();
       if (otherMs < 0 && other.Changed(otherBefore)) otherMs = SecondsSince(down) * 1000;
+      otherGrabs += SecondsSince(t);
     }
     Press(d, keys[i], false);
     std::printf("pair %s %.2f %.2f\n", keys[i], ms, otherMs);
     std::fflush(stdout);
   }
+  if (looks > 0) std::printf("grab %.2f %.2f\n", grabs * 1000 / looks, otherGrabs * 1000 / looks);
   return 0;
 }
 

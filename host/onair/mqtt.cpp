@@ -162,8 +162,9 @@ bool RunConnection(Mqtt& m, bool first) {
     std::lock_guard lock(m.mutex);
     before = m.connections;
   }
-  int rc = first ? mosquitto_connect(m.mosq, m.broker.host.c_str(), m.broker.port, kKeepAliveSeconds)
-                 : mosquitto_reconnect(m.mosq);
+  int rc = first
+               ? mosquitto_connect(m.mosq, m.broker.host.c_str(), m.broker.port, kKeepAliveSeconds)
+               : mosquitto_reconnect(m.mosq);
   int err = errno;
   while (rc == MOSQ_ERR_SUCCESS) {
     rc = mosquitto_loop(m.mosq, kLoopMillis, 1);
@@ -199,21 +200,16 @@ void RunNetwork(Mqtt& m) {
   }
 }
 
-struct Outgoing {
-  Message message;
-  bool event = false;
-};
-
 bool Room(const Mqtt& m) { return m.inflight < kMaxInflight; }
 
-void Take(Mqtt& m, std::vector<Outgoing>& out, Message message, bool event = false) {
+void Take(Mqtt& m, std::vector<Message>& out, Message message) {
   ++m.inflight;
-  out.push_back({std::move(message), event});
+  out.push_back(std::move(message));
 }
 
 // Everything a new connection starts with: status, discovery, the board
 // and every field.
-void TakeFullState(Mqtt& m, std::vector<Outgoing>& out) {
+void TakeFullState(Mqtt& m, std::vector<Message>& out) {
   const std::string& prefix = m.broker.prefix;
   m.sentConnection = m.connections;
   Take(m, out, {prefix + "/status", std::string(kOnline)});
@@ -230,7 +226,7 @@ void TakeFullState(Mqtt& m, std::vector<Outgoing>& out) {
 }
 
 // What changed since the broker was last given the board.
-void TakeChanges(Mqtt& m, std::vector<Outgoing>& out) {
+void TakeChanges(Mqtt& m, std::vector<Message>& out) {
   if (!m.haveBoard) return;
   if (m.json != m.sentJson && Room(m)) {
     Take(m, out, {m.broker.prefix + "/board", m.json});
@@ -244,18 +240,18 @@ void TakeChanges(Mqtt& m, std::vector<Outgoing>& out) {
   }
 }
 
-void TakeEvents(Mqtt& m, std::vector<Outgoing>& out) {
+void TakeEvents(Mqtt& m, std::vector<Message>& out) {
   const std::string topic = m.broker.prefix + "/event";
   if (m.dropped > 0 && Room(m)) {
     Take(m, out,
-         {topic, EventLine(std::to_string(m.dropped) +
-                           " earlier events were dropped while the broker was away"),
-          false},
-         true);
+         {topic,
+          EventLine(std::to_string(m.dropped) +
+                    " earlier events were dropped while the broker was away"),
+          false});
     m.dropped = 0;
   }
   while (!m.events.empty() && Room(m)) {
-    Take(m, out, {topic, std::move(m.events.front()), false}, true);
+    Take(m, out, {topic, std::move(m.events.front()), false});
     m.events.pop_front();
   }
 }
@@ -265,8 +261,8 @@ bool AllGiven(const Mqtt& m) {
          (!m.haveBoard || (m.json == m.sentJson && m.fields == m.sentFields));
 }
 
-std::vector<Outgoing> TakeBatch(Mqtt& m) {
-  std::vector<Outgoing> out;
+std::vector<Message> TakeBatch(Mqtt& m) {
+  std::vector<Message> out;
   if (!m.connected) return out;
   if (m.sentConnection != m.connections) {
     m.offlineSent = false;
@@ -283,11 +279,11 @@ std::vector<Outgoing> TakeBatch(Mqtt& m) {
 
 // A message the library refused is not waited for. One it took while the
 // connection was going stays with it and goes out after a reconnect.
-void Send(Mqtt& m, std::vector<Outgoing>& batch) {
-  for (auto& o : batch) {
-    const Message& msg = o.message;
-    int rc = mosquitto_publish(m.mosq, nullptr, msg.topic.c_str(), static_cast<int>(msg.payload.size()),
-                               msg.payload.data(), kQos, msg.retain);
+void Send(Mqtt& m, const std::vector<Message>& batch) {
+  for (const Message& msg : batch) {
+    int rc =
+        mosquitto_publish(m.mosq, nullptr, msg.topic.c_str(), static_cast<int>(msg.payload.size()),
+                          msg.payload.data(), kQos, msg.retain);
     if (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN) continue;
     {
       std::lock_guard lock(m.mutex);
@@ -387,20 +383,21 @@ bool Configure(Mqtt& m, const MqttOptions& o) {
   mosquitto_publish_callback_set(m.mosq, OnPublish);
   mosquitto_log_callback_set(m.mosq, OnLog);
   const std::string status = m.broker.prefix + "/status";
-  mosquitto_will_set(m.mosq, status.c_str(), static_cast<int>(kOffline.size()), kOffline.data(), kQos,
-                     true);
+  mosquitto_will_set(m.mosq, status.c_str(), static_cast<int>(kOffline.size()), kOffline.data(),
+                     kQos, true);
   if (!o.user.empty() &&
-      mosquitto_username_pw_set(m.mosq, o.user.c_str(), havePassword ? password.c_str() : nullptr) !=
-          MOSQ_ERR_SUCCESS) {
+      mosquitto_username_pw_set(m.mosq, o.user.c_str(),
+                                havePassword ? password.c_str() : nullptr) != MOSQ_ERR_SUCCESS) {
     Tell(m, "the user name or password cannot be used");
     return false;
   }
   if (m.broker.tls) {
     // Without a CA file, the system's certificates (the library takes TLS
     // only with a file or a folder named).
-    int rc = o.caFile.empty()
-                 ? mosquitto_tls_set(m.mosq, nullptr, kSystemCertificates, nullptr, nullptr, nullptr)
-                 : mosquitto_tls_set(m.mosq, o.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
+    int rc =
+        o.caFile.empty()
+            ? mosquitto_tls_set(m.mosq, nullptr, kSystemCertificates, nullptr, nullptr, nullptr)
+            : mosquitto_tls_set(m.mosq, o.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
     if (rc == MOSQ_ERR_SUCCESS && o.caFile.empty()) {
       rc = mosquitto_int_option(m.mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
     }
@@ -440,7 +437,8 @@ MqttHandle::~MqttHandle() {
   m.wake.notify_all();
   // A connect that hangs (a host that never answers) cannot be cut short:
   // its thread is let go and ends with the process.
-  bool ended = m.wake.wait_until(lock, m.deadline + kEndWait / 2, [&] { return m.threadsDone == 2; });
+  bool ended =
+      m.wake.wait_until(lock, m.deadline + kEndWait / 2, [&] { return m.threadsDone == 2; });
   std::uint64_t lost = m.events.size() + m.dropped;
   std::string trouble = m.connected ? std::string() : m.lastTrouble;
   lock.unlock();
@@ -452,7 +450,8 @@ MqttHandle::~MqttHandle() {
     }
   }
   if (lost == 0) return;
-  std::string why = trouble.empty() ? "the broker at " + m.where + " was too slow at the end" : trouble;
+  std::string why =
+      trouble.empty() ? "the broker at " + m.where + " was too slow at the end" : trouble;
   for (std::uint64_t i = 0; i < lost; ++i) ReportTrouble(kSource, why, kLostEvent);
 }
 

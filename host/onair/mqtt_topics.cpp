@@ -18,16 +18,19 @@ constexpr std::string_view kDiscoveryRoot = "homeassistant/sensor/";
 constexpr std::size_t kMaxPrefix = 200;
 
 // The board's fields that have topics of their own ("live" is the board's mark).
-constexpr std::string_view kFieldTopics[] = {"home",   "visitors", "home-name", "visitors-name",
-                                             "clock",  "period",   "running"};
+constexpr std::string_view kFieldTopics[] = {"home",  "visitors", "home-name", "visitors-name",
+                                             "clock", "period",   "running"};
 
 struct Sensor {
   std::string_view topic, objectId, name;
 };
 constexpr Sensor kSensors[] = {
-    {"home", "home", "Home score"},           {"visitors", "visitors", "Visitors score"},
-    {"home-name", "home_name", "Home name"},  {"visitors-name", "visitors_name", "Visitors name"},
-    {"clock", "clock", "Clock"},              {"period", "period", "Period"},
+    {"home", "home", "Home score"},
+    {"visitors", "visitors", "Visitors score"},
+    {"home-name", "home_name", "Home name"},
+    {"visitors-name", "visitors_name", "Visitors name"},
+    {"clock", "clock", "Clock"},
+    {"period", "period", "Period"},
 };
 
 bool ParsePort(std::string_view text, int& port) {

@@ -70,6 +70,9 @@ bool OpenAudience(Audience& a, const std::string& title, pc::Adapter adapter,
     SDL_SetWindowPosition(a.window.window.get(), bounds.x + (bounds.w - width) / 2,
                           bounds.y + (bounds.h - height) / 2);
     ToggleFullScreen(a.window);
+  } else {
+    // In a corner, beside the operator's window in the middle.
+    SDL_SetWindowPosition(a.window.window.get(), bounds.x + bounds.w - width, bounds.y);
   }
   Listen(a);
   return true;

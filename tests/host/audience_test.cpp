@@ -11,25 +11,14 @@
 #include "host/sdl/audience.h"
 #include "host/sdl/audience_board.h"
 #include "pc/board.h"
+#include "tests/host/team_options.h"
 #include "tests/support/driver.h"
 
 namespace {
 
 using host::sdl::BoardScreen;
 
-std::string OptionFile(pc::Byte bits) {
-  app::OptionBytes r{};
-  r[app::kOptionBitsOffset] = bits;
-  r[app::kSensitivityOffset] = 3;
-  r[app::kPaletteOffset] = 1;
-  auto name = [&](std::size_t at, const std::string& text) {
-    r[at] = static_cast<pc::Byte>(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) r[at + 1 + i] = static_cast<pc::Byte>(text[i]);
-  };
-  name(app::kHomeNameOffset, "LIONS");
-  name(app::kVisitorNameOffset, "TIGERS");
-  return std::string(r.begin(), r.end());
-}
+using qvtest::TeamOptionFile;
 
 // Every board the program published, and the number heard when the
 // scoreboard closed.
@@ -82,7 +71,7 @@ TEST_F(AudienceTest, TheBoardShowsWhatThePageShows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile("TOVIK.OPT", OptionFile(c.bits));
+    WriteFile("TOVIK.OPT", TeamOptionFile(c.bits));
     Heard heard;
     qvtest::DriveOptions options;
     options.adapter = c.adapter;
@@ -111,7 +100,7 @@ TEST_F(AudienceTest, TheBoardShowsWhatThePageShows) {
 }
 
 TEST_F(AudienceTest, BeforeTheGameTheNamesAt0To0AndAfterItTheLastBoardStays) {
-  WriteFile("TOVIK.OPT", OptionFile(0));
+  WriteFile("TOVIK.OPT", TeamOptionFile(0));
   Heard heard;
   // New names in the configuration show before the first game.
   qvtest::Run run = qvtest::Drive(

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,13 +42,13 @@ inline std::string BrokerProgram() {
 
 // Skips the test without a broker, but fails it under CI, where the set-up
 // installs one.
-#define QV_NEED_BROKER()                                                 \
-  do {                                                                   \
-    if (qvtest::BrokerProgram().empty()) {                               \
-      const char* ci = std::getenv("CI");                                \
+#define QV_NEED_BROKER()                                                     \
+  do {                                                                       \
+    if (qvtest::BrokerProgram().empty()) {                                   \
+      const char* ci = std::getenv("CI");                                    \
       if (ci && std::string(ci) == "true") FAIL() << "mosquitto is missing"; \
-      GTEST_SKIP() << "mosquitto is not installed";                      \
-    }                                                                    \
+      GTEST_SKIP() << "mosquitto is not installed";                          \
+    }                                                                        \
   } while (0)
 
 inline bool Accepts(int port) {
@@ -96,6 +97,7 @@ struct Broker {
 
   // Starts on a free port the first time, on the same port afterwards.
   bool Start() {
+    Stop();
     for (int attempt = 0; attempt < 5; ++attempt) {
       if (port == 0 || attempt > 0) port = FreePort();
       if (Launch()) return true;
@@ -121,6 +123,7 @@ struct Broker {
         << "log_dest file " << folder << "/broker.log\n"
         << (settings.find("password_file") == std::string::npos ? "allow_anonymous true\n" : "")
         << settings;
+    std::ofstream(folder + "/broker.log", std::ios::trunc);
     std::string program = BrokerProgram(), conf = folder + "/broker.conf";
     pid = ::fork();
     if (pid == 0) {
@@ -130,9 +133,12 @@ struct Broker {
       ::execl(program.c_str(), program.c_str(), "-c", conf.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    // Ready once it says so: something else on the port would accept too.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < end) {
-      if (Accepts(port)) return true;
+      std::ifstream log(folder + "/broker.log");
+      std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+      if (text.find(" running") != std::string::npos && Accepts(port)) return true;
       int status = 0;
       if (::waitpid(pid, &status, WNOHANG) == pid) break;  // the port was taken
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -174,8 +180,9 @@ class Subscriber {
     mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* msg) {
       auto* s = static_cast<Subscriber*>(self);
       std::lock_guard lock(s->mutex_);
-      s->got_.push_back({msg->topic, std::string(static_cast<const char*>(msg->payload),
-                                                 static_cast<std::size_t>(msg->payloadlen)),
+      s->got_.push_back({msg->topic,
+                         std::string(static_cast<const char*>(msg->payload),
+                                     static_cast<std::size_t>(msg->payloadlen)),
                          msg->retain});
       s->changed_.notify_all();
     });

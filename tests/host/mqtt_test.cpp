@@ -23,6 +23,7 @@
 #include "host/onair/trouble.h"
 #include "pc/board.h"
 #include "tests/host/mqtt_broker.h"
+#include "tests/host/team_options.h"
 #include "tests/support/driver.h"
 
 namespace {
@@ -30,20 +31,7 @@ namespace {
 using qvtest::Broker;
 using qvtest::Subscriber;
 
-// Sound off, tenths shown, LIONS at home and TIGERS visiting.
-std::string OptionFile() {
-  app::OptionBytes r{};
-  r[app::kOptionBitsOffset] = 1 << app::kOptTenths;
-  r[app::kSensitivityOffset] = 3;
-  r[app::kPaletteOffset] = 1;
-  auto name = [&](std::size_t at, const std::string& text) {
-    r[at] = static_cast<pc::Byte>(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) r[at + 1 + i] = static_cast<pc::Byte>(text[i]);
-  };
-  name(app::kHomeNameOffset, "LIONS");
-  name(app::kVisitorNameOffset, "TIGERS");
-  return std::string(r.begin(), r.end());
-}
+std::string OptionFile() { return qvtest::TeamOptionFile(); }
 
 constexpr const char* kOpenBoard = "wait 7\nkey s\nsettle\n";
 constexpr const char* kHome = "hold lshift\nwait 0.1\nrelease lshift\nwait 0.5\n";
@@ -52,12 +40,11 @@ constexpr const char* kVisitors = "hold rshift\nwait 0.1\nrelease rshift\nwait 0
 const std::string kGame = std::string(kOpenBoard) + kHome + kHome + kVisitors +
                           "key p\nsettle\nkey +\nwait 2.05\nkey -\nsettle\nscreen\n";
 const std::vector<std::string> kGameEvents = {
-    "00:00.0  scoreboard opened",       "00:00.0  point home +1, 1-0",
-    "00:00.0  point home +1, 2-0",      "00:00.0  point visitors +1, 2-1",
-    "00:00.0  period 2",                "00:00.0  clock started",
+    "00:00.0  scoreboard opened",      "00:00.0  point home +1, 1-0", "00:00.0  point home +1, 2-0",
+    "00:00.0  point visitors +1, 2-1", "00:00.0  period 2",           "00:00.0  clock started",
     "00:02.0  clock stopped"};
-const char* kFieldTopics[] = {"home", "visitors", "home-name", "visitors-name",
-                              "clock", "period",  "running",   "live"};
+const char* kFieldTopics[] = {"home",  "visitors", "home-name", "visitors-name",
+                              "clock", "period",   "running",   "live"};
 
 // An event's text without the wall time in front.
 std::vector<std::string> EventTexts(const std::vector<std::string>& lines) {
@@ -117,7 +104,8 @@ class MqttTest : public qvtest::ScratchTest {
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return a;
     std::array<char, 4096> buf{};
-    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;) a.out.append(buf.data(), n);
+    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;)
+      a.out.append(buf.data(), n);
     int status = ::pclose(pipe);
     a.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     a.err = ReadFile(tag + ".err");
@@ -173,11 +161,13 @@ TEST_F(MqttTest, FieldsBoardAndEventsReachASubscriberAndStayRetained) {
   EXPECT_EQ(retained["qvane/period"], "2");
   EXPECT_EQ(retained["qvane/running"], "false");
   EXPECT_EQ(retained["qvane/live"], "true");
-  EXPECT_TRUE(std::regex_match(retained["qvane/clock"], std::regex("00:02\\.[0-9]"))) << retained["qvane/clock"];
+  EXPECT_TRUE(std::regex_match(retained["qvane/clock"], std::regex("00:02\\.[0-9]")))
+      << retained["qvane/clock"];
   EXPECT_EQ(retained["qvane/status"], "offline");
   for (const char* part : {"\"live\":true", "\"home\":2,", "\"visitors\":1,", "\"period\":2,",
                            "\"home-name\":\"LIONS\"", "\"running\":false"}) {
-    EXPECT_NE(retained["qvane/board"].find(part), std::string::npos) << part << " in " << retained["qvane/board"];
+    EXPECT_NE(retained["qvane/board"].find(part), std::string::npos)
+        << part << " in " << retained["qvane/board"];
   }
   EXPECT_TRUE(ToldMqtt().empty());
 }
@@ -212,13 +202,16 @@ TEST_F(MqttTest, ABrokerThatGoesAwayMidGameMissesNothing) {
   auto events = [](const std::vector<qvtest::Got>& got) {
     std::vector<std::string> once;
     for (const auto& g : got) {
-      if (g.topic == "qvane/event" && std::find(once.begin(), once.end(), g.payload) == once.end()) {
+      if (g.topic == "qvane/event" &&
+          std::find(once.begin(), once.end(), g.payload) == once.end()) {
         once.push_back(g.payload);
       }
     }
     return EventTexts(once);
   };
-  sub.WaitFor([&](const std::vector<qvtest::Got>& got) { return events(got).size() >= kGameEvents.size(); });
+  sub.WaitFor([&](const std::vector<qvtest::Got>& got) {
+    return events(got).size() >= kGameEvents.size();
+  });
   EXPECT_EQ(events(sub.All()), kGameEvents);
   // The broker keeps the board as it is now.
   ASSERT_TRUE(WaitDelivered(s));
@@ -275,8 +268,9 @@ TEST_F(MqttTest, WithoutABrokerTheGameEndsAsWithoutOne) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   auto told = ToldMqtt();
   ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
-  EXPECT_TRUE(std::regex_match(told[0], std::regex("mqtt: cannot reach the broker at 127\\.0\\.0\\.1:[0-9]+ "
-                                                   "\\(Connection refused\\), 8 events not delivered")))
+  EXPECT_TRUE(std::regex_match(told[0],
+                               std::regex("mqtt: cannot reach the broker at 127\\.0\\.0\\.1:[0-9]+ "
+                                          "\\(Connection refused\\), 8 events not delivered")))
       << told[0];
 }
 
@@ -288,10 +282,12 @@ TEST_F(MqttTest, TwoCourtsOnOneBroker) {
   WriteFile("court2.script", std::string(kOpenBoard) + kVisitors + kVisitors + "key p\nsettle\n");
   Answer a, b;
   std::thread one([&] {
-    a = RunBinary("--script=" + Path("court1.script") + " --mqtt=" + broker.Url("qvane/court1"), "1");
+    a = RunBinary("--script=" + Path("court1.script") + " --mqtt=" + broker.Url("qvane/court1"),
+                  "1");
   });
   std::thread two([&] {
-    b = RunBinary("--script=" + Path("court2.script") + " --mqtt=" + broker.Url("qvane/court2"), "2");
+    b = RunBinary("--script=" + Path("court2.script") + " --mqtt=" + broker.Url("qvane/court2"),
+                  "2");
   });
   one.join();
   two.join();
@@ -305,8 +301,9 @@ TEST_F(MqttTest, TwoCourtsOnOneBroker) {
   EXPECT_EQ(sub.Last("qvane/court2/home"), "0");
   EXPECT_EQ(sub.Last("qvane/court2/visitors"), "2");
   EXPECT_EQ(sub.Last("qvane/court2/period"), "2");
-  EXPECT_EQ(EventTexts(sub.Payloads("qvane/court1/event")),
-            (std::vector<std::string>{"00:00.0  scoreboard opened", "00:00.0  point home +1, 1-0"}));
+  EXPECT_EQ(
+      EventTexts(sub.Payloads("qvane/court1/event")),
+      (std::vector<std::string>{"00:00.0  scoreboard opened", "00:00.0  point home +1, 1-0"}));
 }
 
 TEST_F(MqttTest, TheLoginTakesThePasswordFromAFileOrTheEnvironment) {
@@ -320,8 +317,8 @@ TEST_F(MqttTest, TheLoginTakesThePasswordFromAFileOrTheEnvironment) {
   WriteFile("right", secret + "\n");
   WriteFile("wrong", "guess\n");
   WriteFile("game.script", std::string(kOpenBoard) + kHome);
-  const std::string common = "--script=" + Path("game.script") + " --mqtt=" + broker.Url() +
-                             " --mqtt-user=scorer";
+  const std::string common =
+      "--script=" + Path("game.script") + " --mqtt=" + broker.Url() + " --mqtt-user=scorer";
   {
     Subscriber sub(broker.port, "qvane/#");  // refused: anonymous
     EXPECT_FALSE(sub.Ok());
@@ -338,7 +335,8 @@ TEST_F(MqttTest, TheLoginTakesThePasswordFromAFileOrTheEnvironment) {
   Answer wrong = RunBinary(common + " --mqtt-password-file=" + Path("wrong"), "wrong");
   EXPECT_EQ(wrong.status, 0);  // the game went on
   EXPECT_NE(wrong.out.find("--- stopped"), std::string::npos) << wrong.out;
-  EXPECT_EQ(wrong.err.rfind(std::string(QV_QVANE_BINARY) + ": mqtt: the broker at 127.0.0.1:", 0), 0u)
+  EXPECT_EQ(wrong.err.rfind(std::string(QV_QVANE_BINARY) + ": mqtt: the broker at 127.0.0.1:", 0),
+            0u)
       << wrong.err;
   EXPECT_NE(wrong.err.find("not authorised"), std::string::npos) << wrong.err;
   EXPECT_EQ(wrong.err.find("guess"), std::string::npos);
@@ -366,13 +364,15 @@ TEST_F(MqttTest, DiscoveryMakesOneDeviceOfSixSensors) {
   ASSERT_TRUE(sub.WaitFor([](const std::vector<qvtest::Got>& got) { return got.size() >= 6; }));
   std::set<std::string> states, ids;
   const std::regex config(R"(homeassistant/sensor/qvane_court_1/[a-z_]+/config)");
-  const std::regex stateTopic(R"re("state_topic":"([^"]+)")re"), uniqueId(R"re("unique_id":"([^"]+)")re");
+  const std::regex stateTopic(R"re("state_topic":"([^"]+)")re"),
+      uniqueId(R"re("unique_id":"([^"]+)")re");
   for (const auto& g : sub.All()) {
     EXPECT_TRUE(std::regex_match(g.topic, config)) << g.topic;
     EXPECT_TRUE(g.retained) << g.topic;
     EXPECT_NE(g.payload.find("\"availability_topic\":\"qvane/court 1/status\""), std::string::npos)
         << g.payload;
-    EXPECT_NE(g.payload.find("\"device\":{\"identifiers\":[\"qvane_court_1\"],\"name\":\"qvane/court 1\""),
+    EXPECT_NE(g.payload.find(
+                  "\"device\":{\"identifiers\":[\"qvane_court_1\"],\"name\":\"qvane/court 1\""),
               std::string::npos)
         << g.payload;
     std::smatch m;
@@ -389,21 +389,22 @@ TEST_F(MqttTest, DiscoveryMakesOneDeviceOfSixSensors) {
 // passes, against the system's certificates a certificate of its own fails.
 TEST_F(MqttTest, MqttsChecksTheBrokersCertificate) {
   ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                         "-addext subjectAltName=IP:127.0.0.1 -keyout " + Path("key.pem") +
-                         " -out " + Path("cert.pem") + " 2>/dev/null")
+                         "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+                         Path("key.pem") + " -out " + Path("cert.pem") + " 2>/dev/null")
                             .c_str()),
             0);
   Broker broker(folder, "certfile " + Path("cert.pem") + "\nkeyfile " + Path("key.pem") + "\n");
   ASSERT_TRUE(broker.Start());
   WriteFile("game.script", std::string(kOpenBoard) + kHome);
-  const std::string url = "--script=" + Path("game.script") + " --mqtt=mqtts://127.0.0.1:" +
-                          std::to_string(broker.port) + "/tls";
+  const std::string url = "--script=" + Path("game.script") +
+                          " --mqtt=mqtts://127.0.0.1:" + std::to_string(broker.port) + "/tls";
   Answer trusted = RunBinary(url + " --mqtt-cafile=" + Path("cert.pem"), "trusted");
   EXPECT_EQ(trusted.status, 0);
   EXPECT_EQ(trusted.err, "");
   Answer untrusted = RunBinary(url, "untrusted");
   EXPECT_EQ(untrusted.status, 0);
-  EXPECT_NE(untrusted.err.find(": mqtt: the TLS check of the broker at 127.0.0.1:"), std::string::npos)
+  EXPECT_NE(untrusted.err.find(": mqtt: the TLS check of the broker at 127.0.0.1:"),
+            std::string::npos)
       << untrusted.err;
   EXPECT_NE(untrusted.err.find("certificate verify failed"), std::string::npos) << untrusted.err;
 }

@@ -21,6 +21,7 @@
 #include "app/program.h"
 #include "host/onair/onair.h"
 #include "pc/board.h"
+#include "tests/host/team_options.h"
 #include "tests/support/driver.h"
 
 namespace {
@@ -126,22 +127,13 @@ std::string Field(const std::string& json, const std::string& name) {
   return std::regex_search(json, m, re) ? m[1].str() : std::string();
 }
 
-std::string OptionFile() {
-  app::OptionBytes r{};
-  r[app::kOptionBitsOffset] = 1 << app::kOptTenths;
-  r[app::kSensitivityOffset] = 3;
-  r[app::kPaletteOffset] = 1;
-  const std::string home = "LIONS", visitors = "TIGERS";
-  r[app::kHomeNameOffset] = static_cast<pc::Byte>(home.size());
-  for (std::size_t i = 0; i < home.size(); ++i) r[app::kHomeNameOffset + 1 + i] = home[i];
-  r[app::kVisitorNameOffset] = static_cast<pc::Byte>(visitors.size());
-  for (std::size_t i = 0; i < visitors.size(); ++i) r[app::kVisitorNameOffset + 1 + i] = visitors[i];
-  return std::string(r.begin(), r.end());
-}
+std::string OptionFile() { return qvtest::TeamOptionFile(); }
 
-// The page's text, once an expression about it holds (or "" after 10 s).
-std::string PageTextWhen(Browser& b, const std::string& session, const std::string& condition) {
-  std::string expr = "(" + condition + ") ? document.getElementById('bug').innerText : ''";
+// The value of an expression on the page (a text without quotes), once a
+// condition about it holds (or "" after 10 s).
+std::string ValueWhen(Browser& b, const std::string& session, const std::string& condition,
+                      const std::string& value) {
+  std::string expr = "(" + condition + ") ? " + value + " : ''";
   std::string params = "{\"expression\":\"" + expr + "\",\"returnByValue\":true}";
   auto end = Clock::now() + std::chrono::seconds(10);
   while (Clock::now() < end) {
@@ -150,6 +142,11 @@ std::string PageTextWhen(Browser& b, const std::string& session, const std::stri
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return {};
+}
+
+// The page's text, once an expression about it holds (or "" after 10 s).
+std::string PageTextWhen(Browser& b, const std::string& session, const std::string& condition) {
+  return ValueWhen(b, session, condition, "document.getElementById('bug').innerText");
 }
 
 // The page's text after it showed the board the server holds now.
@@ -162,30 +159,58 @@ std::string PageTextNow(Browser& b, const std::string& session) {
   return Field(b.Call("Runtime.evaluate", params, session), "value");
 }
 
-class OverlayBrowserTest : public qvtest::ScratchTest {};
+// The overlay with the program's pages, and a browser showing one of them.
+class OverlayBrowserTest : public qvtest::ScratchTest {
+ protected:
+  // The page at path in a window of width x height; its session, or "".
+  std::string OpenPage(const std::string& path, int width, int height) {
+    std::string chromium = FindChromium();
+    if (chromium.empty()) {
+      ADD_FAILURE() << "no chromium on PATH (tools/setup-deps installs it)";
+      return {};
+    }
+    WriteFile("TOVIK.OPT", OptionFile());
+    pc::board::SetPage(app::kOverlayPage);
+    pc::board::SetDisplayPage(app::kDisplayPage);
+    host::onair::OnAirOptions o;
+    o.overlayPort = 0;
+    std::string error;
+    if (!host::onair::Start(o, session, error)) {
+      ADD_FAILURE() << error;
+      return {};
+    }
+    const std::string url = "http://127.0.0.1:" + std::to_string(session.OverlayPort()) + path;
+    if (!b.Start(chromium, Path("profile"))) {
+      ADD_FAILURE() << "the browser did not start";
+      return {};
+    }
+    std::string target =
+        Field(b.Call("Target.createTarget", "{\"url\":\"" + url + "\"}"), "targetId");
+    if (target.empty()) {
+      ADD_FAILURE() << "the browser did not open the page";
+      return {};
+    }
+    std::string page = Field(
+        b.Call("Target.attachToTarget", "{\"targetId\":\"" + target + "\",\"flatten\":true}"),
+        "sessionId");
+    if (page.empty()) {
+      ADD_FAILURE() << "no session for the page";
+      return {};
+    }
+    b.Call("Emulation.setDeviceMetricsOverride",
+           "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+               ",\"deviceScaleFactor\":1,\"mobile\":false}",
+           page);
+    return page;
+  }
+
+  host::onair::Session session;
+  Browser b;
+};
 
 TEST_F(OverlayBrowserTest, ThePageShowsTheBoardAndFollowsAPoint) {
-  std::string chromium = FindChromium();
-  ASSERT_FALSE(chromium.empty()) << "no chromium on PATH (tools/setup-deps installs it)";
-  WriteFile("TOVIK.OPT", OptionFile());
-  pc::board::SetPage(app::kOverlayPage);
-  host::onair::OnAirOptions o;
-  o.overlayPort = 0;
-  host::onair::Session session;
-  std::string error;
-  ASSERT_TRUE(host::onair::Start(o, session, error)) << error;
-  const std::string url = "http://127.0.0.1:" + std::to_string(session.OverlayPort()) + "/";
-
-  Browser b;
-  ASSERT_TRUE(b.Start(chromium, Path("profile")));
-  std::string target = Field(b.Call("Target.createTarget", "{\"url\":\"" + url + "\"}"), "targetId");
-  ASSERT_FALSE(target.empty()) << "the browser did not open the page";
-  std::string page = Field(
-      b.Call("Target.attachToTarget", "{\"targetId\":\"" + target + "\",\"flatten\":true}"),
-      "sessionId");
+  std::string page = OpenPage("/", 1280, 720);
   ASSERT_FALSE(page.empty());
-  b.Call("Emulation.setDeviceMetricsOverride",
-         "{\"width\":1280,\"height\":720,\"deviceScaleFactor\":1,\"mobile\":false}", page);
   // Opened before the program showed a board: the page keeps its own
   // placeholder, dimmed.
   ASSERT_FALSE(PageTextWhen(b, page, "document.readyState === 'complete'").empty());
@@ -234,15 +259,7 @@ std::string DisplayWhen(Browser& b, const std::string& session, const std::strin
       " Math.round(document.querySelector('#clock svg').getBoundingClientRect().height),"
       " Math.round(document.querySelector('#home svg').getBoundingClientRect().height),"
       " parseFloat(getComputedStyle(document.getElementById('home-name')).fontSize)].join('|')";
-  std::string expr = "(" + condition + ") ? " + values + " : ''";
-  std::string params = "{\"expression\":\"" + expr + "\",\"returnByValue\":true}";
-  auto end = Clock::now() + std::chrono::seconds(10);
-  while (Clock::now() < end) {
-    std::string value = Field(b.Call("Runtime.evaluate", params, session), "value");
-    if (!value.empty()) return value;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return {};
+  return ValueWhen(b, session, condition, values);
 }
 
 std::vector<std::string> Split(const std::string& text) {
@@ -255,28 +272,8 @@ std::vector<std::string> Split(const std::string& text) {
 }
 
 TEST_F(OverlayBrowserTest, TheDisplayFillsATvWithTheBoardAndFollowsAPoint) {
-  std::string chromium = FindChromium();
-  ASSERT_FALSE(chromium.empty()) << "no chromium on PATH (tools/setup-deps installs it)";
-  WriteFile("TOVIK.OPT", OptionFile());
-  pc::board::SetDisplayPage(app::kDisplayPage);
-  host::onair::OnAirOptions o;
-  o.overlayPort = 0;
-  host::onair::Session session;
-  std::string error;
-  ASSERT_TRUE(host::onair::Start(o, session, error)) << error;
-  const std::string url =
-      "http://127.0.0.1:" + std::to_string(session.OverlayPort()) + "/display";
-
-  Browser b;
-  ASSERT_TRUE(b.Start(chromium, Path("profile")));
-  std::string target = Field(b.Call("Target.createTarget", "{\"url\":\"" + url + "\"}"), "targetId");
-  ASSERT_FALSE(target.empty()) << "the browser did not open the page";
-  std::string page = Field(
-      b.Call("Target.attachToTarget", "{\"targetId\":\"" + target + "\",\"flatten\":true}"),
-      "sessionId");
+  std::string page = OpenPage("/display", 1920, 1080);
   ASSERT_FALSE(page.empty());
-  b.Call("Emulation.setDeviceMetricsOverride",
-         "{\"width\":1920,\"height\":1080,\"deviceScaleFactor\":1,\"mobile\":false}", page);
 
   // The program's board before its first game: the option file's names, 0 to 0.
   qvtest::Drive(&app::RunQvane, "wait 7\n");

@@ -21,27 +21,14 @@
 #include "host/onair/onair.h"
 #include "host/onair/text.h"
 #include "pc/board.h"
+#include "tests/host/team_options.h"
 #include "tests/support/driver.h"
 
 namespace {
 
 using app::OptionBytes;
 
-// Sound off, tenths shown, sensitivity 3, palette 1, LIONS at home and
-// TIGERS visiting.
-std::string OptionFile() {
-  OptionBytes r{};
-  r[app::kOptionBitsOffset] = 1 << app::kOptTenths;
-  r[app::kSensitivityOffset] = 3;
-  r[app::kPaletteOffset] = 1;
-  auto name = [&](std::size_t at, const std::string& text) {
-    r[at] = static_cast<pc::Byte>(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) r[at + 1 + i] = static_cast<pc::Byte>(text[i]);
-  };
-  name(app::kHomeNameOffset, "LIONS");
-  name(app::kVisitorNameOffset, "TIGERS");
-  return std::string(r.begin(), r.end());
-}
+std::string OptionFile() { return qvtest::TeamOptionFile(); }
 
 // Past the splash into the scoreboard.
 constexpr const char* kOpenBoard = "wait 7\nkey s\nsettle\n";
