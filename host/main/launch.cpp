@@ -98,6 +98,13 @@ bool HaveDisplay() {
   return false;
 }
 
+// Only the window front end opens the board's window.
+void NoteNoAudience(const std::string& name, const Options& o) {
+  if (o.frontEnd.audience < 0) return;
+  std::cerr << name << ": --audience needs the window front end (--host=sdl); "
+                       "no board window here\n";
+}
+
 int RunFrontEnd(const std::string& name, Options& o, const pc::ProgramEntry& entry,
                 bool lineProgram) {
   if (o.host.empty() && o.haveScript) o.host = "headless";
@@ -106,6 +113,7 @@ int RunFrontEnd(const std::string& name, Options& o, const pc::ProgramEntry& ent
       std::cerr << name << ": --host=headless needs --script=FILE\n";
       return headless::kBadUsage;
     }
+    NoteNoAudience(name, o);
     return headless::RunHeadless(entry, o.params, o.frontEnd, o.headless, std::cout, std::cerr);
   }
   // The window is the default where there is a display; line programs keep
@@ -119,6 +127,7 @@ int RunFrontEnd(const std::string& name, Options& o, const pc::ProgramEntry& ent
     }
   }
   // The terminal: asked for, or where no window is.
+  NoteNoAudience(name, o);
   int code = term::RunTerm(entry, o.params, o.frontEnd);
   if (code != kFrontEndUnavailable) return code;
   if (o.host == "term") {

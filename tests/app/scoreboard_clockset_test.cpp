@@ -1,5 +1,6 @@
 // Setting the clock with F2 and the two help screens.
 #include "tests/app/scoreboard_harness.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -54,7 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{{"Left", "Left", "Left", "Left", "Left", "Up"}, "10:00.0"},
                       SetCase{{"Right", "Right", "Up"}, " 0:01.0"},
                       SetCase{{"Left", "Up", "Right", "Right", "Up", "Up"}, " 0:12.0"},
-                      SetCase{{"Up", "Home", "x", "Enter", "F4"}, " 0:01.0"}));
+                      SetCase{{"Up", "Home", "x", "Enter", "F4"}, " 0:01.0"}),
+    qvtest::NamedBy([](const SetCase& c) {
+      std::string name;
+      for (const auto& k : c.keys) name += k + " ";
+      return name;
+    }));
 
 TEST(ScoreboardSetClockTest, HighlightFollowsTheCurrentPlaceAndStatusLine) {
   Result r = RunBoard("wait 1\nkey F2\nsettle\nlook\nkey Left\nsettle\nkey Left\nsettle\nlook\n"

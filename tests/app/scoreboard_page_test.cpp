@@ -1,5 +1,6 @@
 // The scoreboard page: layout, digit patterns, attributes, line modes.
 #include "tests/app/scoreboard_harness.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -147,7 +148,10 @@ TEST_P(ScoreboardLinesTest, StatusOnLastRowRuleOnRow24) {
 INSTANTIATE_TEST_SUITE_P(Modes, ScoreboardLinesTest,
                          ::testing::Values(LinesCase{pc::Adapter::kVgaColor, 50},
                                            LinesCase{pc::Adapter::kEgaColor, 43},
-                                           LinesCase{pc::Adapter::kCga, 25}));
+                                           LinesCase{pc::Adapter::kCga, 25}),
+    qvtest::NamedBy([](const LinesCase& c) {
+      return qvtest::AdapterName(c.adapter) + std::to_string(c.rows);
+    }));
 
 TEST(ScoreboardPageTest, MonochromeScoresAreBrightWhite) {
   BoardSetup setup;

@@ -1,6 +1,7 @@
 // Scoring with the shift keys, the reset keys, the score limit, notices
 // and leaving the scoreboard.
 #include "tests/app/scoreboard_harness.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -41,7 +42,10 @@ TEST_P(ScoreboardSensitivityTest, LeftShiftHeldOneSecond) {
 // A point at the press, then one each `sensitivity` ticks of the 18.
 INSTANTIATE_TEST_SUITE_P(Lockout, ScoreboardSensitivityTest,
                          ::testing::Values(SensitivityCase{1, " 19"}, SensitivityCase{3, " 07"},
-                                           SensitivityCase{10, " 02"}));
+                                           SensitivityCase{10, " 02"}),
+    qvtest::NamedBy([](const SensitivityCase& c) {
+      return "Sensitivity" + std::to_string(c.sensitivity);
+    }));
 
 struct ShiftCase {
   const char* held;
@@ -74,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShiftCase{"alt rshift", "", " 00", " 00"},
                       ShiftCase{"ctrl lshift rshift", "", " 00", " 00"},
                       ShiftCase{"ctrl lshift", "", " 00", " 00"},
-                      ShiftCase{"ctrl rshift", "", " 00", " 00"}));
+                      ShiftCase{"ctrl rshift", "", " 00", " 00"}),
+    qvtest::NamedBy([](const ShiftCase& c) { return std::string(c.held) + " " + c.toggled; }));
 
 TEST(ScoreboardScoringTest, AShortTapScoresOnceInEveryTickPhase) {
   // A press wakes the idle scoreboard at once: a 5 ms tap scores one point
@@ -155,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ResetCase{"Ctrl-V", " 06", " 00", " 0:30.0", {24, 34}},
                       ResetCase{"Ctrl-C", " 06", " 06", "00:00.0", {24, 34}},
                       ResetCase{"Ctrl-R", " 00", " 00", "00:00.0", {24}},
-                      ResetCase{"x", " 06", " 06", " 0:30.0", {24, 34}}));
+                      ResetCase{"x", " 06", " 06", " 0:30.0", {24, 34}}),
+    qvtest::NamedBy([](const ResetCase& c) { return std::string(c.key); }));
 
 TEST(ScoreboardScoringTest, HundredsAppearAndBlankAgain) {
   // Sensitivity 1: the press and ticks 19 to 117 give 100 points; Ctrl at

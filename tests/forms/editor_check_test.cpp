@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor_harness.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -169,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"DateTimeDay32", DateTime("00/00/00 00:00"), "0 1 3 2", false, ""},
         CheckCase{"DateTimeHour24", DateTime("00/00/00 00:00"), "0 1 0 1 9 9 2 4", false, ""},
         CheckCase{"DateTimeMinute60", DateTime("00/00/00 00:00"), "0 1 0 1 9 9 2 3 6 0", false,
-                  ""}));
+                  ""}),
+    qvtest::kByName);
 
 TEST(CheckedEditorTest, PicturePlacesRefuseWhatTheyCannotHold) {
   // "99:30": the fourth place takes 0 or 3, the fifth only 0.

@@ -7,6 +7,7 @@
 
 #include "editor_harness.h"
 #include "ui/window.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"EndInAFullFieldGoesOntoTheLast", "abc", "***", false, false, "End x", "abx", 0},
         KeysCase{"EndUnderASingleLetterPictureGoesOntoTheLast", "12", "!999", false, false, "End 5",
                  "15", 0},
-        KeysCase{"OtherExtendedKeysBeep", "ab", "**", false, false, "Alt-A Alt-X x", "xb", 2}));
+        KeysCase{"OtherExtendedKeysBeep", "ab", "**", false, false, "Alt-A Alt-X x", "xb", 2}),
+    qvtest::kByName);
 
 // ---- Keys that end editing --------------------------------------------
 
@@ -113,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"ShiftTab", 15, true}, EndCase{"Alt-R", 19, true},
                       EndCase{"Tab", 9, false}, EndCase{"Enter", 13, false},
                       EndCase{"Ctrl-T", 20, false}, EndCase{"Ctrl-U", 21, false},
-                      EndCase{"Esc", 27, false}));
+                      EndCase{"Esc", 27, false}),
+    qvtest::NamedBy([](const EndCase& c) { return c.key; }));
 
 TEST(EditPictureTest, KeysThatDoNotEndEditingKeepTheEditorWaiting) {
   auto r = RunEdit(Picture("ab", "****"), "key Alt-A Alt-Z Left Right Home End Ins Del x\n");

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "editor_harness.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -56,7 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"SSSSSS", "* 1 * , * * ?", "*1,*?", 0}, TypedCase{"SSSS", "1 @ $", "1@", 0},
         // Literal positions are stepped over and filled from the picture.
         TypedCase{"99:99", "1 2 3 x 4", "12:34", 1},
-        TypedCase{"99/99/99 99:99", "1 2 3 1 9 9 2 3 5 9", "12/31/99 23:59", 0}));
+        TypedCase{"99/99/99 99:99", "1 2 3 1 9 9 2 3 5 9", "12/31/99 23:59", 0}),
+    qvtest::NamedBy([](const TypedCase& c) {
+      std::string name = qvtest::Spelled(c.picture) + "_";
+      std::istringstream keys(c.keys);
+      for (std::string key; keys >> key;) {
+        name += key.size() == 1 ? qvtest::Spelled(key) : qvtest::CaseName(key);
+      }
+      return name;
+    }));
 
 TEST(PictureTest, UpcasesTheKeyCharacterInPlace) {
   // The key that ended the edit is what the caller sees; the typed "b" was

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/options.h"
+#include "tests/host/team_options.h"
 #include "tests/support/driver.h"
 
 namespace {
@@ -121,6 +122,15 @@ TEST_F(LaunchTest, EveryBroadcastTroubleIsALineOfItsOwn) {
     EXPECT_EQ(line.rfind(std::string(QV_QVANE_BINARY) + ": ", 0), 0u) << line;
   }
   EXPECT_EQ(count, 2) << a.err;
+}
+
+TEST_F(LaunchTest, TheBoardWindowAskedOfAnotherFrontEndIsANoteNotAnError) {
+  WriteFile("TOVIK.OPT", qvtest::TeamOptionFile());
+  WriteFile("game.script", "wait 7\nkey s\nsettle\nscreen\n");
+  Answer a = Run(QV_QVANE_BINARY, "--script=" + Path("game.script") + " --audience=2");
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_NE(a.out.find("LIONS"), std::string::npos) << a.out;
+  EXPECT_NE(a.err.find("--audience needs the window front end"), std::string::npos) << a.err;
 }
 
 TEST_F(LaunchTest, VersionNamesTheProgram) {

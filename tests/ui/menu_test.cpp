@@ -11,6 +11,7 @@
 #include "ui/screen.h"
 #include "ui/window_palette.h"
 #include "ui_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ class MenuTest : public ::testing::Test {
 // ---- Fitting ---------------------------------------------------------------
 
 struct FitCase {
+  const char* name;
   ui::MenuRecord menu;
   Byte lines;
   Byte x1, y1, x2, y2;
@@ -81,26 +83,32 @@ ui::MenuRecord Items(Byte x1, Byte y1, std::vector<std::string> items) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, FitMenuTest,
-    ::testing::Values(FitCase{MainMenu(), 25, 3, 3, 32, 12},
+    ::testing::Values(FitCase{"MainMenu", MainMenu(), 25, 3, 3, 32, 12},
                       // Eleven items: 15 rows, footer plus 18 columns for the page marks.
-                      FitCase{PaletteMenu(), 25, 4, 4, 36, 18},
-                      FitCase{Items(75, 3, {"Configuration"}), 25, 59, 3, 80, 9},
-                      FitCase{Items(3, 20, {"a", "b", "c", "d"}), 25, 3, 16, 12, 25},
-                      FitCase{Items(3, 3, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}), 25, 3, 3,
+                      FitCase{"PaletteMenuWithPageMarks", PaletteMenu(), 25, 4, 4, 36, 18},
+                      FitCase{"MovedLeftOffTheRightEdge", Items(75, 3, {"Configuration"}), 25, 59,
+                              3, 80, 9},
+                      FitCase{"MovedUpOffTheBottom", Items(3, 20, {"a", "b", "c", "d"}), 25, 3, 16,
+                              12, 25},
+                      FitCase{"NineItems",
+                              Items(3, 3, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}), 25, 3, 3,
                               12, 17},
-                      FitCase{[] {
+                      FitCase{"FiftyLines",
+                              [] {
                                 auto m = PaletteMenu();
                                 m.Y1 = 40;
                                 return m;
                               }(),
                               50, 4, 36, 36, 50},
                       // Title longer than the items; texts past their capacity are cut.
-                      FitCase{{10, 2, 0, 0, std::string(70, 'T'), std::string(30, 'F'), 1, {"x"}},
+                      FitCase{"LongTitleAndFooterAreCut",
+                              {10, 2, 0, 0, std::string(70, 'T'), std::string(30, 'F'), 1, {"x"}},
                               25,
                               10,
                               2,
                               75,
-                              8}));
+                              8}),
+    qvtest::kByName);
 
 TEST_F(MenuTest, SubmenuCascadesFromTheCurrentWindow) {
   ui::MenuRecord main = MainMenu();
@@ -237,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"DownToLastItem", true, {kPgDn, kDown, kDown, kEnter}, 11, 11, kNone},
         KeyCase{"EndOnShortPage", true, {kPgDn, kEnd, kEnter}, 11, 11, kNone},
         KeyCase{"PgUpBack", true, {kPgDn, kPgUp, kEnd, kEnter}, 9, 9, kNone}),
-    [](const auto& info) { return info.param.name; });
+    qvtest::kByName);
 
 // ---- No slot for a menu --------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "ui/window.h"
 #include "ui/window_palette.h"
 #include "ui_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -92,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{Letters(29), 21, 6, 58, 10, 29},
                       BoxCase{Letters(70), 1, 6, 78, 10, 70},
                       // Longer texts are cut so that the box stays on the screen.
-                      BoxCase{Letters(80), 1, 6, 78, 10, 70}));
+                      BoxCase{Letters(80), 1, 6, 78, 10, 70}),
+    qvtest::NamedBy([](const BoxCase& c) { return "Text" + std::to_string(c.text.size()); }));
 
 TEST_F(MessageTest, MessageBoxIsSilentWithoutSoundButStillWaits) {
   ui::soundState.SoundOn = false;
@@ -142,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ShowNoticeTest,
                          ::testing::Values(NoticeCase{"Saving Configuration...", 25, 55},
                                            NoticeCase{Letters(22), 26, 55},
                                            NoticeCase{Letters(1), 36, 44},
-                                           NoticeCase{Letters(72), 1, 80}));
+                                           NoticeCase{Letters(72), 1, 80}),
+    qvtest::NamedBy([](const NoticeCase& c) { return "Text" + std::to_string(c.text.size()); }));
 
 TEST_F(MessageTest, NoticeBoxTakesRowAndStyle) {
   ui::consoleState.TextAttr = 0x1E;
@@ -245,7 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SplashCase{"", kBeta, "Limited BETA Release", 4, 9},
                       SplashCase{"Sports Scoreboard", kAlpha, "ALPHA Development Version", 5, 10},
                       SplashCase{"Sports Scoreboard", "2.0", "", 5, 9},
-                      SplashCase{"", "2.0", "", 4, 8}));
+                      SplashCase{"", "2.0", "", 4, 8}),
+    qvtest::NamedBy([](const SplashCase& c) {
+      return std::string(c.subtitle.empty() ? "NoSubtitle " : "Subtitle ") +
+             (c.label.empty() ? "Release" : c.label);
+    }));
 
 TEST_F(MessageTest, SplashWithoutWaitClosesAtOnce) {
   bool idled = false;

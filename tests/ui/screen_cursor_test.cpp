@@ -6,6 +6,7 @@
 #include "pc/video.h"
 #include "tests/support/driver.h"
 #include "ui/screen.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"Ega43", pc::Adapter::kEgaColor, true, 43, 6, 7, 4, 7},
                       ShapeCase{"EgaMono", pc::Adapter::kEgaMono, true, 25, 12, 13, 7, 13},
                       ShapeCase{"Mda", pc::Adapter::kMda, false, 25, 12, 13, 7, 13},
-                      ShapeCase{"Cga", pc::Adapter::kCga, true, 25, 6, 7, 4, 7}));
+                      ShapeCase{"Cga", pc::Adapter::kCga, true, 25, 6, 7, 4, 7}),
+    qvtest::kByName);
 
 }  // namespace

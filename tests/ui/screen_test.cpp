@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/video.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -77,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{Adapter::kVgaMono, 5, false, 0xB000, 12, 13, 7, 13},
         KindCase{Adapter::kVgaColor, 6, true, 0xB800, 12, 13, 7, 13},
         KindCase{Adapter::kMcgaMono, 7, false, 0xB000, 12, 13, 7, 13},
-        KindCase{Adapter::kMcgaColor, 8, true, 0xB800, 12, 13, 7, 13}));
+        KindCase{Adapter::kMcgaColor, 8, true, 0xB800, 12, 13, 7, 13}),
+    qvtest::NamedBy([](const KindCase& c) { return qvtest::AdapterName(c.adapter); }));
 
 // ---- Line modes ----------------------------------------------------------
 
@@ -117,7 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{Adapter::kMda, true, 25, pc::kModeText80Mono, false},
                       // A monochrome display cannot show the color mode.
                       LinesCase{Adapter::kVgaMono, true, 25, pc::kModeText80Mono, true},
-                      LinesCase{Adapter::kEgaMono, true, 25, pc::kModeText80Mono, true}));
+                      LinesCase{Adapter::kEgaMono, true, 25, pc::kModeText80Mono, true}),
+    qvtest::NamedBy([](const LinesCase& c) {
+      return qvtest::AdapterName(c.adapter) + (c.extended ? "Asks43Or50" : "Asks25");
+    }));
 
 // ---- MoveVideo -------------------------------------------------------------
 
@@ -167,7 +173,15 @@ INSTANTIATE_TEST_SUITE_P(
     Directions, MoveVideoCgaTest,
     ::testing::Values(CopyCase{kNormal, 0xB800, 1}, CopyCase{0xB800, kNormal, 1},
                       CopyCase{0xB800, 0xB800, 2}, CopyCase{kNormal, kNormal, 0},
-                      CopyCase{kNormal, 0xB000, 0}, CopyCase{0xB000, 0xB000, 0}));
+                      CopyCase{kNormal, 0xB000, 0}, CopyCase{0xB000, 0xB000, 0}),
+    qvtest::NamedBy([](const CopyCase& c) {
+      auto place = [](Word s) {
+        std::array<char, 8> hex{};
+        std::snprintf(hex.data(), hex.size(), "%04X", unsigned{s});
+        return s == kNormal ? std::string("Memory") : "Segment" + std::string(hex.data());
+      };
+      return place(c.from) + "To" + place(c.to);
+    }));
 
 TEST(MoveVideoTest, CountZeroChangesNothing) {
   Boot(Adapter::kCga);
@@ -252,7 +266,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetColorsTest,
                                            ColorsCase{true, false, 1, 15, 0x0F},
                                            ColorsCase{true, false, 0, 3, 0x70},
                                            ColorsCase{true, true, 20, 3, 0xB4},
-                                           ColorsCase{true, true, 14, 9, 0x1E}));
+                                           ColorsCase{true, true, 14, 9, 0x1E}),
+    qvtest::NamedBy([](const ColorsCase& c) {
+      return std::string(c.inUse ? "Palettes" : "NoPalettes") +
+             (c.colorDisplay ? "Color" : "Mono") +
+             "Fg" + std::to_string(c.fg) + "Bg" + std::to_string(c.bg);
+    }));
 
 TEST(PokeTextTest, LastCellWritesWithoutScrollingOrMovingTheCursor) {
   Boot(Adapter::kVgaColor);
@@ -320,7 +339,11 @@ INSTANTIATE_TEST_SUITE_P(Widths, WriteCenteredTest,
                                            CenterCase{1, 79, 10, 35},
                                            CenterCase{11, 50, 10, 27},
                                            CenterCase{1, 80, 11, 37},
-                                           CenterCase{21, 60, 1, 42}));
+                                           CenterCase{21, 60, 1, 42}),
+    qvtest::NamedBy([](const CenterCase& c) {
+      return "Columns" + std::to_string(c.x1) + "To" + std::to_string(c.x2) + "Length" +
+             std::to_string(c.length);
+    }));
 
 TEST(ClearAreaTest, ClearsTheRectangleAndLeavesTheFullScreen) {
   Boot(Adapter::kVgaColor);
@@ -437,7 +460,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ParamCase{Adapter::kVgaColor, {"x", "y", "a"}, 25},
                       ParamCase{Adapter::kVgaColor, {"b"}, 25},
                       ParamCase{Adapter::kCga, {"a"}, 25},
-                      ParamCase{Adapter::kMcgaColor, {"a"}, 25}));
+                      ParamCase{Adapter::kMcgaColor, {"a"}, 25}),
+    qvtest::NamedBy([](const ParamCase& c) {
+      std::string name = qvtest::AdapterName(c.adapter);
+      for (const auto& p : c.params) name += "_" + p;
+      return name;
+    }));
 
 void InitAndDraw() {
   ui::InitScreen();

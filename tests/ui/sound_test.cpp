@@ -8,6 +8,7 @@
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "tests/support/test_host.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -91,7 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{1000, 2000, 500, 2, 0, 10, {1000, 1500, 2000, 2500}},
                       SweepCase{1000, 2000, 500, 2, -4, 10, {1000, 1500, 2000, 2500}},
                       // A negative step sweeps by its size.
-                      SweepCase{1000, 2000, -500, 2, 1, 0, {1000, 1500, 2000, 2500}}));
+                      SweepCase{1000, 2000, -500, 2, 1, 0, {1000, 1500, 2000, 2500}}),
+    qvtest::NamedBy([](const SweepCase& c) {
+      return "From" + qvtest::Number(c.start) + "To" + qvtest::Number(c.stop) + "By" +
+             qvtest::Number(c.step) +
+             "Times" + qvtest::Number(c.count);
+    }));
 
 TEST_F(SoundTest, SweepBelowZeroKeepsTheSpeakerOffForThatTone) {
   ui::SweepTone(300, 100, 200, 5, 1, 0);

@@ -1,4 +1,5 @@
 #include "ui/strings.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StrToIntTest,
                                            IntCase{"2147483648", 0},
                                            IntCase{"-2147483648", -2147483647 - 1},
                                            IntCase{"-2147483649", 0},
-                                           IntCase{"99999999999999999999", 0}));
+                                           IntCase{"99999999999999999999", 0}),
+    qvtest::NamedBy([](const IntCase& c) { return "Text" + qvtest::Spelled(c.text); }));
 
 TEST(StrToRealTest, ParsesDecimalNumbersOnly) {
   EXPECT_DOUBLE_EQ(ui::StrToReal(" 1.5"), 1.5);
@@ -122,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AreaCodeTest,
                          ::testing::Values(AreaCase{212, true, 102}, AreaCase{919, true, 179},
                                            AreaCase{201, true, 1}, AreaCase{200, true, 0},
                                            AreaCase{250, false, 0}, AreaCase{199, false, 0},
-                                           AreaCase{920, false, 0}));
+                                           AreaCase{920, false, 0}),
+    qvtest::NamedBy([](const AreaCase& c) { return "Code" + std::to_string(c.code); }));
 
 TEST(AreaCodeTest, ZeroMeansMissing) {
   EXPECT_EQ(ui::AreaCodeToIndex(0), 0);

@@ -9,6 +9,7 @@
 #include "pc/machine.h"
 #include "ui/screen.h"
 #include "ui_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -137,7 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
                       AreaCase{{50, 18, 70, 25}, 25, 72, 9 * 23 * 2},   // bottom row
                       AreaCase{{60, 3, 79, 8}, 9, 80, 7 * 22 * 2},      // no right shadow
                       AreaCase{{61, 3, 80, 8}, 9, 80, 7 * 22 * 2},      // right edge
-                      AreaCase{{1, 1, 80, 25}, 25, 80, 26 * 82 * 2}));  // no scroll
+                      AreaCase{{1, 1, 80, 25}, 25, 80, 26 * 82 * 2}),
+    qvtest::NamedBy([](const AreaCase& c) {
+      const Rect& w = c.window;
+      return "From" + std::to_string(w.x1) + "_" + std::to_string(w.y1) + "To" +
+             std::to_string(w.x2) +
+             "_" + std::to_string(w.y2);
+    }));  // no scroll
 
 struct ShadowCase {
   Byte attr, shadow;
@@ -160,7 +167,8 @@ TEST_P(ShadowCellTest, DarkensTheForegroundOnBlack) {
 INSTANTIATE_TEST_SUITE_P(Attributes, ShadowCellTest,
                          ::testing::Values(ShadowCase{0x1E, 0x06}, ShadowCase{0x17, 0x08},
                                            ShadowCase{0x8F, 0x07}, ShadowCase{0x70, 0x08},
-                                           ShadowCase{0x08, 0x00}));
+                                           ShadowCase{0x08, 0x00}),
+    qvtest::NamedBy([](const ShadowCase& c) { return "Attribute" + std::to_string(c.attr); }));
 
 TEST_F(WindowTest, ShadowCellIgnoresCellsOffTheScreen) {
   auto before = Snapshot();
@@ -228,7 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
                       StyleCase{ui::Frame::kSingle, 218, 191, 192, 217, 179, 196, 196, 195, 180},
                       StyleCase{ui::Frame::kDouble, 201, 187, 200, 188, 186, 205, 205, 204, 185},
                       StyleCase{ui::Frame::kDoubleSingle, 201, 187, 200, 188, 186, 205, 196, 199,
-                                182}));
+                                182}),
+    qvtest::NamedBy([](const StyleCase& c) {
+      switch (c.style) {
+        case ui::Frame::kNone: return "None";
+        case ui::Frame::kSingle: return "Single";
+        case ui::Frame::kDouble: return "Double";
+        case ui::Frame::kDoubleSingle: return "DoubleSingle";
+      }
+      return "Other";
+    }));
 
 TEST_F(WindowTest, UnknownStyleKeepsTheLastFrameChars) {
   ui::SetFrameChars(ui::Frame::kDouble);
@@ -399,6 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
     Misuse, WindowFailureTest,
     ::testing::Values(FailureCase{&Overflow, "Window Overflow"},
                       FailureCase{&GotoFreeSlot, "GotoWindow - Invalid Window Number 5"},
-                      FailureCase{&ReuseSlot, "SetWindow - Tried to re-use Window 1"}));
+                      FailureCase{&ReuseSlot, "SetWindow - Tried to re-use Window 1"}),
+    qvtest::NamedBy([](const FailureCase& c) { return c.message; }));
 
 }  // namespace
