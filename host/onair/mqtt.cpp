@@ -440,6 +440,7 @@ MqttHandle::~MqttHandle() {
   bool ended =
       m.wake.wait_until(lock, m.deadline + kEndWait / 2, [&] { return m.threadsDone == 2; });
   std::uint64_t lost = m.events.size() + m.dropped;
+  bool unconfirmed = m.inflight > 0;  // handed over, never acknowledged
   std::string trouble = m.connected ? std::string() : m.lastTrouble;
   lock.unlock();
   for (auto* t : {&m.feeder, &m.io}) {
@@ -449,9 +450,11 @@ MqttHandle::~MqttHandle() {
       t->detach();
     }
   }
-  if (lost == 0) return;
-  std::string why =
-      trouble.empty() ? "the broker at " + m.where + " was too slow at the end" : trouble;
+  if (lost == 0 && !unconfirmed) return;
+  std::string why = trouble.empty()
+                        ? "the broker at " + m.where + " did not confirm everything at the end"
+                        : trouble;
+  ReportTrouble(kSource, why);
   for (std::uint64_t i = 0; i < lost; ++i) ReportTrouble(kSource, why, kLostEvent);
 }
 

@@ -2,6 +2,7 @@
 // starts itself, with the real program under the headless driver.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -271,6 +272,29 @@ TEST_F(MqttTest, WithoutABrokerTheGameEndsAsWithoutOne) {
   EXPECT_TRUE(std::regex_match(told[0],
                                std::regex("mqtt: cannot reach the broker at 127\\.0\\.0\\.1:[0-9]+ "
                                           "\\(Connection refused\\), 8 events not delivered")))
+      << told[0];
+}
+
+// A broker that takes the connection and then answers nothing (stopped):
+// the game plays as without it, and the end waits only its 2 s.
+TEST_F(MqttTest, AStalledBrokerHoldsNothingUp) {
+  auto bare = Play(kGame);
+  Broker broker(folder);
+  ASSERT_TRUE(broker.Start());
+  ::kill(broker.pid, SIGSTOP);
+  auto start = std::chrono::steady_clock::now();
+  {
+    host::onair::Session s;
+    StartServices(s, broker.Url());
+    auto run = Play(kGame);
+    EXPECT_EQ(run.out, bare.out);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ::kill(broker.pid, SIGCONT);
+  auto told = ToldMqtt();
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_NE(told[0].find("did not confirm everything at the end, 7 events not delivered"),
+            std::string::npos)
       << told[0];
 }
 
