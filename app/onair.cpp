@@ -36,7 +36,10 @@ Field Flag(std::string name, bool value) {
 std::string ClockText() {
   std::string t = ui::IntToStr(clockState.MinuteTens) + ui::IntToStr(clockState.MinuteUnits) + ":" +
                   ui::IntToStr(clockState.SecondTens) + ui::IntToStr(clockState.SecondUnits);
-  if (optionsState.ShowTenths) t += "." + ui::IntToStr(clockState.Tenths);
+  if (optionsState.ShowTenths) {
+    t += '.';
+    t += ui::IntToStr(clockState.Tenths);
+  }
   return t;
 }
 

@@ -88,7 +88,9 @@ void ZeroClockDigits() {
 void DrawTenths() {
   if (!optionsState.ShowTenths) return;
   ui::consoleState.TextAttr = ui::paletteState.MainAttr;
-  ui::WriteAt(kTenthsColumn, kTenthsRow, "." + ui::IntToStr(clockState.Tenths));
+  std::string tenths(1, '.');
+  tenths += ui::IntToStr(clockState.Tenths);
+  ui::WriteAt(kTenthsColumn, kTenthsRow, tenths);
 }
 
 void NextPeriod() {

@@ -14,9 +14,13 @@
 //     milliseconds to the first changed picture in each, and at the end
 //     "grab MS OTHER_MS", how long one look at each window took on average
 //     (the figures' resolution).
+//   sdl-probe ticks SECONDS
+//     no window: only sleeps until each PC clock tick (18.2 a second) for
+//     SECONDS, the least a program woken once a tick can cost.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <thread>
@@ -212,11 +217,24 @@ int Watch(Display* d, Grabber& g, double seconds, const std::string& dir, const 
   return 0;
 }
 
+int Ticks(double seconds) {
+  constexpr long kTickNanos = 54925439;  // 65536 / 1193180 s
+  auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    timespec t{0, kTickNanos};
+    ppoll(nullptr, 0, &t, nullptr);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "ticks") return Ticks(std::atof(argv[2]));
   if (argc < 5) {
-    std::fprintf(stderr, "usage: sdl-probe keys WINDOW GAP_MS KEY... | watch WINDOW SECONDS DIR KEY [SAVE]\n");
+    std::fprintf(stderr,
+                 "usage: sdl-probe keys WINDOW GAP_MS KEY... | watch WINDOW SECONDS DIR KEY [SAVE]"
+                 " | ticks SECONDS\n");
     return 64;
   }
   Display* d = XOpenDisplay(nullptr);

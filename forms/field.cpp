@@ -89,7 +89,9 @@ void DrawText(std::string_view s) { DrawAt(formState.FieldColumn, s); }
 std::string TwoDigits(int n) { return ui::PadLeft(ui::IntToStr(n), 2, '0'); }
 
 std::string TwoDigitsAtLeast(int n) {
-  return n < 10 && n >= 0 ? "0" + ui::IntToStr(n) : ui::IntToStr(n);
+  std::string digits = n < 10 && n >= 0 ? std::string(1, '0') : std::string();
+  digits += ui::IntToStr(n);
+  return digits;
 }
 
 std::string Without(std::string_view s, char c) {

@@ -73,7 +73,7 @@ void AmountTo255(Field& f) {
 void Money(Field& f) {
   if (Loading()) {
     std::string text = ui::ValuesToDigits(ui::UnpackDigits(f.Chars(0, kMoneyBytes)));
-    text.insert(std::min(kMoneyPoint, text.size()), ".");
+    text.insert(std::min(kMoneyPoint, text.size()), 1, '.');
     SetFieldText(text);
   }
   if (Drawing()) DrawText(fieldState.FieldText);

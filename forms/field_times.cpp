@@ -151,7 +151,7 @@ void MonthDay(Field& f) {
 void PackedHourMinute(Field& f) {
   if (Loading()) {
     std::string text = ui::ValuesToDigits(ui::UnpackDigits(f.Chars(0, kHourMinuteBytes)));
-    text.insert(std::min(kTimeColon, text.size()), ":");
+    text.insert(std::min(kTimeColon, text.size()), 1, ':');
     SetFieldText(text);
   }
   if (Drawing()) DrawText(fieldState.FieldText);

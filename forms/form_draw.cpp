@@ -89,7 +89,9 @@ void DrawLabel(const FieldDef& f, Byte row) {
   int target = std::min<int>(formState.ValueColumn, ui::kScreenColumns);
   while (column < target) {
     int pairs = (target - column - 1) / 2;
-    con::Write(" " + ui::Replicate(". ", static_cast<Byte>(pairs)));
+    std::string leader(1, ' ');
+    leader += ui::Replicate(". ", static_cast<Byte>(pairs));
+    con::Write(leader);
     column = con::CursorColumn();
   }
 }

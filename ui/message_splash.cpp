@@ -63,7 +63,9 @@ void DrawTitleBar(std::string_view name, std::string_view version) {
   consoleState.TextAttr = paletteState.MainAttr;
   ClearArea(1, 1, kScreenColumns, 1);
   WriteCentered(1, name);
-  WriteAt(static_cast<Byte>(kVersionEnd - version.size()), 1, "v" + std::string(version));
+  std::string mark(1, 'v');
+  mark += version;
+  WriteAt(static_cast<Byte>(kVersionEnd - version.size()), 1, mark);
 }
 
 void ShowSplash(bool wait, std::string_view name, std::string_view subtitle,

@@ -70,8 +70,9 @@ void DrawDividedFrame(Byte x1, Byte y1, Byte x2, Byte y2, Frame style) {
   DrawFrame(x1, y1, x2, y2, style);
   FullScreen();
   const FrameCharSet& f = windowState.FrameChars;
-  std::string divider =
-      Chars(f.DividerLeft, 1) + Chars(f.Divider, x2 - x1 - 1) + Chars(f.DividerRight, 1);
+  std::string divider = Chars(f.DividerLeft, 1);
+  divider += Chars(f.Divider, x2 - x1 - 1);
+  divider += Chars(f.DividerRight, 1);
   Put(x1, y1 + 2, divider);
   Put(x1, y2 - 2, divider);
   ReselectCurrent();

@@ -75,7 +75,9 @@ void DrawFrameText(Byte frame) {
   ui::consoleState.TextAttr = frame;
   ui::DrawFrame(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::Frame::kDouble);
   // The name is cut to fit between the corners.
-  std::string title = " " + viewerState.FileName.substr(0, kTextWidth - 2) + " ";
+  std::string title(1, ' ');
+  title += std::string_view(viewerState.FileName).substr(0, kTextWidth - 2);
+  title += ' ';
   ui::PokeText(static_cast<Byte>((ui::kScreenColumns - title.size()) / 2 + 1), 1, title);
   std::string keys = std::string(" ") + kUpArrow + kDownArrow + " PgUp PgDn Home End  Esc=Exit ";
   ui::PokeText(3, ui::screenState.ScreenLines, keys);

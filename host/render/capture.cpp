@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 
 #include "host/render/look.h"
 #include "host/render/render.h"
@@ -6,16 +7,39 @@
 
 namespace host::render {
 
+namespace {
+
+int DisplayedRows() { return std::clamp(pc::ScreenRows(), 1, kMaxScreenRows); }
+
+// The displayed memory of that many rows.
+std::span<const pc::Byte> DisplayedCells(int rows) {
+  auto mem = pc::VideoMemory(pc::DisplayedSegment());
+  std::size_t bytes = std::min(mem.size(), static_cast<std::size_t>(rows) * pc::kColumns * kCellBytes);
+  return mem.first(bytes);
+}
+
+}  // namespace
+
 ScreenState CaptureScreen() {
   ScreenState s;
   s.adapter = pc::Config().adapter;
-  s.rows = std::clamp(pc::ScreenRows(), 1, kMaxScreenRows);
-  auto mem = pc::VideoMemory(pc::DisplayedSegment());
-  std::size_t bytes = std::min(mem.size(), static_cast<std::size_t>(s.rows) * pc::kColumns * kCellBytes);
-  std::copy_n(mem.begin(), bytes, s.cells.begin());
+  s.rows = DisplayedRows();
+  std::span<const pc::Byte> cells = DisplayedCells(s.rows);
+  std::copy(cells.begin(), cells.end(), s.cells.begin());
   s.cursor = pc::Cursor();
   s.cursorShown = pc::CursorShown();
   return s;
+}
+
+bool ScreenStill(const ScreenState& s) {
+  if (s.adapter != pc::Config().adapter || s.rows != DisplayedRows()) return false;
+  std::span<const pc::Byte> now = DisplayedCells(s.rows);
+  if (!std::equal(now.begin(), now.end(), s.cells.begin())) return false;
+  if (pc::CursorShown() != s.cursorShown) return false;
+  if (!s.cursorShown) return true;
+  pc::CursorState c = pc::Cursor();
+  return c.row == s.cursor.row && c.column == s.cursor.column &&
+         c.startLine == s.cursor.startLine && c.endLine == s.cursor.endLine;
 }
 
 bool HasBlinkingCells(const ScreenState& screen) {

@@ -35,6 +35,11 @@ struct ScreenState {
 // The emulated PC's screen now.
 ScreenState CaptureScreen();
 
+// Whether the PC's screen is still as captured in s: the same rows and
+// cells, the cursor shown or not and, where shown, in the same place and
+// shape. Reads the screen in place, without a copy.
+bool ScreenStill(const ScreenState& s);
+
 // Some cell of the screen has the blink bit in its attribute.
 bool HasBlinkingCells(const ScreenState& screen);
 

@@ -11,7 +11,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "host/common/keys.h"
 #include "host/common/typeahead.h"
@@ -21,6 +20,7 @@
 #include "host/render/render.h"
 #include "host/sdl/audience.h"
 #include "host/sdl/audio.h"
+#include "host/sdl/display.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/window.h"
 #include "pc/board.h"
@@ -38,8 +38,12 @@ constexpr std::int64_t kFrameMicros = 16667;  // at most 60 pictures a second
 constexpr std::int64_t kMicrosPerMilli = 1000;
 constexpr std::int64_t kMicrosPerSecond = 1000000;
 constexpr std::int64_t kSecondsPerDay = 86400;
-// Sleeps end this early in the event wait; the rest is slept precisely.
-constexpr std::int64_t kWaitSlackMicros = 300;
+// The display connection is looked at (has it anything to read?) at most
+// this often outside a wait; a wait ends as soon as it has something.
+constexpr std::int64_t kLookMicros = 2000;
+// Events are read at least this often all the same: SDL makes some of its
+// own (focus changes it holds back a while, events other threads queue).
+constexpr std::int64_t kSweepMicros = 250000;
 // Blink phase changes are looked for this far ahead, in these steps.
 constexpr std::int64_t kBlinkHorizonMicros = 2 * kMicrosPerSecond;
 constexpr std::int64_t kBlinkStepMicros = 5000;
@@ -86,6 +90,7 @@ struct SdlHost final : pc::Host {
   render::ScreenImage image;
   render::ScreenState shown;
   render::BlinkPhases shownPhases;
+  Blink shownBlink;
   bool shownValid = false;
   bool redraw = false;
   std::int64_t nextFrame = 0;
@@ -95,6 +100,14 @@ struct SdlHost final : pc::Host {
   std::string title;
   unsigned troubleShown = 0;  // the trouble stamp the title shows
 
+  DisplayLink display;  // waited on directly where the driver has one
+  static constexpr std::int64_t kLongAgo = std::numeric_limits<std::int64_t>::min() / 2;
+  std::int64_t eventsRead = kLongAgo;  // when events were last read
+  std::int64_t lastLook = kLongAgo;    // when the connection last had nothing
+  // The display may have events for us: it had something to read, or a
+  // picture was sent (replies read on the way may bring events along).
+  bool eventsWaiting = true;
+
   std::int64_t NowMicros() override {
     auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
     return startMicros + elapsed.count();
@@ -102,10 +115,11 @@ struct SdlHost final : pc::Host {
 
   void Speaker(std::int64_t at, unsigned hz) override { AudioSpeaker(audio, at, hz); }
 
+  // The program checks the keyboard many times between two waits: reading
+  // the display's events each time would cost far more than the program.
   void Pump() override {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Handle(e);
     std::int64_t now = NowMicros();
+    if (EventsMayWait(now)) ReadEvents(now);
     MoveKeys(now, true);
     Refresh(now);
   }
@@ -119,12 +133,18 @@ struct SdlHost final : pc::Host {
     ApplyShift();
   }
 
+  bool EventsMayWait(std::int64_t now) {
+    if (eventsWaiting || now - eventsRead >= kSweepMicros) return true;
+    if (now - lastLook < kLookMicros) return false;
+    lastLook = now;
+    return WaitForDisplay(display, 0);
+  }
+
   void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
     inputArrived = false;
     for (;;) {
-      SDL_Event e;
-      while (SDL_PollEvent(&e)) Handle(e);
       std::int64_t now = NowMicros();
+      if (EventsMayWait(now)) ReadEvents(now);
       MoveKeys(now, wakeOnInput);
       if (wakeOnInput && (inputArrived || pc::QueuedKeys() > 0)) return;
       // After the window closed nothing can answer a wait for a key.
@@ -132,27 +152,48 @@ struct SdlHost final : pc::Host {
       std::int64_t due = std::min({Refresh(now), AudioIdleCheck(audio, now),
                                    NextTapChange(typeAhead, now)});
       if (now >= deadline) return;
+      if (eventsWaiting) continue;  // read them before sleeping
       Sleep(std::min(deadline, due) - now);
     }
   }
 
-  // Waits up to micros for an event and handles it.
+  void ReadEvents(std::int64_t now) {
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
+    eventsRead = lastLook = now;
+    eventsWaiting = false;
+  }
+
+  // Waits up to micros, until the display has something to read: one
+  // wake-up, not before the time.
   void Sleep(std::int64_t micros) {
     if (micros <= 0) return;
-    std::int64_t ms = (micros - kWaitSlackMicros) / kMicrosPerMilli;
-    if (ms <= 0) {
-      std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    constexpr std::int64_t kForever = std::numeric_limits<int>::max() * kMicrosPerMilli;
+    if (display.display) {
+      eventsWaiting = WaitForDisplay(display, micros >= kForever ? -1 : micros);
+      if (!eventsWaiting) lastLook = NowMicros();
       return;
     }
+    // SDL's own wait, in whole milliseconds: rounded up.
+    std::int64_t ms = std::min<std::int64_t>((micros + kMicrosPerMilli - 1) / kMicrosPerMilli,
+                                             std::numeric_limits<int>::max());
     SDL_Event e;
-    int timeout = static_cast<int>(std::min<std::int64_t>(ms, std::numeric_limits<int>::max()));
-    if (SDL_WaitEventTimeout(&e, timeout)) Handle(e);
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) {
+      Handle(e);
+      eventsWaiting = true;  // more may have come with it
+    }
   }
 
   // Brings both windows up to date; returns when to look again.
   std::int64_t Refresh(std::int64_t now) {
     std::int64_t due = RefreshOperator(now);
-    return audience ? std::min(due, RefreshAudience(*audience, now)) : due;
+    if (!audience) return due;
+    std::int64_t frame = audience->nextFrame;
+    bool redrawn = audience->redraw;
+    due = std::min(due, RefreshAudience(*audience, now));
+    if (audience->nextFrame != frame || redrawn) eventsWaiting = true;  // a picture went out
+    return due;
   }
 
   // Shows the screen when it changed since the last picture, at most once a
@@ -160,6 +201,13 @@ struct SdlHost final : pc::Host {
   std::int64_t RefreshOperator(std::int64_t now) {
     ShowTrouble();
     if (now < nextFrame) return nextFrame;
+    // Most looks find the screen as shown, which needs no copy of it.
+    if (shownValid && !redraw && render::ScreenStill(shown)) {
+      render::BlinkPhases phases = render::PhasesAt(shown.adapter, now);
+      if (shownBlink.Same(phases, shownPhases)) {
+        return NextBlinkChange(shown.adapter, shownBlink, phases, now);
+      }
+    }
     render::ScreenState s = render::CaptureScreen();
     render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
     Blink blink{s.cursorShown, render::HasBlinkingCells(s)};
@@ -178,14 +226,17 @@ struct SdlHost final : pc::Host {
       }
       shown = s;
       shownPhases = phases;
+      shownBlink = blink;
       shownValid = true;
       nextFrame = now + kFrameMicros;
+      eventsWaiting = true;
     }
     // An exposed or resized window needs all of it again, not only the
     // part that changed.
     if (redraw) {
       Redraw(window);
       redraw = false;
+      eventsWaiting = true;
     }
     return changed ? nextFrame : NextBlinkChange(s.adapter, blink, phases, now);
   }
@@ -196,6 +247,7 @@ struct SdlHost final : pc::Host {
     if (stamp == troubleShown) return;
     troubleShown = stamp;
     SDL_SetWindowTitle(window.window.get(), onair::TitleWithTrouble(title).c_str());
+    eventsWaiting = true;
   }
 
   static std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink,
@@ -306,11 +358,12 @@ struct HostInstall {
   HostInstall& operator=(const HostInstall&) = delete;
 };
 
-// Trouble reported on another thread ends the event wait.
+// Trouble reported on another thread ends the event wait, SDL's or ours.
 void WakeForTrouble() {
   SDL_Event e{};
   e.type = SDL_USEREVENT;
   SDL_PushEvent(&e);
+  WakeDisplayWait();
 }
 
 struct TroubleWaker {
@@ -372,6 +425,7 @@ int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
   int width = 0, height = 0;
   StartWindowSize(config, width, height);
   if (!OpenWindow(host->window, options.title, width, height)) return kFrontEndUnavailable;
+  host->display = LinkDisplay(host->window.window.get());
   SDL_StopTextInput();
   if (options.audience >= 0) OpenAudienceWindow(*host, options);
   OpenAudio(host->audio);

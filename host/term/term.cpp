@@ -40,6 +40,8 @@ constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMicrosPerMilli = 1000;
 constexpr std::int64_t kMicrosPerSecond = 1000000;
 constexpr std::int64_t kFrameMicros = kMicrosPerSecond / 60;
+// Outside a wait, input is looked for at most this often.
+constexpr std::int64_t kLookMicros = 2 * kMicrosPerMilli;
 constexpr std::int64_t kEscapeTimeout = 60 * kMicrosPerMilli;
 constexpr std::int64_t kConsolePoll = 20 * kMicrosPerMilli;
 constexpr std::int64_t kQueryTimeout = 500 * kMicrosPerMilli;
@@ -94,6 +96,7 @@ struct TermHost final : pc::Host {
   std::int64_t escapeDeadline = kNever;
   bool inputEnded = false;
   bool gotInput = false;  // a key or a shift change since WaitUntil began
+  std::int64_t lastLook = std::numeric_limits<std::int64_t>::min() / 2;  // input last looked for
   bool swallowKeys = false;  // keys only end the wait for the notice
   bool kittyReplied = false, deviceReplied = false;
   TypeAhead typeAhead;  // keys on their way to the BIOS buffer, and taps
@@ -113,8 +116,8 @@ struct TermHost final : pc::Host {
   std::string shiftNotice;
   bool tooSmall = false;
   int neededRows = kDefaultRows;
-  std::int64_t lastPresent = std::numeric_limits<std::int64_t>::min() / 2;
-  bool presentPending = true;
+  std::int64_t lastPresent = std::numeric_limits<std::int64_t>::min() / 2;  // last frame written
+  bool presentPending = true;  // a change waits for the frame's end
   bool blinking = false;
   std::int64_t nextBlink = kNever;
   render::ScreenState shownScreen;  // what the last frame was made of
@@ -134,9 +137,15 @@ struct TermHost final : pc::Host {
     return startMicros + elapsed.count();
   }
 
+  // The program checks the keyboard many times between two waits: the
+  // terminal is asked only every few milliseconds.
   void Pump() override {
     CheckStop();
-    ReadInput(0);
+    std::int64_t now = NowMicros();
+    if (now - lastLook >= kLookMicros) {
+      lastLook = now;
+      ReadInput(0);
+    }
     Housekeeping(NowMicros(), true);
   }
 
@@ -207,6 +216,7 @@ struct TermHost final : pc::Host {
       return;
     }
     int ready = ::ppoll(fds.data(), n, limit, nullptr);
+    if (ready == 0) lastLook = NowMicros();
     if (ready <= 0) return;
     for (nfds_t i = 0; i < n; ++i) {
       if (fds[i].fd == WakeFd() && fds[i].revents) DrainWake();
@@ -335,10 +345,12 @@ struct TermHost final : pc::Host {
       painter.valid = false;
       presentPending = true;
     }
+    // A change is shown at once, at most once a frame: what the program
+    // drew in a tick reaches the terminal in that tick.
     if (now - lastPresent >= kFrameMicros) {
       Present(now);
-    } else {
-      presentPending = true;  // screen writes since are shown a frame later
+    } else if (!presentPending) {
+      presentPending = !ShownStill(now);
     }
   }
 
@@ -367,36 +379,36 @@ struct TermHost final : pc::Host {
 
   // ---- output ----
 
+  bool BlinkOffAt(std::int64_t now) const { return render::PhasesAt(adapter, now).textOff; }
+
+  // Whether the terminal shows the screen as it is now (the common case).
+  bool ShownStill(std::int64_t now) const {
+    return painter.valid && render::ScreenStill(shownScreen) && BlinkOffAt(now) == shownBlinkOff;
+  }
+
+  // Writes the screen where it differs from what the terminal shows; only
+  // frames written count against the frame rate.
   void Present(std::int64_t now) {
-    render::ScreenState screen = render::CaptureScreen();
-    CheckSize(screen.rows);
-    bool blinkOff = render::PhasesAt(adapter, now).textOff;
-    lastPresent = now;
     presentPending = false;
-    if (painter.valid && SameAsShown(screen, blinkOff)) {
-      if (blinking && now >= nextBlink) nextBlink = NextBlinkChange(now, blinkOff);
+    if (ShownStill(now)) {
+      if (blinking && now >= nextBlink) nextBlink = NextBlinkChange(now, shownBlinkOff);
       return;
     }
+    render::ScreenState screen = render::CaptureScreen();
+    CheckSize(screen.rows);
+    bool blinkOff = BlinkOffAt(now);
     shownScreen = screen;
     shownBlinkOff = blinkOff;
     Frame f = MakeFrame(screen, blinkOff, termRows, termColumns);
     out.clear();
     Paint(painter, f, colour, out);
     if (!out.empty()) {
+      lastPresent = now;
       // Drawn as one update where the terminal can.
       WriteOut("\x1b[?2026h" + out + "\x1b[?2026l");
     }
     blinking = render::HasBlinkingCells(screen);
     nextBlink = blinking ? NextBlinkChange(now, blinkOff) : kNever;
-  }
-
-  // Whether the screen is as last painted (the common case when idle).
-  bool SameAsShown(const render::ScreenState& s, bool blinkOff) const {
-    const auto& c = s.cursor;
-    const auto& o = shownScreen.cursor;
-    return s.rows == shownScreen.rows && s.cells == shownScreen.cells &&
-           s.cursorShown == shownScreen.cursorShown && c.row == o.row && c.column == o.column &&
-           c.startLine == o.startLine && c.endLine == o.endLine && blinkOff == shownBlinkOff;
   }
 
   std::int64_t NextBlinkChange(std::int64_t now, bool blinkOff) const {

@@ -73,7 +73,8 @@ TEST(ScoreboardPageTest, ScoreSizeDigitsOneTickApart) {
   Result r = RunBoard(script, setup);
   ASSERT_EQ(r.shots.size(), 12u) << r;
   for (int k = 1; k <= 12; ++k) {
-    std::string want = k < 10 ? " 0" + std::to_string(k) : " " + std::to_string(k);
+    std::string want = k < 10 ? " 0" : " ";
+    want += std::to_string(k);
     EXPECT_EQ(HomeText(r.shots[static_cast<std::size_t>(k - 1)]), want);
   }
   EXPECT_EQ(VisitorText(r.shots.back()), " 00");

@@ -69,7 +69,8 @@ std::vector<KeyWays> AllKeys() {
     auto code = static_cast<unsigned>(typed->key);  // Linux codes 1-88 are make codes
     std::string number = std::to_string(static_cast<unsigned char>(ch));
     auto shifted = PcKeyStroke(typed->key, {.shift = true});
-    number += ":" + std::to_string(shifted->ascii);  // the US shifted key
+    number += ':';
+    number += std::to_string(shifted->ascii);  // the US shifted key
     keys.push_back({typed->key, static_cast<SDL_Keycode>(ch), code, number, 'u'});
   }
   return keys;

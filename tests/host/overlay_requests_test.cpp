@@ -86,7 +86,12 @@ TEST_F(OverlayRequestsTest, ARangeIsIgnoredTheWholePageComesOnce) {
   const std::string page = "<!doctype html>" + std::string(3264, 'p');
   pc::board::SetPage(page);
   std::string ranges = "Range: bytes=0-0";
-  for (int i = 1; i < 1000; ++i) ranges += "," + std::to_string(i) + "-" + std::to_string(i);
+  for (int i = 1; i < 1000; ++i) {
+    ranges += ',';
+    ranges += std::to_string(i);
+    ranges += '-';
+    ranges += std::to_string(i);
+  }
   for (const std::string& range : {std::string("Range: bytes=0-10"), ranges}) {
     const std::string answer = Get("/", {"Host: localhost", range});
     EXPECT_EQ(Status(answer), 200) << answer.substr(0, 300);

@@ -4,11 +4,13 @@
 #include <png.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/video.h"
 #include "tests/support/driver.h"
 
 namespace {
@@ -214,6 +216,60 @@ TEST(RenderTest, CaptureTakesTheDisplayedMemoryOfTheAdapter) {
   EXPECT_EQ(s.rows, 25);
   EXPECT_EQ(s.cells[0], 'M');
   EXPECT_EQ(s.cursorShown, pc::CursorShown());
+  pc::PowerOn({Adapter::kVgaColor});
+}
+
+// A capture stays still until what the screen shows changes: a cell of the
+// displayed rows, the rows, the cursor where it shows. Memory past the rows
+// or in the other adapter's segment, and a hidden cursor's place, do not.
+TEST(RenderTest, ScreenStillUntilWhatShowsChanges) {
+  auto cursor = [](pc::Byte ah, pc::Byte ch, pc::Byte cl, pc::Byte dh, pc::Byte dl) {
+    pc::Regs r;
+    r.ah = ah;
+    r.ch = ch;
+    r.cl = cl;
+    r.dh = dh;
+    r.dl = dl;
+    pc::Int10(r);
+  };
+  auto place = [&](pc::Byte row, pc::Byte column) {
+    cursor(pc::bios::kSetCursorPos, 0, 0, row, column);
+  };
+  auto shape = [&](pc::Byte start, pc::Byte end) {
+    cursor(pc::bios::kSetCursorShape, start, end, 0, 0);
+  };
+  auto memory = [](pc::Word segment, std::size_t at) { pc::VideoMemory(segment)[at] ^= 0xFF; };
+  struct Case {
+    const char* change;
+    bool cursorShown;
+    std::function<void()> make;
+    bool still;
+  };
+  const std::size_t lastCell = pc::CellAt(pc::kColumns - 1, pc::kStandardRows - 1);
+  const Case cases[] = {
+      {"nothing", true, [] {}, true},
+      {"the last cell's character", true, [&] { memory(pc::kColorSegment, lastCell); }, false},
+      {"an attribute", true, [&] { memory(pc::kColorSegment, 1); }, false},
+      {"past the rows", true,
+       [&] { memory(pc::kColorSegment, pc::CellAt(0, pc::kStandardRows)); }, true},
+      {"the other segment", true, [&] { memory(pc::kMonoSegment, 0); }, true},
+      {"the rows", true, [] { pc::SetMode(pc::kModeText80Color | pc::kEightLineFont); }, false},
+      {"a shown cursor's place", true, [&] { place(5, 7); }, false},
+      {"a shown cursor's shape", true, [&] { shape(0, 7); }, false},
+      {"the cursor hidden", true, [&] { shape(pc::kCursorHidden, 7); }, false},
+      {"a hidden cursor's place", false, [&] { place(5, 7); }, true},
+      {"the cursor shown again", false, [&] { shape(6, 7); }, false},
+  };
+  for (const Case& c : cases) {
+    pc::PowerOn({Adapter::kVgaColor});
+    place(2, 3);
+    shape(c.cursorShown ? 6 : pc::kCursorHidden, 7);
+    ScreenState s = host::render::CaptureScreen();
+    ASSERT_EQ(s.cursorShown, c.cursorShown) << c.change;
+    ASSERT_TRUE(host::render::ScreenStill(s)) << c.change;
+    c.make();
+    EXPECT_EQ(host::render::ScreenStill(s), c.still) << c.change;
+  }
   pc::PowerOn({Adapter::kVgaColor});
 }
 

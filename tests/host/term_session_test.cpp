@@ -54,6 +54,18 @@ void ShiftProgram() {
   }
 }
 
+// Writes A, reads the shift state (the front end shows A then), writes B
+// at once and waits for a key: B is shown all the same, no key needed.
+void ChangeWithinAFrame() {
+  pc::con::PlaceCursor(1, 1);
+  pc::con::Write("A");
+  pc::Regs r;
+  r.ah = pc::bios::kShiftFlags;
+  pc::Int16(r);
+  pc::con::Write("B");
+  pc::Halt(pc::con::ReadKeyChar());
+}
+
 // Asks for a name and ends.
 void LineProgram() {
   pc::con::WriteLn("Name?");
@@ -330,6 +342,20 @@ TEST(TermSession, KeysFasterThanTheProgramReadsThemArriveWhole) {
   EXPECT_EQ(ExitStatus(pid), static_cast<int>((typed + pasted).size()));
   ReadUntil(master, out, "]");
   EXPECT_NE(out.find("[" + typed + pasted.substr(0, 80 - 1 - typed.size())), std::string::npos);
+  close(master);
+}
+
+TEST(TermSession, AChangeRightAfterAFrameIsShownWithoutInput) {
+  int master = -1;
+  pid_t pid = StartOnPty(master, &ChangeWithinAFrame);
+  ASSERT_GT(pid, 0);
+  std::string out;
+  ASSERT_TRUE(ReadUntil(master, out, "\x1b[?u"));
+  Send(master, "\x1b[?0u\x1b[?62;22c");
+  ASSERT_TRUE(ReadUntil(master, out, "A"));
+  EXPECT_TRUE(ReadUntil(master, out, "B")) << "the second change waits for a key";
+  Send(master, "x");
+  EXPECT_EQ(ExitStatus(pid), 'x');
   close(master);
 }
 

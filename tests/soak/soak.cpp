@@ -88,7 +88,10 @@ std::string Chunk(std::mt19937_64& random, int events) {
     } else if (kind < 78) {
       // A held combination: one or two keys, for a while, then let go.
       std::string keys(kHeld[random() % 4]);
-      if (percent(random) < 30) keys += " " + std::string(kHeld[random() % 4]);
+      if (percent(random) < 30) {
+        keys += ' ';
+        keys += kHeld[random() % 4];
+      }
       const int ms = std::uniform_int_distribution<int>(20, 1800)(random);
       s << "hold " << keys << "\nwait " << ms / 1000 << "." << (ms % 1000) / 10 << "\n";
       if (percent(random) < 30) s << Pick(kKeys, random) << "\n";

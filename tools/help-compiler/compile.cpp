@@ -185,7 +185,10 @@ Compiled CompileHelp(std::string_view source) {
 
 std::string Describe(std::string_view sourceName, const Problem& p) {
   std::string s(sourceName);
-  if (p.sourceLine != 0) s += ":" + std::to_string(p.sourceLine);
+  if (p.sourceLine != 0) {
+    s += ':';
+    s += std::to_string(p.sourceLine);
+  }
   s += ": ";
   if (p.page != 0) {
     s += "page " + std::to_string(p.page);
