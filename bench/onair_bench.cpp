@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -138,5 +139,56 @@ void BM_LogEvent(benchmark::State& state) {
   ::rmdir(folder);
 }
 BENCHMARK(BM_LogEvent)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The feed in a fresh folder of the temporary disk; removed after.
+struct FeedFolder {
+  std::string path = (std::filesystem::temp_directory_path() / "qv-feed-bench-XXXXXX").string();
+  bool made = ::mkdtemp(path.data()) != nullptr;
+  ~FeedFolder() {
+    std::error_code ec;
+    if (made) std::filesystem::remove_all(path, ec);
+  }
+};
+
+// A clock of tenths as the feed gets it: "00:SS.T". With replace, the
+// score changes length too ("9" and "10"), so every change is a flushed
+// replacement.
+pc::board::Board ClockBoard(int n, bool replace) {
+  char clock[16];
+  std::snprintf(clock, sizeof clock, "00:%02d.%d", n / 10 % 60, n % 10);
+  std::string home = replace ? (n % 2 ? "9" : "10") : "9";
+  return {true, {{"clock", clock, pc::board::Kind::kText, true},
+                 {"home", home, pc::board::Kind::kNumber, true}}};
+}
+
+// What a change costs: on the program's thread (settle 0: the clock's
+// path, handing the change over) and in all (settle 1: until the files
+// hold it), written over (replace 0) or replaced and flushed (replace 1).
+void BM_FeedChange(benchmark::State& state) {
+  const bool settle = state.range(0) != 0, replace = state.range(1) != 0;
+  FeedFolder folder;
+  host::onair::OnAirOptions o;
+  o.feedDir = folder.path;
+  host::onair::Session session;
+  std::string error;
+  if (!folder.made || !host::onair::Start(o, session, error)) {
+    state.SkipWithError("no feed");
+    return;
+  }
+  int n = 0;
+  for (auto _ : state) {
+    pc::board::Board b = ClockBoard(++n, replace);
+    pc::board::Publish(b.live, std::move(b.fields));
+    if (settle) session.Settle();
+    state.PauseTiming();
+    if (!settle) session.Settle();  // one change at a time, as the clock gives them
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FeedChange)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"settle", "replace"})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Current directory, make directory, full names, erase and rename.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,14 @@ Word CheckReplaceable(const fs::path& p) {
   if (!StatPath(p, st)) return kOk;  // a dangling link goes like a file
   if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return kAccessDenied;
   return kOk;
+}
+
+// The folder's entries reach the disk (after a rename into it).
+void FlushFolder(const fs::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -104,7 +113,11 @@ Word Rename(std::string_view from, std::string_view to) {
       return code;
     }
   }
-  return std::rename(source.c_str(), target.c_str()) == 0 ? kOk : DosErrorOf(errno);
+  if (std::rename(source.c_str(), target.c_str()) != 0) return DosErrorOf(errno);
+  // A file renamed over another (a saved file over its old copy) stays so
+  // through a power cut.
+  FlushFolder(target.parent_path());
+  return kOk;
 }
 
 }  // namespace pc::dos

@@ -1,11 +1,13 @@
 // File handles: open, create, read, write, seek, size, time stamps, close.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <limits>
+#include <random>
 
 #include "pc/dos_faults.h"
 #include "pc/dos_host.h"
@@ -20,6 +22,11 @@ constexpr std::size_t kMaxTransfer = std::numeric_limits<Word>::max();
 constexpr mode_t kNewFileMode = 0666;  // less the host's umask
 // A new file named as a DOS program (.EXE, .COM) can be run on the host.
 constexpr mode_t kNewProgramMode = 0777;
+constexpr mode_t kPermissionBits = 07777;
+// A created file is first made under NAME.~ and this many letters.
+constexpr int kTempLetters = 6;
+constexpr int kTempTries = 100;
+constexpr std::string_view kTempAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 Word ApplyStamp(int fd, PackedTime stamp) {
   struct timespec times[2] = {};
@@ -33,6 +40,7 @@ Word ApplyStamp(int fd, PackedTime stamp) {
 struct HostFd {
   int fd = -1;
   bool stamped = false;
+  bool written = false;  // flushed to the disk on close
   PackedTime stamp = 0;
   HostFd() = default;
   explicit HostFd(int f) : fd(f) {}
@@ -52,6 +60,7 @@ struct HostFd {
   void Swap(HostFd& o) noexcept {
     std::swap(fd, o.fd);
     std::swap(stamped, o.stamped);
+    std::swap(written, o.written);
     std::swap(stamp, o.stamp);
   }
 };
@@ -89,9 +98,15 @@ bool FreeHandle(Handle& h) {
 
 Word CloseFile(OpenFile& f) {
   Word code = f.host.stamped ? ApplyStamp(f.host.fd, f.host.stamp) : kOk;
+  // What was written reaches the disk before the program goes on (to
+  // rename it over the file it replaces, say). A device cannot be flushed.
+  if (f.host.written && ::fsync(f.host.fd) != 0 && errno != EINVAL && code == kOk) {
+    code = DosErrorOf(errno, kWriteFault);
+  }
   int fd = f.host.fd;
   f.host.fd = -1;
   f.host.stamped = false;
+  f.host.written = false;
   // Linux frees the descriptor even when close reports EINTR.
   if (::close(fd) != 0 && errno != EINTR && code == kOk) code = DosErrorOf(errno, kWriteFault);
   return code;
@@ -100,16 +115,61 @@ Word CloseFile(OpenFile& f) {
 // Files and devices may be opened; folders, pipes and sockets may not.
 bool Openable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISCHR(st.st_mode); }
 
-Word OpenHost(const fs::path& host, int flags, Byte access, Handle& handle,
-               mode_t newMode = kNewFileMode) {
-  Handle h = 0;
-  if (!FreeHandle(h)) return kTooManyOpenFiles;
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, newMode);
-  if (fd < 0) return DosErrorOf(errno);
+void Take(int fd, Byte access, Handle h) {
   files[h].host = HostFd(fd);
   files[h].access = access;
+}
+
+// Opens an existing file or device. A pipe put in its place since it was
+// looked at is not waited on: it is refused.
+Word OpenHost(const fs::path& host, int flags, Byte access, Handle& handle) {
+  Handle h = 0;
+  if (!FreeHandle(h)) return kTooManyOpenFiles;
+  int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return DosErrorOf(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !Openable(st)) {
+    ::close(fd);
+    return kAccessDenied;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  Take(fd, access, h);
   handle = h;
   return kOk;
+}
+
+std::string TempName(const fs::path& host) {
+  std::random_device letters;
+  std::string temp = host.string() + ".~";
+  for (int i = 0; i < kTempLetters; ++i) temp += kTempAlphabet[letters() % kTempAlphabet.size()];
+  return temp;
+}
+
+// Makes a new file in place of whatever host names (nothing, a file, a link
+// or a pipe): a file of a name nobody had, renamed over it, so nothing
+// planted at the name is followed or opened. A file replaced keeps its
+// permissions.
+Word CreateHost(const fs::path& host, const struct stat* old, mode_t newMode, Handle& handle) {
+  Handle h = 0;
+  if (!FreeHandle(h)) return kTooManyOpenFiles;
+  for (int i = 0; i < kTempTries; ++i) {
+    std::string temp = TempName(host);
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                    newMode);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return DosErrorOf(errno);
+    if (old && S_ISREG(old->st_mode)) ::fchmod(fd, old->st_mode & kPermissionBits);
+    if (::rename(temp.c_str(), host.c_str()) != 0) {
+      int error = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return DosErrorOf(error);
+    }
+    Take(fd, kOpenReadWrite, h);
+    handle = h;
+    return kOk;
+  }
+  return kAccessDenied;
 }
 
 int FlagsOf(Byte access) {
@@ -154,9 +214,14 @@ Word Create(std::string_view name, Handle& handle) {
   fs::path host;
   if (Word code = LocateName(name, true, host); code != kOk) return code;
   struct stat st {};
-  if (StatPath(host, st) && (!Openable(st) || IsReadOnly(st))) return kAccessDenied;
-  Word code = OpenHost(host, O_RDWR | O_CREAT | O_TRUNC, kOpenReadWrite, handle,
-                       NamesAProgram(name) ? kNewProgramMode : kNewFileMode);
+  const bool exists = ::lstat(host.c_str(), &st) == 0;
+  // A device is opened as it is; a folder or a read-only file stays.
+  if (exists && S_ISCHR(st.st_mode)) return OpenHost(host, O_RDWR, kOpenReadWrite, handle);
+  if (exists && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && IsReadOnly(st)))) {
+    return kAccessDenied;
+  }
+  Word code = CreateHost(host, exists ? &st : nullptr,
+                         NamesAProgram(name) ? kNewProgramMode : kNewFileMode, handle);
   return code == kFileNotFound ? kPathNotFound : code;
 }
 
@@ -208,6 +273,7 @@ Word Write(Handle h, std::span<const Byte> data, Word& put) {
     if (n <= 0) break;  // the disk is full: a short count
     done += static_cast<std::size_t>(n);
   }
+  if (done > 0) f->host.written = true;
   put = static_cast<Word>(done);
   return kOk;
 }

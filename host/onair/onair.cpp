@@ -21,6 +21,7 @@ struct Services {
   int listener = 0;
   ~Services() {
     if (listener != 0) pc::board::Unlisten(listener);
+    CloseFeed(feed);
     CloseGameLog(log);
   }
 };
@@ -112,6 +113,10 @@ Session::~Session() = default;
 int Session::OverlayPort() const { return services ? onair::OverlayPort(services->overlay) : 0; }
 
 bool Session::MqttDelivered() const { return services && onair::MqttDelivered(services->mqtt); }
+
+void Session::Settle() {
+  if (services) SettleFeed(services->feed);
+}
 
 void Session::End() {
   ended = services != nullptr;

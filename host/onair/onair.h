@@ -40,9 +40,12 @@ struct Session {
   ~Session();
   // The overlay's port (0 without an overlay).
   int OverlayPort() const;
+  // Waits until the feed's files hold every change handed to it.
+  void Settle();
   // Trouble met while running (a write that failed), for the end.
   std::string Trouble() const;
-  // Stops the services (the broker gets what is still queued); Trouble
+  // Stops the services (the feed writes what is left, the log reaches the
+  // disk, the broker gets what is still queued); Trouble
   // still tells what they met.
   void End();
   // The broker has everything published so far.

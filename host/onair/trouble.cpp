@@ -18,7 +18,7 @@ struct Source {
 };
 
 struct TroubleState {
-  std::mutex mutex;  // guards what follows
+  std::mutex mutex;             // guards what follows
   std::vector<Source> sources;  // in the order they first met trouble
   void (*wake)() = nullptr;
   std::atomic<unsigned> stamp{0};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -37,8 +38,9 @@ constexpr std::int64_t kBlinkHorizonMicros = 2 * kMicrosPerSecond;
 constexpr std::int64_t kBlinkStepMicros = 5000;
 // The longest single sleep; a wait for a key sleeps again after it.
 constexpr std::int64_t kLongestSleepMicros = 60 * kMicrosPerSecond;
-// How often the option file is looked at for a change to keep.
-constexpr std::int64_t kKeepCheckMicros = 250000;
+// The program saves its options in answer to keys: the option file is
+// looked at for a change on every wait for this long after one.
+constexpr std::int64_t kKeepWatchMicros = 3 * kMicrosPerSecond;
 constexpr int kCodeSize = 32, kKeySize = 32;
 
 // Local time of day now, in microseconds: the PC clock starts there.
@@ -99,7 +101,7 @@ void Send(void (*to)(const char*, int), const std::string& text) {
 // The option file as last kept, so that only a change is handed over.
 struct KeptFile {
   std::optional<std::string> bytes;
-  std::int64_t nextCheck = 0;
+  std::int64_t watchUntil = 0;  // host micros
 };
 
 std::optional<std::string> ReadRegularFile(const char* name) {
@@ -159,14 +161,13 @@ struct WebHost final : pc::Host {
       if (wakeOnInput && (inputArrived || pc::QueuedKeys() > 0)) return;
       std::int64_t now = NowMicros();
       std::int64_t due = Refresh(now);
-      if (now >= kept.nextCheck) {
-        KeepChanges(kept);
-        kept.nextCheck = now + kKeepCheckMicros;
-      }
+      if (now < kept.watchUntil) KeepChanges(kept);
       if (now >= deadline) return;
-      std::int64_t sleep = std::min({deadline, due, kept.nextCheck}) - now;
-      sleep = std::clamp<std::int64_t>(sleep, 0, kLongestSleepMicros);
-      qv_page_sleep(static_cast<double>(sleep) / kMicrosPerMilli, wakeOnInput ? 1 : 0);
+      std::int64_t sleep =
+          std::clamp<std::int64_t>(std::min(deadline, due) - now, 0, kLongestSleepMicros);
+      // Whole milliseconds, rounded up: a browser's timer cuts the fraction
+      // off and would wake once more just before the deadline.
+      qv_page_sleep(std::ceil(static_cast<double>(sleep) / kMicrosPerMilli), wakeOnInput ? 1 : 0);
     }
   }
 
@@ -189,6 +190,7 @@ struct WebHost final : pc::Host {
       k.capsLock = (e & kEventCapsLock) != 0;
       k.numLock = (e & kEventNumLock) != 0;
       k.scrollLock = (e & kEventScrollLock) != 0;
+      kept.watchUntil = NowMicros() + kKeepWatchMicros;
       auto stroke = TakeKey(keyboard, k);
       ApplyShift();
       if (stroke && pc::PushKey(*stroke)) inputArrived = true;
@@ -202,7 +204,9 @@ struct WebHost final : pc::Host {
   }
 
   // Shows the screen when it changed since the last picture, at most once
-  // a frame (unless forced); returns when to look again.
+  // a frame (unless forced); returns when to look again: the next frame when
+  // this look was put off, else the next change of the blink phases. The
+  // program's own changes come with its next wait or poll.
   std::int64_t Refresh(std::int64_t now, bool force = false) {
     if (now < nextFrame && !force) return nextFrame;
     render::ScreenState s = render::CaptureScreen();
@@ -228,7 +232,7 @@ struct WebHost final : pc::Host {
       shownValid = true;
       nextFrame = now + kFrameMicros;
     }
-    return changed ? nextFrame : NextBlinkChange(s.adapter, blink, phases, now);
+    return NextBlinkChange(s.adapter, blink, phases, now);
   }
 
   void ShowText(const render::ScreenState& s) {

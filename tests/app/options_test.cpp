@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <string>
 
 #include "app/program.h"
@@ -177,6 +178,35 @@ TEST_F(OptionsTest, SaveWritesTwoBytesAndKeepsEveryOther) {
   EXPECT_EQ(ReadHostFile("TOVIK.OPT"), std::string(expected.begin(), expected.end()));
   // The file kept its name and nothing else was left beside it.
   EXPECT_EQ(HostNames(), std::vector<std::string>{"TOVIK.OPT"});
+}
+
+// Whatever is planted at the temporary name (a link or a second name of
+// a file elsewhere, a pipe) is put aside, never written through or waited
+// on: the options are saved and the file elsewhere is as it was.
+TEST_F(OptionsTest, NothingPlantedAtTheTemporaryNameIsFollowed) {
+  enum class Plant { kLink, kHardLink, kPipe, kDanglingLink };
+  for (Plant plant : {Plant::kLink, Plant::kHardLink, Plant::kPipe, Plant::kDanglingLink}) {
+    SCOPED_TRACE(static_cast<int>(plant));
+    std::filesystem::remove_all(Host("outside"));
+    std::filesystem::create_directory(Host("outside"));
+    WriteHostFile("outside/kept", "outside");
+    const std::string temp = Host("Tovik.$$$");
+    std::filesystem::remove(temp);
+    switch (plant) {
+      case Plant::kLink: std::filesystem::create_symlink(Host("outside/kept"), temp); break;
+      case Plant::kHardLink: std::filesystem::create_hard_link(Host("outside/kept"), temp); break;
+      case Plant::kPipe: ASSERT_EQ(mkfifo(temp.c_str(), 0600), 0); break;
+      case Plant::kDanglingLink: std::filesystem::create_symlink(Host("outside/made"), temp); break;
+    }
+    const app::OptionBytes pattern = PatternRecord();
+    WriteRecord(pattern);
+    auto run = Drive([&] { LoadChangeAndSave(seen); }, "wait 0.3\nscreen\nsettle\n");
+    EXPECT_FALSE(Shows(run, 0, "Options not saved")) << run;
+    EXPECT_NE(ReadHostFile("TOVIK.OPT"), std::string(pattern.begin(), pattern.end())) << "saved";
+    EXPECT_EQ(ReadHostFile("outside/kept"), "outside");
+    EXPECT_FALSE(std::filesystem::exists(Host("outside/made")));
+    EXPECT_EQ(HostNames(), (std::vector<std::string>{"TOVIK.OPT", "outside"}));
+  }
 }
 
 TEST_F(OptionsTest, FailedSaveKeepsTheOldFileAndSaysSo) {

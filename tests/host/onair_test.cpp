@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/options.h"
@@ -29,6 +33,11 @@ namespace {
 using app::OptionBytes;
 
 std::string OptionFile() { return qvtest::TeamOptionFile(); }
+
+// Every file of the feed, in order.
+const std::vector<std::string> kFeedNames = {"board.json",    "clock.txt",         "home-name.txt",
+                                             "home.txt",      "period.txt",        "visitors-name.txt",
+                                             "visitors.txt"};
 
 // Past the splash into the scoreboard.
 constexpr const char* kOpenBoard = "wait 7\nkey s\nsettle\n";
@@ -47,8 +56,26 @@ class OnAirTest : public qvtest::ScratchTest {
     std::string error;
     ASSERT_TRUE(host::onair::Start(o, session, error)) << error;
   }
-  qvtest::Run Play(const std::string& script) { return qvtest::Drive(&app::RunQvane, script); }
+  qvtest::Run Play(const std::string& script) {
+    qvtest::Run run = qvtest::Drive(&app::RunQvane, script);
+    session.Settle();
+    return run;
+  }
   std::string Feed(const std::string& name) const { return ReadFile("feed/" + name); }
+  using Stamp = std::pair<ino_t, std::int64_t>;  // a file replaced or written changes
+  Stamp StampOf(const std::string& name) const {
+    struct stat st {};
+    if (::stat(Path("feed/" + name).c_str(), &st) != 0) return {};
+    return {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+  }
+  std::vector<std::string> FeedNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Path("feed"))) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   ino_t Inode(const std::string& name) const {
     struct stat st {};
     return ::stat(Path("feed/" + name).c_str(), &st) == 0 ? st.st_ino : 0;
@@ -82,22 +109,73 @@ TEST_F(OnAirTest, FeedFilesFollowPointsPeriodAndClock) {
   EXPECT_TRUE(run.Last().Shows("LIONS")) << run;
 }
 
-TEST_F(OnAirTest, UnchangedFilesAreNotRewrittenAndLeavingMarksTheBoardNotLive) {
+TEST_F(OnAirTest, OnlyChangedFilesAreWrittenAndLeavingMarksTheBoardNotLive) {
   StartServices(true, false, false);
   Play(std::string(kOpenBoard) + "hold lshift\nwait 0.1\nrelease lshift\nwait 0.5\n");
-  ino_t names = Inode("home-name.txt"), period = Inode("period.txt"), home = Inode("home.txt");
-  ASSERT_NE(names, 0u);
+  Stamp names = StampOf("home-name.txt"), period = StampOf("period.txt");
+  ino_t home = Inode("home.txt");
+  ASSERT_NE(home, 0u);
   // A second game: a point for the visitors, then back to the main menu.
   Play(std::string(kOpenBoard) + "hold rshift\nwait 0.1\nrelease rshift\nwait 0.5\n"
                                  "key Alt-X\nsettle\n");
-  EXPECT_EQ(Inode("home-name.txt"), names);
-  EXPECT_EQ(Inode("period.txt"), period);
-  EXPECT_NE(Inode("home.txt"), home);  // 1 became 0
+  EXPECT_EQ(StampOf("home-name.txt"), names);
+  EXPECT_EQ(StampOf("period.txt"), period);
+  EXPECT_EQ(Inode("home.txt"), home) << "1 became 0: written over, not replaced";
   EXPECT_EQ(Feed("home.txt"), "0");
   EXPECT_EQ(Feed("visitors.txt"), "1");
-  EXPECT_NE(Feed("board.json").find("\"live\":false"), std::string::npos) << Feed("board.json");
-  // No half-written files are left beside them.
-  EXPECT_FALSE(Exists("feed/home.txt.new"));
+  std::string json = Feed("board.json");
+  EXPECT_NE(json.find("\"live\":false"), std::string::npos) << json;
+  EXPECT_EQ(json.size() % 32, 0u) << "padded, so its length rarely changes";
+  EXPECT_EQ(json.back(), '\n');
+  EXPECT_EQ(FeedNames(), kFeedNames) << "no temporary file is left beside them";
+}
+
+// Links, second names of files elsewhere and pipes planted at every name
+// the feed writes, before it starts and while it runs: each is replaced by
+// the feed's own file, the files elsewhere stay as they were, and the
+// clock runs on.
+TEST_F(OnAirTest, NothingPlantedInTheFeedFolderIsFollowed) {
+  std::filesystem::create_directories(Path("feed"));
+  std::filesystem::create_directories(Path("outside"));
+  int n = 0;
+  auto plant = [&](const std::string& name) {
+    std::string at = Path("feed/" + name), kept = "outside/" + std::to_string(n) + ".txt";
+    WriteFile(kept, "outside");
+    std::filesystem::remove(at);
+    switch (n++ % 3) {
+      case 0: std::filesystem::create_symlink(Path(kept), at); break;
+      case 1: std::filesystem::create_hard_link(Path(kept), at); break;
+      case 2: ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); break;
+    }
+  };
+  for (const auto& name : kFeedNames) {
+    plant(name);
+    plant(name + ".new");  // where an earlier feed wrote beside it
+  }
+  StartServices(true, false, false);
+  // Ten points for the home side: "9" is written over, "10" replaces it.
+  std::string points;
+  for (int i = 0; i < 10; ++i) points += "hold lshift\nwait 0.1\nrelease lshift\nwait 0.5\n";
+  auto run = Play(std::string(kOpenBoard) + points + "key +\nwait 2.05\nkey -\nsettle\n");
+  ASSERT_TRUE(run.stopped) << run;
+  EXPECT_EQ(Feed("home.txt"), "10");
+  EXPECT_TRUE(std::regex_match(Feed("clock.txt"), std::regex("00:0[12]\\.[0-9]"))) << Feed("clock.txt");
+  // While the feed runs, the files it wrote are swapped for planted ones.
+  for (const char* name : {"clock.txt", "home.txt", "visitors.txt", "board.json"}) plant(name);
+  run = Play(std::string(kOpenBoard) + "hold rshift\nwait 0.1\nrelease rshift\nwait 0.5\n"
+                                       "key +\nwait 1.05\nkey -\nsettle\n");
+  ASSERT_TRUE(run.stopped) << run;
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(ReadFile("outside/" + std::to_string(i) + ".txt"), "outside") << i;
+  }
+  for (const auto& name : kFeedNames) {
+    struct stat st {};
+    ASSERT_EQ(lstat(Path("feed/" + name).c_str(), &st), 0) << name;
+    EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << name;
+  }
+  EXPECT_EQ(Feed("visitors.txt"), "1");
+  EXPECT_TRUE(std::regex_match(Feed("clock.txt"), std::regex("00:0[12]\\.[0-9]"))) << Feed("clock.txt");
+  EXPECT_EQ(session.Trouble(), "");
 }
 
 TEST_F(OnAirTest, TheLogHasALineForEveryEvent) {
@@ -130,6 +208,43 @@ TEST_F(OnAirTest, TheLogHasALineForEveryEvent) {
 
 // A power cut left half a line: the next game's lines start on lines of
 // their own.
+// A pipe as the log that nobody reads holds what fits and loses the rest,
+// counted, through a 3,000-point game that plays on unheld.
+TEST_F(OnAirTest, APipeWithoutAReaderNeverHoldsUpTheGame) {
+  ASSERT_EQ(mkfifo(Path("game.log").c_str(), 0600), 0);
+  StartServices(false, true, false);
+  std::string script = kOpenBoard;
+  auto points = [&](const char* keys, int count) {
+    for (int i = 0; i < count; ++i) {
+      script += std::string("hold ") + keys + "\nwait 0.1\nrelease " + keys + "\nwait 0.2\n";
+    }
+  };
+  points("lshift", 750);
+  points("rshift", 750);
+  points("ctrl lshift", 750);
+  points("ctrl rshift", 750);
+  auto run = Play(script + "screen\n");
+  ASSERT_TRUE(run.stopped) << run;
+  std::smatch lost;
+  std::string trouble = session.Trouble();
+  ASSERT_TRUE(std::regex_match(trouble, lost,
+                               std::regex("log: the pipe is full \\(no reader\\?\\), ([0-9,]+) lines not written")))
+      << trouble;
+  int dropped = std::stoi(std::regex_replace(lost[1].str(), std::regex(","), ""));
+  // What the pipe held are whole lines, the first ones of the game.
+  int reader = open(Path("game.log").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::string held;
+  char buf[4096];
+  for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) held.append(buf, static_cast<std::size_t>(n));
+  close(reader);
+  ASSERT_FALSE(held.empty());
+  EXPECT_EQ(held.back(), '\n');
+  int kept = static_cast<int>(std::count(held.begin(), held.end(), '\n'));
+  EXPECT_GE(kept + dropped, 3000);
+  EXPECT_GT(dropped, 1000);
+}
+
 TEST_F(OnAirTest, ALineCutShortByACrashStaysApartFromTheNextGame) {
   const std::string torn = "2026-03-01 19:02:11.250  12:4";
   WriteFile("game.log", "2026-03-01 19:02:10.000  12:40  clock started\n" + torn);

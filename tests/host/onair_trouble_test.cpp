@@ -38,9 +38,10 @@ TEST_F(TroubleTest, TheTitleShowsWhatFailsNowAndTheEndKeepsWhatWasLost) {
   ClearTrouble("log");
   EXPECT_EQ(TroubleStamp(), stamp + 3);
   ReportTrouble("overlay", "too many viewers", {"viewer turned away", "viewers turned away"});
-  EXPECT_EQ(TroubleLines(), (std::vector<std::string>{"log: disk full, 1,560 lines not written",
-                                                     "feed: Permission denied",
-                                                     "overlay: too many viewers, 1 viewer turned away"}));
+  EXPECT_EQ(TroubleLines(),
+            (std::vector<std::string>{"log: disk full, 1,560 lines not written",
+                                      "feed: Permission denied",
+                                      "overlay: too many viewers, 1 viewer turned away"}));
   ResetTrouble();
   EXPECT_EQ(TroubleTitle(), "");
   EXPECT_TRUE(TroubleLines().empty());
