@@ -204,7 +204,7 @@ class Subscriber {
   // Waits up to 10 s for what has arrived to satisfy done.
   bool WaitFor(const std::function<bool(const std::vector<Got>&)>& done) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return done(got_); });
+    return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return done(got_); });
   }
   bool WaitForMessage(const std::string& topic, const std::string& payload) {
     return WaitFor([&](const std::vector<Got>& got) {

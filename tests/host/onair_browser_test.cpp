@@ -130,12 +130,13 @@ std::string Field(const std::string& json, const std::string& name) {
 std::string OptionFile() { return qvtest::TeamOptionFile(); }
 
 // The value of an expression on the page (a text without quotes), once a
-// condition about it holds (or "" after 10 s).
+// condition about it holds (or "" after 30 s: a browser under a full
+// parallel test run can take long to load and draw).
 std::string ValueWhen(Browser& b, const std::string& session, const std::string& condition,
                       const std::string& value) {
   std::string expr = "(" + condition + ") ? " + value + " : ''";
   std::string params = "{\"expression\":\"" + expr + "\",\"returnByValue\":true}";
-  auto end = Clock::now() + std::chrono::seconds(10);
+  auto end = Clock::now() + std::chrono::seconds(30);
   while (Clock::now() < end) {
     std::string value = Field(b.Call("Runtime.evaluate", params, session), "value");
     if (!value.empty()) return value;
@@ -144,7 +145,7 @@ std::string ValueWhen(Browser& b, const std::string& session, const std::string&
   return {};
 }
 
-// The page's text, once an expression about it holds (or "" after 10 s).
+// The page's text, once an expression about it holds (or "" after 30 s).
 std::string PageTextWhen(Browser& b, const std::string& session, const std::string& condition) {
   return ValueWhen(b, session, condition, "document.getElementById('bug').innerText");
 }
