@@ -153,8 +153,8 @@ void ShowAuthorScreen() {
   EndSheet();
 }
 
-void ShowProgramScreen(std::string_view name, std::string_view subtitle,
-                       std::string_view copyright, std::string_view version) {
+void ShowProgramScreen(std::string_view name, std::string_view subtitle, std::string_view copyright,
+                       std::string_view version) {
   StartSheet("The Program");
   const Byte half = ui::screenState.ScreenLines / 2;
   ui::WriteCentered(half - 3, std::string(name) + " " + std::string(subtitle));
@@ -164,25 +164,18 @@ void ShowProgramScreen(std::string_view name, std::string_view subtitle,
   EndSheet();
 }
 
-void AboutMenu(std::string_view name, std::string_view subtitle,
-               std::string_view copyright, std::string_view version) {
+void AboutMenu(std::string_view name, std::string_view subtitle, std::string_view copyright,
+               std::string_view version) {
   ui::PlaceSubmenu(AboutMenuRecord);
   ui::SetMenu(AboutMenuRecord, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);
   for (;;) {
     programState.MenuSelection = ui::MenuChoice();
     if (programState.MenuSelection == ui::kMenuEscape) break;
     switch (programState.MenuSelection) {
-      case kConceptChoice:
-        ShowConceptScreen();
-        break;
-      case kAuthorChoice:
-        ShowAuthorScreen();
-        break;
-      case kProgramChoice:
-        ShowProgramScreen(name, subtitle, copyright, version);
-        break;
-      default:
-        break;
+      case kConceptChoice: ShowConceptScreen(); break;
+      case kAuthorChoice: ShowAuthorScreen(); break;
+      case kProgramChoice: ShowProgramScreen(name, subtitle, copyright, version); break;
+      default: break;
     }
   }
   ui::CloseWindow();

@@ -71,12 +71,8 @@ void ShowHelpScreen(const HelpScreen& help) {
 
 }  // namespace
 
-void ShowKeyHelp() {
-  ShowHelpScreen({27, 2, 77, 23, "Help", kKeyHelpLines, 46});
-}
+void ShowKeyHelp() { ShowHelpScreen({27, 2, 77, 23, "Help", kKeyHelpLines, 46}); }
 
-void ShowSetTimeHelp() {
-  ShowHelpScreen({33, 2, 77, 13, "Set Time Help", kSetTimeHelpLines, 40});
-}
+void ShowSetTimeHelp() { ShowHelpScreen({33, 2, 77, 13, "Set Time Help", kSetTimeHelpLines, 40}); }
 
 }  // namespace app

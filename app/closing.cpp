@@ -19,9 +19,8 @@ constexpr std::string_view kPrompt = " Press any key...";
 
 }  // namespace
 
-void ShowClosingScreen(std::string_view name, std::string_view subtitle,
-                       std::string_view copyright, std::string_view version,
-                       Byte attr) {
+void ShowClosingScreen(std::string_view name, std::string_view subtitle, std::string_view copyright,
+                       std::string_view version, Byte attr) {
   if (pc::con::CurrentTextMode() != ui::screenState.StartupMode)
     pc::con::SetTextMode(ui::screenState.StartupMode);
   ui::consoleState.TextAttr = attr;

@@ -31,7 +31,7 @@ constexpr Byte kValueColumn = 38;
 constexpr Word kHeadingWord = 999;
 
 forms::FieldDef OptionRow(Word item, const char* label, std::size_t offset, std::int16_t type,
-                    Word size, std::int16_t help) {
+                          Word size, std::int16_t help) {
   forms::FieldDef f;
   f.ItemNumber = item;
   f.Label = label;

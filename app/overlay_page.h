@@ -6,4 +6,4 @@
 namespace app {
 extern const std::string_view kOverlayPage;
 extern const std::string_view kDisplayPage;
-}
+}  // namespace app

@@ -28,12 +28,10 @@ constexpr std::array<AttrSet, kPaletteCount> kColorPalettes = {{
     {0x07, 0x0F, 0x07, 0x70, 0x07, 0xFF, 0x70, 0x70, 0x70, 0x70},  // Black & White
 }};
 
-constexpr AttrSet kMonoSet = {0x07, 0x0F, 0x07, 0x07, 0x70,
-                              0x0F, 0x70, 0x70, 0x70, 0x70};
+constexpr AttrSet kMonoSet = {0x07, 0x0F, 0x07, 0x07, 0x70, 0x0F, 0x70, 0x70, 0x70, 0x70};
 constexpr AttrSet kScoreboardColorSet = {0x0F, 0x0C, 0x0A, 0x30, 0x0E,
                                          0xBB, 0x07, 0x1F, 0x70, 0x74};
-constexpr AttrSet kScoreboardMonoSet = {0x0F, 0x07, 0x07, 0x70, 0x07,
-                                        0x77, 0x07, 0x70, 0x07, 0x70};
+constexpr AttrSet kScoreboardMonoSet = {0x0F, 0x07, 0x07, 0x70, 0x07, 0x77, 0x07, 0x70, 0x07, 0x70};
 
 void Apply(const AttrSet& set) {
   ui::paletteState.MainAttr = set[0];
@@ -51,9 +49,8 @@ void Apply(const AttrSet& set) {
 }  // namespace
 
 const std::array<std::string_view, kPaletteCount> kPaletteNames = {
-    "Default", "Ocean",    "Red Alert",     "Plum",
-    "Arizona", "Purple Haze", "USA",        "Midnight Blue",
-    "Emerald", "Planet Earth", "Black & White",
+    "Default", "Ocean",         "Red Alert", "Plum",         "Arizona",       "Purple Haze",
+    "USA",     "Midnight Blue", "Emerald",   "Planet Earth", "Black & White",
 };
 
 void SetPalette(Byte number) {

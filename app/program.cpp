@@ -112,24 +112,15 @@ void ApplyOptions() {
 void DispatchChoice(Byte& choice) {
   switch (choice) {
     case kChoiceExit: programState.QuitRequested = true; break;
-    case kChoiceScoreboard:
-      RunScoreboardChoice();
-      break;
+    case kChoiceScoreboard: RunScoreboardChoice(); break;
     case kChoiceConfiguration:
       EditConfiguration();
       PublishPreGameBoard();  // new names show before the first game
       break;
-    case kChoiceColors:
-      ChangeColorsChoice();
-      break;
-    case kChoiceAbout:
-      AboutMenu(kProgramName, kSubtitle, kCopyright, kVersion);
-      break;
-    case kChoiceHelp:
-      ShowMainHelp();
-      break;
-    default:
-      break;
+    case kChoiceColors: ChangeColorsChoice(); break;
+    case kChoiceAbout: AboutMenu(kProgramName, kSubtitle, kCopyright, kVersion); break;
+    case kChoiceHelp: ShowMainHelp(); break;
+    default: break;
   }
 }
 

@@ -13,8 +13,7 @@ using pc::Byte;
 inline constexpr std::string_view kProgramName = " Quorvane";
 inline constexpr std::string_view kSubtitle = "";
 inline constexpr std::string_view kVersion = "2.0";
-inline constexpr std::string_view kCopyright =
-    "Copyright (c) 1993-1996 Quorvane Sports Software";
+inline constexpr std::string_view kCopyright = "Copyright (c) 1993-1996 Quorvane Sports Software";
 
 // Main-menu choice codes (MenuChoice gives 0 for Esc and 99 for F1).
 inline constexpr Byte kChoiceExit = 0;

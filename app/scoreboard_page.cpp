@@ -48,7 +48,9 @@ constexpr Byte kPeriodLineEnd = 66;
 constexpr std::string_view kStatusLeft = "F1=Help           ";
 constexpr std::string_view kStatusRight = " Alt-X=Quit";
 
-std::string Repeat(Byte ch, int n) { return std::string(static_cast<std::size_t>(n), static_cast<char>(ch)); }
+std::string Repeat(Byte ch, int n) {
+  return std::string(static_cast<std::size_t>(n), static_cast<char>(ch));
+}
 
 void DrawRulesAndDivider() {
   std::string rule = Repeat(kLowerHalfBlock, ui::kScreenColumns);
@@ -68,8 +70,7 @@ void DrawColonAndNames() {
 }
 
 void DrawZeroClock() {
-  for (Byte base : {kMinuteTensColumn, kMinuteUnitsColumn, kSecondTensColumn,
-                    kSecondUnitsColumn}) {
+  for (Byte base : {kMinuteTensColumn, kMinuteUnitsColumn, kSecondTensColumn, kSecondUnitsColumn}) {
     DrawBigDigit(base, ui::paletteState.MainAttr, PatternOf(0));
   }
 }

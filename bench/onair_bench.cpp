@@ -5,8 +5,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -157,8 +157,9 @@ pc::board::Board ClockBoard(int n, bool replace) {
   char clock[16];
   std::snprintf(clock, sizeof clock, "00:%02d.%d", n / 10 % 60, n % 10);
   std::string home = replace ? (n % 2 ? "9" : "10") : "9";
-  return {true, {{"clock", clock, pc::board::Kind::kText, true},
-                 {"home", home, pc::board::Kind::kNumber, true}}};
+  return {true,
+          {{"clock", clock, pc::board::Kind::kText, true},
+           {"home", home, pc::board::Kind::kNumber, true}}};
 }
 
 // What a change costs: on the program's thread (settle 0: the clock's

@@ -32,16 +32,14 @@ namespace fs = std::filesystem;
 // A folder holding an option file (sound and tenths on, counting up), the
 // current directory while the program runs under the script.
 struct BenchFolder {
-  fs::path dir = fs::temp_directory_path() /
-                 ("qv-bench-scoreboard-" + std::to_string(::getpid()));
+  fs::path dir = fs::temp_directory_path() / ("qv-bench-scoreboard-" + std::to_string(::getpid()));
   fs::path old = fs::current_path();
   std::string script;
 
   explicit BenchFolder(std::string text) : script(std::move(text)) {
     fs::create_directories(dir);
     std::array<char, app::kOptionRecordSize> rec{};
-    rec[app::kOptionBitsOffset] =
-        static_cast<char>((1 << app::kOptSound) | (1 << app::kOptTenths));
+    rec[app::kOptionBitsOffset] = static_cast<char>((1 << app::kOptSound) | (1 << app::kOptTenths));
     rec[app::kSensitivityOffset] = 3;
     rec[app::kPaletteOffset] = 1;
     std::ofstream(dir / "Tovik.OPT", std::ios::binary).write(rec.data(), rec.size());

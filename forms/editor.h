@@ -15,12 +15,12 @@ namespace forms {
 using pc::Byte;
 
 struct EditorState {
-  std::string EditBuffer;  // the text being edited; after an edit, the result
-  Byte EditCursor = 1;     // 1-based position in EditBuffer
-  bool InsertMode = false; // typing inserts rather than overwrites
-  std::string EditWork;    // value a validating editor carries between passes
-  bool Editing = false;    // the key loop of EditPicture or EditChoice runs
-  Byte SavedAttr = 0;      // TextAttr at entry, for the redraw at the end
+  std::string EditBuffer;   // the text being edited; after an edit, the result
+  Byte EditCursor = 1;      // 1-based position in EditBuffer
+  bool InsertMode = false;  // typing inserts rather than overwrites
+  std::string EditWork;     // value a validating editor carries between passes
+  bool Editing = false;     // the key loop of EditPicture or EditChoice runs
+  Byte SavedAttr = 0;       // TextAttr at entry, for the redraw at the end
   bool operator==(const EditorState&) const = default;
 };
 extern EditorState editorState;
@@ -49,10 +49,10 @@ std::string EditExchange(std::string_view initial, Byte x, Byte y, Byte insertCo
 std::string EditHalfHour(std::string_view initial, Byte x, Byte y, Byte insertColumn);
 std::string EditTime(std::string_view initial, Byte x, Byte y, Byte insertColumn);
 std::string EditDateTime(std::string_view initial, Byte x, Byte y, Byte insertColumn);
-std::string EditDirectory(std::string_view initial, Byte width, Byte x, Byte y,
-                          Byte insertColumn, bool checkDirectory);
+std::string EditDirectory(std::string_view initial, Byte width, Byte x, Byte y, Byte insertColumn,
+                          bool checkDirectory);
 // Index (0-4) of the chosen text, updated in place.
-void EditChoice(Byte& index, const std::array<std::string, 5>& choices, Byte x, Byte y,
-                bool show, bool edit);
+void EditChoice(Byte& index, const std::array<std::string, 5>& choices, Byte x, Byte y, bool show,
+                bool edit);
 
 }  // namespace forms

@@ -81,26 +81,13 @@ void KeyBackspace(const Line& line) {
 // Acts on an extended key; true when it ends editing.
 bool ExtendedKey(const Line& line) {
   switch (ui::keyboardState.KeyCode) {
-    case ui::kScanHome:
-      KeyHome();
-      return false;
-    case ui::kScanEnd:
-      KeyEnd(line);
-      return false;
-    case ui::kScanLeft:
-      KeyLeft(line);
-      return false;
-    case ui::kScanRight:
-      KeyRight(line);
-      return false;
-    case ui::kScanIns:
-      KeyIns(line);
-      return false;
-    case ui::kScanDel:
-      KeyDel(line);
-      return false;
-    default:
-      break;
+    case ui::kScanHome: KeyHome(); return false;
+    case ui::kScanEnd: KeyEnd(line); return false;
+    case ui::kScanLeft: KeyLeft(line); return false;
+    case ui::kScanRight: KeyRight(line); return false;
+    case ui::kScanIns: KeyIns(line); return false;
+    case ui::kScanDel: KeyDel(line); return false;
+    default: break;
   }
   if (EndsEditingScan(ui::keyboardState.KeyCode)) return true;
   RefuseKey();
@@ -111,15 +98,9 @@ bool ExtendedKey(const Line& line) {
 bool OrdinaryKey(const Line& line) {
   if (EndsEditingChar(ui::keyboardState.KeyCode)) return true;
   switch (ui::keyboardState.KeyCode) {
-    case kKeyCtrlL:
-      KeyClear(line);
-      return false;
-    case ui::kKeyBackspace:
-      KeyBackspace(line);
-      return false;
-    default:
-      TypeKey(line);
-      return false;
+    case kKeyCtrlL: KeyClear(line); return false;
+    case ui::kKeyBackspace: KeyBackspace(line); return false;
+    default: TypeKey(line); return false;
   }
 }
 

@@ -43,16 +43,11 @@ bool DialStarAllowed(std::string_view text) {
 bool DialAccepts(Byte c, Byte pos, std::string_view text) {
   if (Digit(c) || c == '?') return true;
   switch (c) {
-    case '$':
-      return pos == 1;
-    case '@':
-      return pos <= kDialLastAtPosition && !Holds(text, '@');
-    case ',':
-      return !Holds(text, ',');
-    case '*':
-      return DialStarAllowed(text);
-    default:
-      return false;
+    case '$': return pos == 1;
+    case '@': return pos <= kDialLastAtPosition && !Holds(text, '@');
+    case ',': return !Holds(text, ',');
+    case '*': return DialStarAllowed(text);
+    default: return false;
   }
 }
 
@@ -62,39 +57,20 @@ bool IsLiteral(char pic) { return pic == '.' || pic == ':' || pic == '/' || pic 
 
 Typed TestTyped(char pic, Byte& ch, Byte pos, std::string_view text) {
   switch (pic) {
-    case '9':
-      return Accept(Digit(ch));
-    case '0':
-      return Accept(ch == '0');
-    case '3':
-      return Accept(ch == '0' || ch == '3');
-    case '5':
-      return Accept(ch == '0' || ch == '5');
-    case '$':
-      return Accept(ch == ' ' || Digit(ch));
-    case '#':
-      return Accept(Digit(ch) || ch == '*' || ch == '#');
-    case '*':
-      return Accept(Printable(ch));
-    case 'a':
-      return Accept(Digit(ch) || Upper(ch) || Lower(ch));
-    case 'z':
-      return Accept(pos == kZipDashPosition ? ch == '-' : Digit(ch));
-    case 'A':
-      Upcase(ch);
-      return Accept(Upper(ch));
-    case 'Z':
-      Upcase(ch);
-      return Accept(Digit(ch) || Upper(ch));
-    case 'F':
-      Upcase(ch);
-      return Accept(Digit(ch) || HexLetter(ch));
-    case 'D':
-      Upcase(ch);
-      return Accept(Digit(ch) || ch == '*' || ch == '#' || DialLetter(ch));
-    case '\\':
-      Upcase(ch);
-      return Accept(!NameRefuses(ch));
+    case '9': return Accept(Digit(ch));
+    case '0': return Accept(ch == '0');
+    case '3': return Accept(ch == '0' || ch == '3');
+    case '5': return Accept(ch == '0' || ch == '5');
+    case '$': return Accept(ch == ' ' || Digit(ch));
+    case '#': return Accept(Digit(ch) || ch == '*' || ch == '#');
+    case '*': return Accept(Printable(ch));
+    case 'a': return Accept(Digit(ch) || Upper(ch) || Lower(ch));
+    case 'z': return Accept(pos == kZipDashPosition ? ch == '-' : Digit(ch));
+    case 'A': Upcase(ch); return Accept(Upper(ch));
+    case 'Z': Upcase(ch); return Accept(Digit(ch) || Upper(ch));
+    case 'F': Upcase(ch); return Accept(Digit(ch) || HexLetter(ch));
+    case 'D': Upcase(ch); return Accept(Digit(ch) || ch == '*' || ch == '#' || DialLetter(ch));
+    case '\\': Upcase(ch); return Accept(!NameRefuses(ch));
     case 'R':
       Upcase(ch);
       if (ch == 'R' || ch == 'U') return Typed::kReplace;
@@ -103,10 +79,8 @@ Typed TestTyped(char pic, Byte& ch, Byte pos, std::string_view text) {
       if (ch == '!') return Typed::kReplace;
       return Accept(Digit(ch));
     case 'P':
-    case 'S':
-      return DialAccepts(ch, pos, text) ? Typed::kAccept : Typed::kIgnore;
-    default:
-      return Typed::kInvalid;
+    case 'S': return DialAccepts(ch, pos, text) ? Typed::kAccept : Typed::kIgnore;
+    default: return Typed::kInvalid;
   }
 }
 

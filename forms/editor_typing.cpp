@@ -48,18 +48,13 @@ void TypeKey(const Line& line) {
   switch (TestTyped(line.PictureAt(editorState.EditCursor), ui::keyboardState.KeyChar,
                     editorState.EditCursor, editorState.EditBuffer)) {
     case Typed::kAccept: TypeIn(line, static_cast<char>(ui::keyboardState.KeyChar)); break;
-    case Typed::kRefuse:
-      RefuseKey();
-      break;
-    case Typed::kIgnore:
-      break;
+    case Typed::kRefuse: RefuseKey(); break;
+    case Typed::kIgnore: break;
     case Typed::kReplace:
       editorState.EditBuffer.assign(1, static_cast<char>(ui::keyboardState.KeyChar));
       editorState.EditCursor = 1;
       break;
-    case Typed::kInvalid:
-      pc::con::WriteLn(kInvalidPicture);
-      break;
+    case Typed::kInvalid: pc::con::WriteLn(kInvalidPicture); break;
   }
 }
 

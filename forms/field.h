@@ -18,7 +18,7 @@ inline constexpr std::size_t kFieldDefSize = 56;
 inline constexpr std::size_t kMaxLabel = 40;
 
 // FieldDef Flags bits.
-inline constexpr Byte kFieldStarred = 1 << 0;   // marker "*" instead of a space
+inline constexpr Byte kFieldStarred = 1 << 0;  // marker "*" instead of a space
 inline constexpr Byte kFieldReadOnly = 1 << 1;
 
 // ItemNumber values with their own prefix.
@@ -75,12 +75,12 @@ constexpr std::int16_t CodeOf(FieldKind kind) { return static_cast<std::int16_t>
 
 struct FieldDef {
   Word ItemNumber = 0;
-  std::string Label;       // at most 40 characters
+  std::string Label;  // at most 40 characters
   Word ValueOffset = 0;
   std::int16_t FieldType = 0;
   Word Size = 0;
-  std::int16_t Page = 0;   // from 1; 0 ends the array
-  std::int16_t Row = 0;    // from 1 within the page
+  std::int16_t Page = 0;  // from 1; 0 ends the array
+  std::int16_t Row = 0;   // from 1 within the page
   std::int16_t HelpTopic = 0;
   Byte Flags = 0;
   bool operator==(const FieldDef&) const = default;

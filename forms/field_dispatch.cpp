@@ -127,10 +127,8 @@ const TypeRow* FindKind(std::int16_t code) {
 int StartColumn(const TypeRow& kind, int width) {
   switch (kind.anchor) {
     case Anchor::kDollar: return formState.FieldColumn - 1;
-    case Anchor::kEnd77:
-      return kRightEnd + 1 - width;
-    case Anchor::kField:
-      break;
+    case Anchor::kEnd77: return kRightEnd + 1 - width;
+    case Anchor::kField: break;
   }
   return formState.FieldColumn;
 }

@@ -60,7 +60,9 @@ struct Popup {
   Word linked = 0;  // a page reached through a link; 0 while showing field help
 
   // Record j (1-based); a zero record outside the array.
-  const FieldDef& Record(Word j) const { return j >= 1 && j <= fields.size() ? fields[j - 1u] : kNoRecord; }
+  const FieldDef& Record(Word j) const {
+    return j >= 1 && j <= fields.size() ? fields[j - 1u] : kNoRecord;
+  }
   bool OnPage(Word j) const { return j >= 1 && Record(j).Page == formState.CurrentPage; }
   bool HasHelp(Word j) const {
     return Record(j).HelpTopic != 0 && Record(j).FieldType != kTextOnlyType;
@@ -124,7 +126,8 @@ std::string Heading(const Popup& p) {
     }
     const std::string tail = "Page " + ui::IntToStr(p.pageNumber) + " of " + ui::IntToStr(p.total);
     h += ' ';
-    if (h.size() + tail.size() < kHeadingWidth) h.append(kHeadingWidth - h.size() - tail.size(), ' ');
+    if (h.size() + tail.size() < kHeadingWidth)
+      h.append(kHeadingWidth - h.size() - tail.size(), ' ');
     h += tail;
   }
   return ui::PadRight(h.substr(0, kHeadingWidth), kHeadingWidth, ' ');
@@ -250,8 +253,7 @@ void Display(Popup& p) {
   for (;;) {
     ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
     const Word shown = p.linked;
-    const Word number =
-        shown != 0 ? shown : static_cast<Word>(p.Topic(p.current) + p.subPage - 1);
+    const Word number = shown != 0 ? shown : static_cast<Word>(p.Topic(p.current) + p.subPage - 1);
     if (!Read(p, number)) return Abandon();
     DrawPage(p);
     if (p.links.empty()) {

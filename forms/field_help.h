@@ -10,9 +10,9 @@
 
 namespace forms {
 
-inline constexpr std::size_t kPopupLinks = 30;     // links the popup lists
-inline constexpr std::size_t kLinkTextMax = 20;    // characters it highlights
-inline constexpr pc::Byte kPopupLineColumn = 4;    // window column of a line's character 1, less 1
+inline constexpr std::size_t kPopupLinks = 30;   // links the popup lists
+inline constexpr std::size_t kLinkTextMax = 20;  // characters it highlights
+inline constexpr pc::Byte kPopupLineColumn = 4;  // window column of a line's character 1, less 1
 
 struct InlineLink {
   pc::Byte Column = 0;  // window column of the link text

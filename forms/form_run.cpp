@@ -78,24 +78,13 @@ bool ActOnKey(std::span<const FieldDef> fields, std::span<const PageDef> pages, 
     return true;
   }
   switch (ui::keyboardState.KeyCode) {
-    case ui::kScanDown:
-      NextField(fields, true);
-      break;
-    case ui::kScanUp:
-      PreviousField(fields);
-      break;
-    case ui::kScanPgUp:
-      redraw = rows::PageUp(fields);
-      break;
+    case ui::kScanDown: NextField(fields, true); break;
+    case ui::kScanUp: PreviousField(fields); break;
+    case ui::kScanPgUp: redraw = rows::PageUp(fields); break;
     case ui::kScanPgDn: redraw = rows::PageDown(fields, pages); break;
-    case ui::kScanF1:
-      FieldHelp(fields);
-      break;
-    case ui::kScanIns:
-      ToggleInsert();
-      break;
-    default:
-      break;
+    case ui::kScanF1: FieldHelp(fields); break;
+    case ui::kScanIns: ToggleInsert(); break;
+    default: break;
   }
   return true;
 }

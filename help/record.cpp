@@ -53,8 +53,8 @@ bool ParseHelpRecord(std::span<const Byte> bytes, HelpPage& page) {
   if (count > kMaxLinks) withinLimits = false;
   const std::size_t links = std::min<std::size_t>(count, kMaxLinks);
   // Only whole entries count.
-  for (std::size_t i = 0; i < links && bytes.size() - std::min(w.pos, bytes.size()) >= kLinkEntrySize;
-       ++i) {
+  for (std::size_t i = 0;
+       i < links && bytes.size() - std::min(w.pos, bytes.size()) >= kLinkEntrySize; ++i) {
     HelpLink& link = page.Links[i];
     link.Column = w.Take();
     link.Line = w.Take();
@@ -68,10 +68,9 @@ bool ParseHelpRecord(std::span<const Byte> bytes, HelpPage& page) {
 }
 
 std::int32_t IndexEntry(std::span<const Byte, kIndexEntrySize> entry) {
-  const std::uint32_t value = static_cast<std::uint32_t>(entry[0]) |
-                              static_cast<std::uint32_t>(entry[1]) << 8 |
-                              static_cast<std::uint32_t>(entry[2]) << 16 |
-                              static_cast<std::uint32_t>(entry[3]) << 24;
+  const std::uint32_t value =
+      static_cast<std::uint32_t>(entry[0]) | static_cast<std::uint32_t>(entry[1]) << 8 |
+      static_cast<std::uint32_t>(entry[2]) << 16 | static_cast<std::uint32_t>(entry[3]) << 24;
   return static_cast<std::int32_t>(value);
 }
 

@@ -23,11 +23,11 @@ struct RenameRow {
 };
 
 // Kinds of distribution rows.
-inline constexpr Byte kKindReplace = 1;     // replaced, always copied
-inline constexpr Byte kKindKeep = 2;        // kept; copied only when missing
-inline constexpr Byte kKindAskDocs = 3;     // documentation, asked about once
-inline constexpr Byte kKindDocs = 4;        // documentation, not asked about
-inline constexpr Byte kKindKeepFirst = 5;   // 5-15 are kept like kind 2
+inline constexpr Byte kKindReplace = 1;    // replaced, always copied
+inline constexpr Byte kKindKeep = 2;       // kept; copied only when missing
+inline constexpr Byte kKindAskDocs = 3;    // documentation, asked about once
+inline constexpr Byte kKindDocs = 4;       // documentation, not asked about
+inline constexpr Byte kKindKeepFirst = 5;  // 5-15 are kept like kind 2
 inline constexpr Byte kKindKeepLast = 15;
 inline constexpr Byte kKindDiskFirst = 17;  // 17-31: kept, copied when missing
 inline constexpr Byte kKindDiskLast = 31;   // and DiskFlags[kind mod 16] set

@@ -75,8 +75,9 @@ int Listen(BoardListener onBoard, EventListener onEvent) {
 
 void Unlisten(int id) {
   auto& list = Registered().list;
-  list.erase(std::remove_if(list.begin(), list.end(), [id](const Listener& l) { return l.id == id; }),
-             list.end());
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [id](const Listener& l) { return l.id == id; }),
+      list.end());
 }
 
 }  // namespace pc::board

@@ -56,8 +56,7 @@ std::int64_t NextTickMicros(Host& host) {
 }
 
 std::uint32_t BiosTicks() {
-  return static_cast<std::uint32_t>(AbsoluteTick(CurrentHost().NowMicros()) %
-                                    kTicksPerDay);
+  return static_cast<std::uint32_t>(AbsoluteTick(CurrentHost().NowMicros()) % kTicksPerDay);
 }
 
 DosTime DosTimeOfTicks(std::uint32_t ticks) {
@@ -72,8 +71,8 @@ DosTime DosTimeOfTicks(std::uint32_t ticks) {
 }
 
 std::int64_t FirstTickAtOrAfter(DosTime t) {
-  std::uint64_t cs = t.hour * kCsPerHour + t.minute * kCsPerMinute + t.second * kCsPerSecond +
-                     t.hundredths;
+  std::uint64_t cs =
+      t.hour * kCsPerHour + t.minute * kCsPerMinute + t.second * kCsPerSecond + t.hundredths;
   std::uint64_t tick = cs * kCsDenominator / kCsNumerator;
   if (tick > 0) --tick;
   auto CsOf = [](std::uint64_t k) { return k * kCsNumerator / kCsDenominator; };

@@ -89,12 +89,8 @@ void Put(char ch, int& col, int& row) {
     case kBackspace:
       if (col > st.x1) --col;
       return;
-    case kLineFeed:
-      NewLine(row);
-      return;
-    case kReturn:
-      col = st.x1;
-      return;
+    case kLineFeed: NewLine(row); return;
+    case kReturn: col = st.x1; return;
     default: break;
   }
   if (Byte* p = Cell(col, row)) {

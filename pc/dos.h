@@ -94,7 +94,7 @@ Word FindFirst(std::string_view path, Byte attrMask, SearchRec& rec);
 Word FindNext(SearchRec& rec);
 
 using Handle = Word;
-inline constexpr Handle kFirstHandle = 5;  // 0-4 are the standard devices
+inline constexpr Handle kFirstHandle = 5;   // 0-4 are the standard devices
 inline constexpr Handle kHandleCount = 20;  // handles 5-19 for files
 Word Open(std::string_view name, Byte mode, Handle& handle);
 // Truncates; read/write. A new file named as a program (.EXE, .COM) may be

@@ -29,9 +29,8 @@ void ClearFaults() { faults = Faults{}; }
 std::optional<Fault> TakeFault(Service service) {
   if (faults.armed.empty()) return std::nullopt;
   const int call = ++faults.calls[static_cast<std::size_t>(service)];
-  auto it = std::find_if(faults.armed.begin(), faults.armed.end(), [&](const Fault& f) {
-    return f.service == service && f.nth == call;
-  });
+  auto it = std::find_if(faults.armed.begin(), faults.armed.end(),
+                         [&](const Fault& f) { return f.service == service && f.nth == call; });
   if (it == faults.armed.end()) return std::nullopt;
   Fault fault = *it;
   faults.armed.erase(it);

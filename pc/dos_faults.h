@@ -14,9 +14,9 @@ enum class Service { kOpen, kCreate, kRead, kWrite, kClose, kRename, kErase };
 
 struct Fault {
   Service service = Service::kWrite;
-  int nth = 1;       // which call fails, counted from the arming
-  Word code = 0;     // the code returned; 0 with `bytes`: a short transfer
-  Word bytes = 0;    // bytes a short read or write still moves
+  int nth = 1;     // which call fails, counted from the arming
+  Word code = 0;   // the code returned; 0 with `bytes`: a short transfer
+  Word bytes = 0;  // bytes a short read or write still moves
 };
 
 // Several faults may be armed at once, also on one service.

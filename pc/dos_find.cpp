@@ -81,8 +81,7 @@ Word FindVolume(SearchRec& rec, const fs::path& root) {
   rec.hostDir.clear();
   std::string label = VolumeLabel(root);
   struct stat st {};
-  if (!rec.atRoot || label.empty() || !MatchesWildcard(rec.pattern, label) ||
-      !StatPath(root, st)) {
+  if (!rec.atRoot || label.empty() || !MatchesWildcard(rec.pattern, label) || !StatPath(root, st)) {
     return kNoMoreFiles;
   }
   HostEntry e = EntryOf(st, label);

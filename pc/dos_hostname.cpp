@@ -78,7 +78,8 @@ Word HostNameToDos(std::string_view hostName, std::string& dosName) {
 bool SameFolder(std::string_view a, std::string_view b) {
   std::string hostA, hostB;
   if (ResolvePath(a, hostA) != kOk || ResolvePath(b, hostB) != kOk) return false;
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (!StatPath(hostA, sa) || !StatPath(hostB, sb)) return false;
   return S_ISDIR(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

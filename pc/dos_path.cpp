@@ -91,7 +91,8 @@ const std::vector<std::string>& DriveDir(int drive) {
 }
 
 void SetDriveDir(int drive, std::vector<std::string> parts) {
-  if (drive >= 0 && drive < kDriveCount) state.dirs[static_cast<std::size_t>(drive)] = std::move(parts);
+  if (drive >= 0 && drive < kDriveCount)
+    state.dirs[static_cast<std::size_t>(drive)] = std::move(parts);
 }
 
 std::string DosPathText(int drive, const std::vector<std::string>& parts) {

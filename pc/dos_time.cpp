@@ -32,9 +32,9 @@ Word Bits(PackedTime p, int shift, PackedTime mask) {
 }  // namespace
 
 PackedTime PackTime(const DateTime& t) {
-  return Field(Cut(t.second, 0, 59) / 2, kSecondShift) |
-         Field(Cut(t.minute, 0, 59), kMinuteShift) | Field(Cut(t.hour, 0, 23), kHourShift) |
-         Field(Cut(t.day, 1, 31), kDayShift) | Field(Cut(t.month, 1, 12), kMonthShift) |
+  return Field(Cut(t.second, 0, 59) / 2, kSecondShift) | Field(Cut(t.minute, 0, 59), kMinuteShift) |
+         Field(Cut(t.hour, 0, 23), kHourShift) | Field(Cut(t.day, 1, 31), kDayShift) |
+         Field(Cut(t.month, 1, 12), kMonthShift) |
          Field(Cut(t.year, kFirstYear, kLastYear) - kFirstYear, kYearShift);
 }
 

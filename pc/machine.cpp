@@ -45,8 +45,8 @@ MachineState machineState;
 }  // namespace
 
 bool IsMonochrome(Adapter a) {
-  return a == Adapter::kMda || a == Adapter::kEgaMono ||
-         a == Adapter::kVgaMono || a == Adapter::kMcgaMono;
+  return a == Adapter::kMda || a == Adapter::kEgaMono || a == Adapter::kVgaMono ||
+         a == Adapter::kMcgaMono;
 }
 
 Host& CurrentHost() { return machineState.FrontEnd ? *machineState.FrontEnd : DefaultHost(); }

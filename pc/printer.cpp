@@ -19,9 +19,7 @@ Byte NextStatus() {
 
 }  // namespace
 
-void PowerOnPrinter() {
-  sink = PrinterSink{};
-}
+void PowerOnPrinter() { sink = PrinterSink{}; }
 
 PrinterSink& Printer() { return sink; }
 
@@ -32,8 +30,7 @@ void Int17(Regs& r) {
     return;
   }
   Byte status = NextStatus();
-  if (r.ah == bios::kPrintChar && (status & kPrinterNotBusy) &&
-      !(status & kPrinterErrorBits)) {
+  if (r.ah == bios::kPrintChar && (status & kPrinterNotBusy) && !(status & kPrinterErrorBits)) {
     sink.printed.push_back(static_cast<char>(r.al));
   }
   r.ah = status;

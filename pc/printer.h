@@ -20,7 +20,7 @@ struct PrinterSink {
   // the last one stays. Empty: always ready (not busy, selected).
   std::vector<Byte> statuses;
   std::size_t next = 0;  // index of the next status answer
-  std::string printed;  // characters accepted
+  std::string printed;   // characters accepted
 };
 PrinterSink& Printer();
 

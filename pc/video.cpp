@@ -111,9 +111,7 @@ std::span<Byte> VideoMemory(Word segment) {
   return {};
 }
 
-Word DisplayedSegment() {
-  return IsMonochrome(Kind()) ? kMonoSegment : kColorSegment;
-}
+Word DisplayedSegment() { return IsMonochrome(Kind()) ? kMonoSegment : kColorSegment; }
 
 Word CurrentMode() { return video.mode; }
 int ScreenRows() { return video.rows; }

@@ -16,14 +16,13 @@ inline constexpr std::size_t kCellBytes = 2;  // character, then attribute
 
 // Byte offset of a cell (0-based column and row) in text video memory.
 inline constexpr std::size_t CellAt(int column, int row) {
-  return (static_cast<std::size_t>(row) * kColumns + static_cast<std::size_t>(column)) *
-         kCellBytes;
+  return (static_cast<std::size_t>(row) * kColumns + static_cast<std::size_t>(column)) * kCellBytes;
 }
 
 inline constexpr Word kModeText80Gray = 2;
 inline constexpr Word kModeText80Color = 3;
 inline constexpr Word kModeText80Mono = 7;
-inline constexpr Word kEightLineFont = 0x100;  // flag in the console's mode word
+inline constexpr Word kEightLineFont = 0x100;    // flag in the console's mode word
 inline constexpr Word kModeNumberBits = 0x00FF;  // the mode number in a mode word
 inline constexpr int kStandardRows = 25;
 // Rows of the 8x8-font modes.
@@ -53,7 +52,7 @@ int ScreenRows();
 void SetMode(Word modeWord);
 
 struct CursorState {
-  Byte row = 0, column = 0;         // 0-based, page 0
+  Byte row = 0, column = 0;            // 0-based, page 0
   Byte startLine = kColorCursorStart;  // scan lines; startLine bit 5 hides
   Byte endLine = kColorCursorEnd;
 };
@@ -86,8 +85,8 @@ inline constexpr Byte kDccMcgaMono = 0x0B;
 inline constexpr Byte kDccMcgaColor = 0x0C;
 }  // namespace bios
 
-void Int10(Regs& r);      // video services
-Word Int11();             // equipment list
+void Int10(Regs& r);  // video services
+Word Int11();         // equipment list
 // Equipment list: the initial video mode in bits 4-5.
 inline constexpr int kEquipVideoShift = 4;
 inline constexpr Word kEquipVideoMask = 0x3;

@@ -36,12 +36,8 @@ void StartText(FileVar& f) {
   f.textEof = false;
 }
 
-Word ReadError(const FileVar& f) {
-  return IsOpen(f) ? kFileNotOpenForInput : kFileNotOpen;
-}
-Word WriteError(const FileVar& f) {
-  return IsOpen(f) ? kFileNotOpenForOutput : kFileNotOpen;
-}
+Word ReadError(const FileVar& f) { return IsOpen(f) ? kFileNotOpenForInput : kFileNotOpen; }
+Word WriteError(const FileVar& f) { return IsOpen(f) ? kFileNotOpenForOutput : kFileNotOpen; }
 
 // Whole transfer in pieces the DOS services take; stops at a short piece.
 Word ReadAll(dos::Handle h, std::span<Byte> buffer, std::size_t& got) {

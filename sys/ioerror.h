@@ -11,8 +11,8 @@ using pc::Byte;
 using pc::Word;
 
 // Input/output result numbers beside the DOS error codes (pc/dos.h).
-inline constexpr Word kDiskReadError = 100;     // fewer bytes read than asked
-inline constexpr Word kDiskWriteError = 101;    // fewer bytes written than asked
+inline constexpr Word kDiskReadError = 100;   // fewer bytes read than asked
+inline constexpr Word kDiskWriteError = 101;  // fewer bytes written than asked
 inline constexpr Word kFileNotAssigned = 102;
 inline constexpr Word kFileNotOpen = 103;
 inline constexpr Word kFileNotOpenForInput = 104;

@@ -19,8 +19,7 @@ namespace {
 pc::StateRecord<PrinterState> record{"sys/printer", printerState};
 
 constexpr Byte kPrinterNumber = 0;  // printer 1
-constexpr Byte kPrinterErrors =
-    pc::kPrinterTimeOut | pc::kPrinterIoError | pc::kPrinterOutOfPaper;
+constexpr Byte kPrinterErrors = pc::kPrinterTimeOut | pc::kPrinterIoError | pc::kPrinterOutOfPaper;
 constexpr Byte kLineFeed = 10;
 constexpr Byte kReturn = 13;
 
@@ -29,7 +28,7 @@ constexpr Byte kBoxX1 = 20, kBoxY1 = 9, kBoxX2 = 60, kBoxY2 = 17;
 constexpr Byte kTitleRow = 2;
 constexpr Byte kMessageRow = 5;
 constexpr Byte kPromptRow = 8;
-constexpr char kEnterArrow = 17;   // the Enter key drawn as arrow ...
+constexpr char kEnterArrow = 17;                       // the Enter key drawn as arrow ...
 constexpr char kEnterCorner = static_cast<char>(188);  // ... and corner
 
 Byte PrinterService(Byte service, Byte ch = 0) {

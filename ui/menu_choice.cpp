@@ -27,9 +27,7 @@ void Highlight(const WindowSlot& slot) {
 // Acts on an extended key; true when it ends the selection.
 bool ExtendedKey(WindowSlot& slot) {
   switch (keyboardState.KeyCode) {
-    case kScanHome:
-      slot.Selection = slot.Top;
-      break;
+    case kScanHome: slot.Selection = slot.Top; break;
     case kScanEnd:
       slot.Selection = slot.Top + kLastOnPage <= slot.ItemCount
                            ? static_cast<Byte>(slot.Top + kLastOnPage)
@@ -61,11 +59,8 @@ bool ExtendedKey(WindowSlot& slot) {
         Beep(kRefusedKeyHz);
       }
       break;
-    case kScanF1:
-      Highlight(slot);
-      return true;
-    default:
-      break;
+    case kScanF1: Highlight(slot); return true;
+    default: break;
   }
   return false;
 }

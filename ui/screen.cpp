@@ -76,9 +76,7 @@ Byte ProbeEquipment() {
   return mode == pc::kEquipVideoMono80 ? kVideoMda : kVideoCga;
 }
 
-bool ColorCursorKind(Byte kind) {
-  return kind == kVideoCga || kind == kVideoEgaColor;
-}
+bool ColorCursorKind(Byte kind) { return kind == kVideoCga || kind == kVideoEgaColor; }
 
 // A shape below the character cell (the 8-line cells of the 43/50-line
 // modes) would light nothing; such a shape is fitted to the cell's bottom:
@@ -131,8 +129,8 @@ void SetScreenLines() {
     return;
   }
   Byte kind = VideoKind();
-  if (kind == kVideoEgaMono || kind == kVideoEgaColor ||
-      kind == kVideoVgaMono || kind == kVideoVgaColor) {
+  if (kind == kVideoEgaMono || kind == kVideoEgaColor || kind == kVideoVgaMono ||
+      kind == kVideoVgaColor) {
     SetFontLines();
   } else {
     screenState.ScreenLines = kLines25;

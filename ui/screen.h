@@ -59,9 +59,7 @@ struct FarAddr {
   std::size_t offset = 0;
   std::span<Byte> memory{};
 };
-inline FarAddr VideoAddr(Word segment, std::size_t offset) {
-  return FarAddr{segment, offset, {}};
-}
+inline FarAddr VideoAddr(Word segment, std::size_t offset) { return FarAddr{segment, offset, {}}; }
 inline FarAddr MemoryAddr(std::span<Byte> memory, std::size_t offset = 0) {
   return FarAddr{0, offset, memory};
 }

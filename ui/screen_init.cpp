@@ -40,7 +40,8 @@ void InitScreen(LinesParam lines) {
   screenState.ScreenLines = kStartLines;
   screenState.StartupMode = static_cast<Byte>(con::CurrentTextMode() & kModeNumberMask);
   DetectDisplay();
-  bool asked = IsExtendedLinesParam(pc::ProgramParam(1)) || IsExtendedLinesParam(pc::ProgramParam(2));
+  bool asked =
+      IsExtendedLinesParam(pc::ProgramParam(1)) || IsExtendedLinesParam(pc::ProgramParam(2));
   if (lines == LinesParam::kTaken && asked) {
     screenState.UseExtendedLines = true;
     SetScreenLines();

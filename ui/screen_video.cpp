@@ -77,8 +77,8 @@ void SyncedCopy(Byte* from, Byte* to, std::size_t n, bool waitRead, bool waitWri
 void MoveVideo(FarAddr source, FarAddr dest, Word count) {
   std::span<Byte> src = Resolve(source);
   std::span<Byte> dst = Resolve(dest);
-  std::size_t n = std::min({static_cast<std::size_t>(count),
-                            Available(src, source.offset), Available(dst, dest.offset)});
+  std::size_t n = std::min({static_cast<std::size_t>(count), Available(src, source.offset),
+                            Available(dst, dest.offset)});
   if (n == 0) return;
   Byte* from = src.data() + source.offset;
   Byte* to = dst.data() + dest.offset;

@@ -11,8 +11,7 @@ namespace {
 
 namespace con = pc::con;
 
-constexpr std::size_t kBackdropCells =
-    static_cast<std::size_t>(kScreenColumns) * kMaxScreenLines;
+constexpr std::size_t kBackdropCells = static_cast<std::size_t>(kScreenColumns) * kMaxScreenLines;
 constexpr Byte kMonoBackdropAttr = 0x0F;
 constexpr Byte kMonoBackdropChar = 0xB1;  // medium shade
 constexpr Byte kMonoInverse = 0x70;       // black on light grey

@@ -51,8 +51,8 @@ void Beep(std::uint16_t hz) {
   Tone(hz, kBeepMs);
 }
 
-void SweepTone(std::int16_t start, std::int16_t stop, std::int16_t step,
-               std::int16_t toneMs, std::int16_t count, std::int16_t pauseMs) {
+void SweepTone(std::int16_t start, std::int16_t stop, std::int16_t step, std::int16_t toneMs,
+               std::int16_t count, std::int16_t pauseMs) {
   if (!soundState.SoundOn) return;
   // A negative step would never reach the end: its size is used.
   int stride = step == 0 ? 1 : std::abs(static_cast<int>(step));

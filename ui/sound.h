@@ -18,8 +18,8 @@ extern SoundState soundState;
 void Beep(std::uint16_t hz);
 // Count sweeps from start towards stop (one tone beyond it), each tone
 // toneMs long, pauseMs after each sweep.
-void SweepTone(std::int16_t start, std::int16_t stop, std::int16_t step,
-               std::int16_t toneMs, std::int16_t count, std::int16_t pauseMs);
+void SweepTone(std::int16_t start, std::int16_t stop, std::int16_t step, std::int16_t toneMs,
+               std::int16_t count, std::int16_t pauseMs);
 // The three chime tones, 330 ms each with a 30 ms pause after each.
 void PlayChime();
 

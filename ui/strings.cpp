@@ -28,8 +28,7 @@ bool IsTrimmed(char c) { return c == '\0' || c == '\t' || c == ' '; }
 void InitStrings() { stringsState.SettingsChanged = false; }
 
 Word ColorPart(Byte attr, bool foreground) {
-  return foreground ? static_cast<Word>(attr & kLowNibble)
-                    : static_cast<Word>(attr >> kNibbleBits);
+  return foreground ? static_cast<Word>(attr & kLowNibble) : static_cast<Word>(attr >> kNibbleBits);
 }
 
 std::string Replicate(std::string_view s, Byte n) {
@@ -55,9 +54,7 @@ std::string PadLeft(std::string_view s, Byte width, char ch) {
   return out.substr(0, kPadMax);
 }
 
-std::string HexByte(Byte b) {
-  return {kHexDigits[b >> kNibbleBits], kHexDigits[b & kLowNibble]};
-}
+std::string HexByte(Byte b) { return {kHexDigits[b >> kNibbleBits], kHexDigits[b & kLowNibble]}; }
 
 bool TestBit(Byte v, Byte n) { return n < kBitCount && (v & kBitMasks[n]) != 0; }
 

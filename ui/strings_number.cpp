@@ -102,8 +102,6 @@ double StrToReal(std::string_view s) {
   return std::isfinite(v) ? v : 0;
 }
 
-std::string IntToStr(std::int32_t n) {
-  return std::to_string(n).substr(0, kIntTextMax);
-}
+std::string IntToStr(std::int32_t n) { return std::to_string(n).substr(0, kIntTextMax); }
 
 }  // namespace ui

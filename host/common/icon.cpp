@@ -56,7 +56,8 @@ std::vector<std::uint32_t> IconPixels(int size) {
   pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      pixels.push_back(InkOf(kArt[static_cast<std::size_t>(y / zoom)][static_cast<std::size_t>(x / zoom)]));
+      pixels.push_back(
+          InkOf(kArt[static_cast<std::size_t>(y / zoom)][static_cast<std::size_t>(x / zoom)]));
     }
   }
   return pixels;

@@ -35,7 +35,12 @@ struct CtrlCode {
   Byte ascii;
 };
 constexpr std::array<CtrlCode, 6> kCtrlCodes = {{
-    {'[', 0x1B}, {'\\', 0x1C}, {']', 0x1D}, {'6', 0x1E}, {'-', 0x1F}, {'2', 0x00},
+    {'[', 0x1B},
+    {'\\', 0x1C},
+    {']', 0x1D},
+    {'6', 0x1E},
+    {'-', 0x1F},
+    {'2', 0x00},
 }};
 
 bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
@@ -116,10 +121,17 @@ struct PadRow {
   Byte ctrlScan;
 };
 constexpr std::array<PadRow, 11> kPadRows = {{
-    {PcKey::kPad7, '7', 0x77}, {PcKey::kPad8, '8', 0x8D}, {PcKey::kPad9, '9', 0x84},
-    {PcKey::kPad4, '4', 0x73}, {PcKey::kPad5, '5', 0x8F}, {PcKey::kPad6, '6', 0x74},
-    {PcKey::kPad1, '1', 0x75}, {PcKey::kPad2, '2', 0x91}, {PcKey::kPad3, '3', 0x76},
-    {PcKey::kPad0, '0', 0x92}, {PcKey::kPadDot, '.', 0x93},
+    {PcKey::kPad7, '7', 0x77},
+    {PcKey::kPad8, '8', 0x8D},
+    {PcKey::kPad9, '9', 0x84},
+    {PcKey::kPad4, '4', 0x73},
+    {PcKey::kPad5, '5', 0x8F},
+    {PcKey::kPad6, '6', 0x74},
+    {PcKey::kPad1, '1', 0x75},
+    {PcKey::kPad2, '2', 0x91},
+    {PcKey::kPad3, '3', 0x76},
+    {PcKey::kPad0, '0', 0x92},
+    {PcKey::kPadDot, '.', 0x93},
 }};
 
 // ---- Function keys ---------------------------------------------------------
@@ -150,14 +162,22 @@ struct NamedKey {
   bool shift;
 };
 constexpr std::array<NamedKey, 16> kNamed = {{
-    {"Enter", PcKey::kEnter, false}, {"Esc", PcKey::kEsc, false},
-    {"Tab", PcKey::kTab, false},     {"ShiftTab", PcKey::kTab, true},
-    {"Backspace", PcKey::kBackspace, false}, {"Space", PcKey::kSpace, false},
-    {"Ins", PcKey::kIns, false},     {"Del", PcKey::kDel, false},
-    {"Home", PcKey::kHome, false},   {"End", PcKey::kEnd, false},
-    {"PgUp", PcKey::kPgUp, false},   {"PgDn", PcKey::kPgDn, false},
-    {"Up", PcKey::kUp, false},       {"Down", PcKey::kDown, false},
-    {"Left", PcKey::kLeft, false},   {"Right", PcKey::kRight, false},
+    {"Enter", PcKey::kEnter, false},
+    {"Esc", PcKey::kEsc, false},
+    {"Tab", PcKey::kTab, false},
+    {"ShiftTab", PcKey::kTab, true},
+    {"Backspace", PcKey::kBackspace, false},
+    {"Space", PcKey::kSpace, false},
+    {"Ins", PcKey::kIns, false},
+    {"Del", PcKey::kDel, false},
+    {"Home", PcKey::kHome, false},
+    {"End", PcKey::kEnd, false},
+    {"PgUp", PcKey::kPgUp, false},
+    {"PgDn", PcKey::kPgDn, false},
+    {"Up", PcKey::kUp, false},
+    {"Down", PcKey::kDown, false},
+    {"Left", PcKey::kLeft, false},
+    {"Right", PcKey::kRight, false},
 }};
 constexpr int kNamedFunctionKeys = 10;
 

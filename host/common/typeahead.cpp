@@ -40,7 +40,8 @@ std::optional<pc::Byte> TapBitsOf(pc::KeyStroke key) {
     if (!typed || key.scan != typed->scan) continue;
     auto capital = static_cast<pc::Byte>(t.letter);
     if (key.ascii == capital || key.ascii == static_cast<pc::Byte>(lower)) return t.shift;
-    if (key.ascii == capital - kCtrlOfLetter) return static_cast<pc::Byte>(t.shift | pc::kShiftCtrl);
+    if (key.ascii == capital - kCtrlOfLetter)
+      return static_cast<pc::Byte>(t.shift | pc::kShiftCtrl);
   }
   return std::nullopt;
 }

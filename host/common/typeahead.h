@@ -28,9 +28,9 @@ struct QueuedKey {
 };
 
 struct TypeAhead {
-  std::deque<QueuedKey> keys;  // not yet in the BIOS buffer
-  std::deque<pc::Byte> taps;   // taps not yet begun
-  pc::Byte tapBits = 0;        // what the tap under way holds
+  std::deque<QueuedKey> keys;   // not yet in the BIOS buffer
+  std::deque<pc::Byte> taps;    // taps not yet begun
+  pc::Byte tapBits = 0;         // what the tap under way holds
   std::int64_t tapRelease = 0;  // when it lets go
   std::int64_t nextTap = 0;     // the next tap begins no earlier
 };

@@ -200,8 +200,8 @@ bool ParseStartTime(std::string_view text, pc::DosTime& t) {
 }
 
 int RunHeadless(const pc::ProgramEntry& entry, const std::vector<std::string>& params,
-                const FrontEndOptions& options, const HeadlessOptions& headless,
-                std::ostream& out, std::ostream& err) {
+                const FrontEndOptions& options, const HeadlessOptions& headless, std::ostream& out,
+                std::ostream& err) {
   Driver d;
   d.out = &out;
   d.err = &err;

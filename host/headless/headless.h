@@ -21,8 +21,8 @@ struct HeadlessOptions {
 // Runs the program under the script, writing the driver's output to out and
 // messages to err. Returns the driver's exit status.
 int RunHeadless(const pc::ProgramEntry& entry, const std::vector<std::string>& params,
-                const FrontEndOptions& options, const HeadlessOptions& headless,
-                std::ostream& out, std::ostream& err);
+                const FrontEndOptions& options, const HeadlessOptions& headless, std::ostream& out,
+                std::ostream& err);
 
 inline constexpr int kBadUsage = 64;
 

@@ -114,8 +114,10 @@ bool ParseLine(std::string_view text, ScriptLine& line, std::string& bad) {
     if (words.size() < 2) bad = "expects at least one key";
     for (std::size_t i = 1; i < words.size() && bad.empty(); ++i) {
       auto k = KeyByName(words[i]);
-      if (!k) bad = "unknown key '" + words[i] + "'";
-      else line.keys.push_back(*k);
+      if (!k)
+        bad = "unknown key '" + words[i] + "'";
+      else
+        line.keys.push_back(*k);
     }
     return bad.empty();
   }
@@ -134,8 +136,10 @@ bool ParseLine(std::string_view text, ScriptLine& line, std::string& bad) {
     return true;
   }
   if (cmd == "hold") return line.command = Command::kHold, ParseBits(words, kHeld, line.bits, bad);
-  if (cmd == "release") return line.command = Command::kRelease, ParseBits(words, kHeld, line.bits, bad);
-  if (cmd == "toggle") return line.command = Command::kToggle, ParseBits(words, kToggled, line.bits, bad);
+  if (cmd == "release")
+    return line.command = Command::kRelease, ParseBits(words, kHeld, line.bits, bad);
+  if (cmd == "toggle")
+    return line.command = Command::kToggle, ParseBits(words, kToggled, line.bits, bad);
   if (cmd == "wait") {
     line.command = Command::kWait;
     if (words.size() == 2 && ParseSeconds(words[1], line.micros)) return true;

@@ -8,7 +8,18 @@
 
 namespace host::headless {
 
-enum class Command { kKeys, kHold, kRelease, kToggle, kWait, kSettle, kScreen, kAttrs, kSounds, kPng };
+enum class Command {
+  kKeys,
+  kHold,
+  kRelease,
+  kToggle,
+  kWait,
+  kSettle,
+  kScreen,
+  kAttrs,
+  kSounds,
+  kPng
+};
 
 struct ScriptLine {
   int number = 0;
@@ -21,7 +32,6 @@ struct ScriptLine {
 
 // Parses a whole script. On a bad line returns false with a message naming
 // the line.
-bool ParseScript(const std::string& text, std::vector<ScriptLine>& lines,
-                 std::string& error);
+bool ParseScript(const std::string& text, std::vector<ScriptLine>& lines, std::string& error);
 
 }  // namespace host::headless

@@ -101,8 +101,9 @@ bool HaveDisplay() {
 // Only the window front end opens the board's window.
 void NoteNoAudience(const std::string& name, const Options& o) {
   if (o.frontEnd.audience < 0) return;
-  std::cerr << name << ": --audience needs the window front end (--host=sdl); "
-                       "no board window here\n";
+  std::cerr << name
+            << ": --audience needs the window front end (--host=sdl); "
+               "no board window here\n";
 }
 
 int RunFrontEnd(const std::string& name, Options& o, const pc::ProgramEntry& entry,

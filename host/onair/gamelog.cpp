@@ -1,11 +1,11 @@
 #include "host/onair/gamelog.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "host/onair/text.h"
 #include "host/onair/trouble.h"
@@ -74,8 +74,8 @@ std::string WriteLine(GameLog& log, const std::string& line) {
 bool OpenGameLog(GameLog& log, const std::string& file, std::string& error) {
   int fd = OpenLogFile(file);
   if (fd < 0) {
-    error = "cannot open the log '" + file + "': " +
-            (errno == ELOOP ? "it is a link; name the file itself" : std::strerror(errno));
+    error = "cannot open the log '" + file +
+            "': " + (errno == ELOOP ? "it is a link; name the file itself" : std::strerror(errno));
     return false;
   }
   struct stat st {};

@@ -14,7 +14,8 @@ int DisplayedRows() { return std::clamp(pc::ScreenRows(), 1, kMaxScreenRows); }
 // The displayed memory of that many rows.
 std::span<const pc::Byte> DisplayedCells(int rows) {
   auto mem = pc::VideoMemory(pc::DisplayedSegment());
-  std::size_t bytes = std::min(mem.size(), static_cast<std::size_t>(rows) * pc::kColumns * kCellBytes);
+  std::size_t bytes =
+      std::min(mem.size(), static_cast<std::size_t>(rows) * pc::kColumns * kCellBytes);
   return mem.first(bytes);
 }
 

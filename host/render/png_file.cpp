@@ -86,7 +86,8 @@ bool WritePng(const std::string& path, const ScreenImage& image, std::string& er
     pngError = std::strerror(errno);
     ok = false;
   }
-  if (!ok) error = "cannot write " + path + ": " + (pngError.empty() ? "PNG encoder failed" : pngError);
+  if (!ok)
+    error = "cannot write " + path + ": " + (pngError.empty() ? "PNG encoder failed" : pngError);
   return ok;
 }
 

@@ -87,8 +87,8 @@ void DrawCursor(const Frame& f, const ScreenState& s, int rows, const CellLook& 
   int start = c.startLine & kScanLineBits, end = c.endLine & kScanLineBits;
   bool wraps = s.adapter == pc::Adapter::kMda || s.adapter == pc::Adapter::kCga;
   for (int line = 0; line < f.font.height; ++line) {
-    bool on = start <= end ? (line >= start && line <= end)
-                           : wraps && (line >= start || line <= end);
+    bool on =
+        start <= end ? (line >= start && line <= end) : wraps && (line >= start || line <= end);
     if (!on) continue;
     std::uint32_t* px = PixelAt(f, c.row, c.column, line);
     std::fill(px, px + f.font.width, look.foreground);
@@ -104,7 +104,8 @@ void RenderScreen(const ScreenState& screen, std::int64_t micros, ScreenImage& o
   BlinkPhases phases = PhasesAt(screen.adapter, micros);
 
   std::array<CellLook, 256> looks;
-  for (int a = 0; a < 256; ++a) looks[a] = LookOf(static_cast<std::uint8_t>(a), mono, phases.textOff);
+  for (int a = 0; a < 256; ++a)
+    looks[a] = LookOf(static_cast<std::uint8_t>(a), mono, phases.textOff);
 
   out.width = pc::kColumns * font.width;
   out.height = rows * font.height;

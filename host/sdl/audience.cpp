@@ -34,8 +34,8 @@ AudiencePlace ChooseAudiencePlace(int displays, int operatorDisplay, int display
   notice.clear();
   if (displays < 2) {
     if (displayAsked > 1) {
-      notice = "display " + std::to_string(displayAsked) +
-               " is not there; the board opens in a window";
+      notice =
+          "display " + std::to_string(displayAsked) + " is not there; the board opens in a window";
     }
     return {false, 0};
   }

@@ -18,8 +18,8 @@ namespace host::sdl {
 struct Audience {
   Window window;
   pc::Adapter adapter = pc::Adapter::kVgaColor;
-  pc::board::Board board;  // the last board heard
-  bool heard = true;       // a board came since the last picture
+  pc::board::Board board;         // the last board heard
+  bool heard = true;              // a board came since the last picture
   std::int64_t buzzerSince = -1;  // host time the buzzer began; -1 silent
   render::ScreenState shown;
   bool shownNegative = false, shownValid = false, redraw = false;

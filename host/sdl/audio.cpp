@@ -51,8 +51,7 @@ void TakeIncoming(AudioShared& s) {
 // Drops changes whose tones ended before the samples still to come.
 void Prune(AudioShared& s) {
   std::size_t drop = 0;
-  while (drop + 1 < s.changes.size() &&
-         SampleOf(s, s.changes[drop + 1].micros) + 2 < s.nextSample)
+  while (drop + 1 < s.changes.size() && SampleOf(s, s.changes[drop + 1].micros) + 2 < s.nextSample)
     ++drop;
   s.changes.erase(s.changes.begin(), s.changes.begin() + static_cast<std::ptrdiff_t>(drop));
   if (s.changes.size() == 1 && s.changes[0].hz == 0 && Silent(s)) s.changes.clear();
@@ -110,8 +109,8 @@ bool OpenDevice(Audio& a) {
   s.nextSample = 0;
   s.hostToDevice = 0;
   s.anchored = false;
-  a.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
-                                                              SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  a.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (a.device == 0) return false;
   s.clock = {have.freq, 0};
   s.bufferSamples = have.samples;

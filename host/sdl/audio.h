@@ -29,8 +29,8 @@ struct Audio {
   bool available = false;        // a device could be opened
   SDL_AudioDeviceID device = 0;  // 0 while closed
   AudioShared shared;
-  unsigned hz = 0;               // the speaker as last set
-  std::int64_t lastChange = 0;   // host micros of the last change
+  unsigned hz = 0;              // the speaker as last set
+  std::int64_t lastChange = 0;  // host micros of the last change
 };
 
 // Finds whether the default output device can be opened; false (and

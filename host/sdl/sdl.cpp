@@ -57,9 +57,9 @@ std::int64_t MicrosOfDayNow() {
   localtime_r(&t, &local);
   auto sinceSecond = wall - std::chrono::system_clock::from_time_t(t);
   std::int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
-  std::int64_t micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(sinceSecond).count();
-  return (seconds % kSecondsPerDay) * kMicrosPerSecond + std::clamp<std::int64_t>(micros, 0, kMicrosPerSecond - 1);
+  std::int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(sinceSecond).count();
+  return (seconds % kSecondsPerDay) * kMicrosPerSecond +
+         std::clamp<std::int64_t>(micros, 0, kMicrosPerSecond - 1);
 }
 
 bool SameScreen(const render::ScreenState& a, const render::ScreenState& b) {
@@ -82,7 +82,7 @@ struct SdlHost final : pc::Host {
   Modifiers held;
   SDL_Keymod toggles = KMOD_NONE;
   bool insert = false;
-  AltCode altCode;  // Alt with keypad digits
+  AltCode altCode;      // Alt with keypad digits
   TypeAhead typeAhead;  // keys on their way to the BIOS buffer, and taps
   Clock::time_point start = Clock::now();
   std::int64_t startMicros = MicrosOfDayNow();
@@ -149,8 +149,8 @@ struct SdlHost final : pc::Host {
       if (wakeOnInput && (inputArrived || pc::QueuedKeys() > 0)) return;
       // After the window closed nothing can answer a wait for a key.
       if (closed && wakeOnInput && deadline == kNever) throw pc::StopSignal{};
-      std::int64_t due = std::min({Refresh(now), AudioIdleCheck(audio, now),
-                                   NextTapChange(typeAhead, now)});
+      std::int64_t due =
+          std::min({Refresh(now), AudioIdleCheck(audio, now), NextTapChange(typeAhead, now)});
       if (now >= deadline) return;
       if (eventsWaiting) continue;  // read them before sleeping
       Sleep(std::min(deadline, due) - now);
@@ -396,10 +396,9 @@ void StartWindowSize(const pc::MachineConfig& config, int& width, int& height) {
 // The board's own window; without it the operator's window runs alone.
 void OpenAudienceWindow(SdlHost& host, const FrontEndOptions& options) {
   std::string notice;
-  AudiencePlace place =
-      ChooseAudiencePlace(SDL_GetNumVideoDisplays(),
-                          std::max(0, SDL_GetWindowDisplayIndex(host.window.window.get())),
-                          options.audience, notice);
+  AudiencePlace place = ChooseAudiencePlace(
+      SDL_GetNumVideoDisplays(), std::max(0, SDL_GetWindowDisplayIndex(host.window.window.get())),
+      options.audience, notice);
   if (!notice.empty()) std::fprintf(stderr, "%s: %s\n", options.title.c_str(), notice.c_str());
   host.audience = std::make_unique<Audience>();
   if (!OpenAudience(*host.audience, options.title + " board", options.adapter, place)) {

@@ -21,7 +21,7 @@ double KernelArea(double x) {
 }
 
 struct Piece {
-  double start;  // in samples
+  double start;       // in samples
   double halfPeriod;  // 0: silent
 };
 

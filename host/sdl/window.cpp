@@ -83,8 +83,8 @@ SDL_Rect DrawBox(Window& w, SDL_Surface* surface, const Box& box) {
     std::uint8_t* dst = base + static_cast<std::ptrdiff_t>(t.y + r) * surface->pitch +
                         static_cast<std::ptrdiff_t>(t.x + c0) * bytesPerPixel;
     SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, w.scratch.data(),
-                      width * static_cast<int>(sizeof(std::uint32_t)), surface->format->format,
-                      dst, surface->pitch);
+                      width * static_cast<int>(sizeof(std::uint32_t)), surface->format->format, dst,
+                      surface->pitch);
   }
   return {t.x + c0, t.y + r0, width, r1 - r0};
 }
@@ -111,12 +111,14 @@ Placement PlaceScreen(int windowWidth, int windowHeight, int width, int height) 
   Placement p;
   if (width <= 0 || height <= 0 || windowWidth <= 0 || windowHeight <= 0) return p;
   int scale = std::min(windowWidth / width, windowHeight * kAspectWidth / (kAspectHeight * width));
-  int tw = scale > 0 ? width * scale
-                     : std::max(1, std::min(windowWidth, windowHeight * kAspectWidth / kAspectHeight));
+  int tw = scale > 0
+               ? width * scale
+               : std::max(1, std::min(windowWidth, windowHeight * kAspectWidth / kAspectHeight));
   int th = std::max(1, tw * kAspectHeight / kAspectWidth);
   p.target = {(windowWidth - tw) / 2, (windowHeight - th) / 2, tw, th};
   p.columns.resize(static_cast<std::size_t>(tw));
-  for (int c = 0; c < tw; ++c) p.columns[c] = static_cast<int>(static_cast<long long>(c) * width / tw);
+  for (int c = 0; c < tw; ++c)
+    p.columns[c] = static_cast<int>(static_cast<long long>(c) * width / tw);
   // Rows: the picture enlarged to whole multiples, then sampled linearly.
   int enlarged = height * std::max(1, CeilDiv(th, height));
   p.rows.resize(static_cast<std::size_t>(th));
@@ -139,8 +141,8 @@ Placement PlaceScreen(int windowWidth, int windowHeight, int width, int height) 
 void StartSize(int displayWidth, int displayHeight, int width, int& outWidth, int& outHeight) {
   int room = displayWidth * kDisplayPercent / 100;
   int roomHeight = displayHeight * kDisplayPercent / 100;
-  int scale = std::max(1, std::min(room / width,
-                                   roomHeight * kAspectWidth / (kAspectHeight * width)));
+  int scale =
+      std::max(1, std::min(room / width, roomHeight * kAspectWidth / (kAspectHeight * width)));
   outWidth = width * scale;
   outHeight = outWidth * kAspectHeight / kAspectWidth;
 }
@@ -149,7 +151,8 @@ bool OpenWindow(Window& w, const std::string& title, int width, int height) {
   // X draws the window's pixels itself; a GL texture in between would cost
   // far more where GL runs on the processor.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (driver && std::string_view(driver) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   w.window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
   if (!w.window) return false;
@@ -174,7 +177,8 @@ void ShowPicture(Window& w, render::ScreenImage& image) {
 }
 
 void ShowChanges(Window& w, int x0, int y0, int x1, int y1) {
-  Box box{std::max(0, x0), std::max(0, y0), std::min(w.shown.width, x1), std::min(w.shown.height, y1)};
+  Box box{std::max(0, x0), std::max(0, y0), std::min(w.shown.width, x1),
+          std::min(w.shown.height, y1)};
   if (!box.Empty()) Draw(w, &box);
 }
 

@@ -22,9 +22,9 @@ struct RowSource {
 
 // Where the picture goes in a window of a given size.
 struct Placement {
-  SDL_Rect target{};  // in the window
-  std::vector<RowSource> rows;   // per target row
-  std::vector<int> columns;      // per target column
+  SDL_Rect target{};            // in the window
+  std::vector<RowSource> rows;  // per target row
+  std::vector<int> columns;     // per target column
 };
 
 // The largest 4:3 area of whole-pixel horizontal scale that fits the window,

@@ -58,9 +58,7 @@ void Key(std::vector<InputEvent>& out, std::optional<KeyStroke> k) {
   if (k) out.push_back({EventKind::kKey, *k, 0, 0});
 }
 
-void Key(std::vector<InputEvent>& out, PcKey key, PcMods m = {}) {
-  Key(out, PcKeyStroke(key, m));
-}
+void Key(std::vector<InputEvent>& out, PcKey key, PcMods m = {}) { Key(out, PcKeyStroke(key, m)); }
 
 // A control byte or printable ASCII character typed without a sequence.
 void PlainByte(const InputParser& p, char c, std::vector<InputEvent>& out) {
@@ -146,26 +144,24 @@ constexpr int kPrivateUseFirst = 0xE000;  // kitty numbers its special keys here
 constexpr int kPrivateUseLast = 0xF8FF;
 constexpr int kKittyCapsLock = 57358;
 constexpr int kKittyNumLock = 57360;
-constexpr int kKittyKeypad0 = 57399;   // 0-9 follow
+constexpr int kKittyKeypad0 = 57399;  // 0-9 follow
 constexpr int kKittyKeypadDecimal = 57409;
 constexpr int kKittyKeypadDivide = 57410;
 constexpr int kKittyKeypadMultiply = 57411;
 constexpr int kKittyKeypadSubtract = 57412;
 constexpr int kKittyKeypadAdd = 57413;
 constexpr int kKittyKeypadEnter = 57414;
-constexpr int kKittyKeypadLeft = 57417;  // Right Up Down PgUp PgDn Home End Ins Del Begin
+constexpr int kKittyKeypadLeft = 57417;   // Right Up Down PgUp PgDn Home End Ins Del Begin
 constexpr int kKittyKeypadBegin = 57427;  // keypad 5 as a cursor key
 
 // The keypad keys by kitty code: 0-9, then the same keys as cursor keys
 // (the terminal has applied Num Lock already).
-constexpr std::array<PcKey, 10> kKeypadDigits = {PcKey::kPad0, PcKey::kPad1, PcKey::kPad2,
-                                                 PcKey::kPad3, PcKey::kPad4, PcKey::kPad5,
-                                                 PcKey::kPad6, PcKey::kPad7, PcKey::kPad8,
-                                                 PcKey::kPad9};
-constexpr std::array<PcKey, 11> kKeypadCursor = {PcKey::kPad4, PcKey::kPad6, PcKey::kPad8,
-                                                 PcKey::kPad2, PcKey::kPad9, PcKey::kPad3,
-                                                 PcKey::kPad7, PcKey::kPad1, PcKey::kPad0,
-                                                 PcKey::kPadDot, PcKey::kPad5};
+constexpr std::array<PcKey, 10> kKeypadDigits = {
+    PcKey::kPad0, PcKey::kPad1, PcKey::kPad2, PcKey::kPad3, PcKey::kPad4,
+    PcKey::kPad5, PcKey::kPad6, PcKey::kPad7, PcKey::kPad8, PcKey::kPad9};
+constexpr std::array<PcKey, 11> kKeypadCursor = {
+    PcKey::kPad4, PcKey::kPad6, PcKey::kPad8, PcKey::kPad2,   PcKey::kPad9, PcKey::kPad3,
+    PcKey::kPad7, PcKey::kPad1, PcKey::kPad0, PcKey::kPadDot, PcKey::kPad5};
 
 // The keypad key of a kitty code, with Num Lock set as the code says.
 PcKey KeypadKey(int code, PcMods& m) {
@@ -477,8 +473,10 @@ void ParseInput(InputParser& parser, std::string_view bytes, std::vector<InputEv
     }
     std::size_t n = TakeOne(parser, s.substr(used), out);
     if (n == 0) {
-      if (s.size() - used > kMaxSequence) n = 1;  // never completes: drop its start
-      else break;
+      if (s.size() - used > kMaxSequence)
+        n = 1;  // never completes: drop its start
+      else
+        break;
     }
     used += n;
   }

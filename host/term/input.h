@@ -34,10 +34,10 @@ inline constexpr int kAllKeysAsEscapes = 8;
 }  // namespace kitty
 
 struct InputParser {
-  std::string pending;      // an escape sequence not yet complete
-  bool lineFeedIsEnter = false;  // line programs: a piped "\n" ends a line
-  AltCode altCode;               // Alt with keypad digits (kitty key events)
-  bool inPaste = false;          // inside a bracketed paste
+  std::string pending;            // an escape sequence not yet complete
+  bool lineFeedIsEnter = false;   // line programs: a piped "\n" ends a line
+  AltCode altCode;                // Alt with keypad digits (kitty key events)
+  bool inPaste = false;           // inside a bracketed paste
   bool pasteAfterReturn = false;  // the pasted text's last character was CR
 };
 

@@ -10,7 +10,7 @@ struct LineText {
   bool terminal = false;  // a terminal shows control characters itself
   std::u32string line;    // plain lines: the line being written
   std::size_t column = 0;
-  bool open = false;      // something since the last line end
+  bool open = false;  // something since the last line end
 };
 
 // Appends the output for a CP437 text the program wrote.

@@ -17,8 +17,8 @@ std::string Size(int rows, int columns) {
 }  // namespace
 
 std::string ShiftNotice() {
-  return std::string("This terminal does not report held Shift keys: score with ") +
-         kHomeTapKey + " (home) and " + kVisitorsTapKey +
+  return std::string("This terminal does not report held Shift keys: score with ") + kHomeTapKey +
+         " (home) and " + kVisitorsTapKey +
          " (visitors), with Ctrl to take a point away; start the clock with Enter or keypad +.";
 }
 

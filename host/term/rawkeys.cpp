@@ -27,10 +27,18 @@ struct ExtendedCode {
   PcKey key;
 };
 constexpr std::array<ExtendedCode, 12> kExtended = {{
-    {KEY_KPENTER, PcKey::kPadEnter}, {KEY_KPSLASH, PcKey::kPadSlash}, {KEY_HOME, PcKey::kHome},
-    {KEY_UP, PcKey::kUp},            {KEY_PAGEUP, PcKey::kPgUp},      {KEY_LEFT, PcKey::kLeft},
-    {KEY_RIGHT, PcKey::kRight},      {KEY_END, PcKey::kEnd},          {KEY_DOWN, PcKey::kDown},
-    {KEY_PAGEDOWN, PcKey::kPgDn},    {KEY_INSERT, PcKey::kIns},       {KEY_DELETE, PcKey::kDel},
+    {KEY_KPENTER, PcKey::kPadEnter},
+    {KEY_KPSLASH, PcKey::kPadSlash},
+    {KEY_HOME, PcKey::kHome},
+    {KEY_UP, PcKey::kUp},
+    {KEY_PAGEUP, PcKey::kPgUp},
+    {KEY_LEFT, PcKey::kLeft},
+    {KEY_RIGHT, PcKey::kRight},
+    {KEY_END, PcKey::kEnd},
+    {KEY_DOWN, PcKey::kDown},
+    {KEY_PAGEDOWN, PcKey::kPgDn},
+    {KEY_INSERT, PcKey::kIns},
+    {KEY_DELETE, PcKey::kDel},
 }};
 
 PcKey PcKeyOfCode(unsigned code) {

@@ -124,9 +124,8 @@ Frame MakeFrame(const render::ScreenState& screen, bool blinkOff, int termRows, 
       std::size_t at = (static_cast<std::size_t>(r) * pc::kColumns + static_cast<std::size_t>(c)) *
                        render::kCellBytes;
       render::CellLook look = render::LookOf(screen.cells[at + 1], mono, blinkOff);
-      f.cells[static_cast<std::size_t>(r * f.columns + c)] = {Cp437ToUnicode(screen.cells[at]),
-                                                              look.foreground, look.background,
-                                                              look.underline};
+      f.cells[static_cast<std::size_t>(r * f.columns + c)] = {
+          Cp437ToUnicode(screen.cells[at]), look.foreground, look.background, look.underline};
     }
   }
   f.cursorRow = screen.cursor.row;

@@ -47,12 +47,12 @@ constexpr std::int64_t kConsolePoll = 20 * kMicrosPerMilli;
 constexpr std::int64_t kQueryTimeout = 500 * kMicrosPerMilli;
 constexpr std::int64_t kBellSpacing = 250 * kMicrosPerMilli;
 constexpr std::int64_t kNoticeMicros = 3 * kMicrosPerSecond;  // or until a key
-constexpr std::int64_t kGrowMicros = 300 * kMicrosPerMilli;     // for a terminal to grow
+constexpr std::int64_t kGrowMicros = 300 * kMicrosPerMilli;   // for a terminal to grow
 constexpr std::int64_t kBlinkSearchStep = kMicrosPerMilli;
 constexpr std::int64_t kBlinkSearchLimit = kMicrosPerSecond;
 constexpr int kDefaultRows = 25;
-constexpr int kKittyFlags = kitty::kDisambiguate | kitty::kEventTypes | kitty::kAlternateKeys |
-                            kitty::kAllKeysAsEscapes;
+constexpr int kKittyFlags =
+    kitty::kDisambiguate | kitty::kEventTypes | kitty::kAlternateKeys | kitty::kAllKeysAsEscapes;
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kInputEndedStatus = 1;
 constexpr int kSignalStatusBase = 128;  // the shell's status of a signal death
@@ -84,8 +84,8 @@ ColourMode ColourModeOfEnvironment() {
 }
 
 struct TermHost final : pc::Host {
-  bool line = false;         // a line program: plain text out
-  bool inputTty = false;     // standard input is a terminal we set up
+  bool line = false;      // a line program: plain text out
+  bool inputTty = false;  // standard input is a terminal we set up
   bool outputTty = false;
   pc::Adapter adapter = pc::Adapter::kVgaColor;
   std::int64_t startMicros = LocalTimeOfDayMicros();

@@ -25,11 +25,10 @@ constexpr std::string_view kEnterFull =
     "\x1b[?25l"    // cursor hidden until the first frame
     "\x1b[?2004h"  // pastes marked as such
     "\x1b[0m\x1b[2J";
-constexpr std::string_view kLeaveFull =
-    "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?2004l\x1b[?1049l";
+constexpr std::string_view kLeaveFull = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?2004l\x1b[?1049l";
 constexpr std::string_view kLeaveKitty =
-    "\x1b[<u"       // pop our keyboard flags
-    "\x1b[?1004l";  // no focus reports
+    "\x1b[<u"                                          // pop our keyboard flags
+    "\x1b[?1004l";                                     // no focus reports
 constexpr std::string_view kPushTitle = "\x1b[22;0t";  // the terminal keeps its title
 constexpr std::string_view kPopTitle = "\x1b[23;0t";
 constexpr std::string_view kSetTitle = "\x1b]2;";

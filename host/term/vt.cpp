@@ -86,8 +86,7 @@ bool ReadConsoleShift(int fd, bool sides, ConsoleShift& out) {
   if (calls.getShiftState(fd, &state) != 0) return false;
   char locks = 0;
   if (calls.getLockFlags(fd, &locks) != 0) locks = 0;
-  out = ShiftOfConsole(static_cast<unsigned char>(state), static_cast<unsigned char>(locks),
-                       sides);
+  out = ShiftOfConsole(static_cast<unsigned char>(state), static_cast<unsigned char>(locks), sides);
   return true;
 }
 

@@ -81,12 +81,9 @@ TEST_F(ConfigurationTest, FormShowsTheSevenRowsWithLeadersAndValues) {
   EXPECT_EQ(At(s, 1, 5, 21), "Configuration Options") << run;
   EXPECT_EQ(At(s, 1, 65, 13), "Page  1 of  1") << run;
   const std::string rows[] = {
-      "    Scoring Sensitivity . . . . . .  3",
-      "    Decrement Clock . . . . . . . .  YES",
-      "    Use Monochrome Display  . . . .  NO ",
-      "    Use 43/50 Line Display  . . . .  NO ",
-      "    Use Millisecond . . . . . . . .  NO ",
-      "    Visitor Team Name . . . . . . .  TIGERS",
+      "    Scoring Sensitivity . . . . . .  3",     "    Decrement Clock . . . . . . . .  YES",
+      "    Use Monochrome Display  . . . .  NO ",   "    Use 43/50 Line Display  . . . .  NO ",
+      "    Use Millisecond . . . . . . . .  NO ",   "    Visitor Team Name . . . . . . .  TIGERS",
       "    Home Team Name  . . . . . . . .  LIONS",
   };
   for (int i = 0; i < 7; ++i) {
@@ -136,9 +133,9 @@ TEST_F(ConfigurationTest, ThirteenthCharacterOfATeamName) {
   };
   for (const Case& c : cases) {
     WriteOptions({kSound, 3, 2, "", ""});
-    qvtest::Run run = Program(kOpen + "key Down Down Down Down Down\n" +
-                              (c.insert ? "key Ins\n" : "") +
-                              "settle\nsounds\ntype ABCDEFGHIJKLM\nsettle\nsounds\nkey Esc\nsettle\n");
+    qvtest::Run run =
+        Program(kOpen + "key Down Down Down Down Down\n" + (c.insert ? "key Ins\n" : "") +
+                "settle\nsounds\ntype ABCDEFGHIJKLM\nsettle\nsounds\nkey Esc\nsettle\n");
     EXPECT_EQ(SavedName(app::kVisitorNameOffset), c.saved) << c.insert << run;
     EXPECT_EQ(Heard(run.sounds.back(), kRefused), c.refused) << c.insert << run;
   }
@@ -167,7 +164,8 @@ TEST_F(ConfigurationTest, SavesOnlyWhenSomethingChanged) {
   qvtest::Run unchanged = Program(kOpen + "key Down Down Down Down Down Tab\nkey Esc\nsettle\n");
   EXPECT_EQ(Saved(), written) << unchanged;
   // Typing the same text again changes nothing either.
-  qvtest::Run same = Program(kOpen + "key Down Down Down Down Down\ntype TIGERS\nkey Esc\nsettle\n");
+  qvtest::Run same =
+      Program(kOpen + "key Down Down Down Down Down\ntype TIGERS\nkey Esc\nsettle\n");
   EXPECT_EQ(Saved(), written) << same;
   qvtest::Run changed = Program(kOpen + "key Down Space\nkey Esc\nsettle\n");
   EXPECT_EQ(SavedByte(app::kPaletteOffset), 1) << changed;
@@ -178,8 +176,7 @@ TEST_F(ConfigurationTest, ExtendedLinesSwitchAtOnceAndRedrawTheMenu) {
   struct Case {
     pc::Adapter adapter;
     int lines;
-  } cases[] = {
-      {pc::Adapter::kVgaColor, 50}, {pc::Adapter::kEgaColor, 43}, {pc::Adapter::kCga, 25}};
+  } cases[] = {{pc::Adapter::kVgaColor, 50}, {pc::Adapter::kEgaColor, 43}, {pc::Adapter::kCga, 25}};
   for (const Case& c : cases) {
     WriteOptions({});
     qvtest::Run run = Program(kOpen +
@@ -210,8 +207,9 @@ TEST_F(ConfigurationTest, ExtendedLinesOffReturnsToTwentyFive) {
 
 TEST_F(ConfigurationTest, MonochromeTakesEffectInTheNextScreen) {
   WriteOptions({});
-  qvtest::Run run = Program(kOpen + "attrs\nkey Down Down Space\nkey Esc\nsettle\n"
-                                    "key c\nsettle\nattrs\n");
+  qvtest::Run run = Program(kOpen +
+                            "attrs\nkey Down Down Space\nkey Esc\nsettle\n"
+                            "key c\nsettle\nattrs\n");
   ASSERT_EQ(run.attrs.size(), 2u) << run;
   // Palette 2's main color, then the monochrome set's.
   EXPECT_EQ(run.attrs[0].At(5, 10), 0x1B) << run;

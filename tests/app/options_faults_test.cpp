@@ -46,8 +46,8 @@ TEST_P(OptionFaultsTest, FileKeepsItsBytesAndTheProgramGoesOn) {
   pc::dos::ScopedFaults faults;
   pc::dos::ArmFault(GetParam().fault);
   const bool loadFails = GetParam().loadFails;
-  auto run = qvtest::Drive(&app::RunQvane,
-                           std::string(loadFails ? kLoadFailed : kLoaded) + kSaveAndEnd);
+  auto run =
+      qvtest::Drive(&app::RunQvane, std::string(loadFails ? kLoadFailed : kLoaded) + kSaveAndEnd);
   EXPECT_TRUE(run.exited) << run;
   EXPECT_EQ(run.exitCode, 0) << run;
   if (loadFails) {

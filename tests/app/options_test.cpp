@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sys/stat.h>
+#include <filesystem>
 #include <string>
 
 #include "app/program.h"
@@ -67,11 +67,13 @@ TEST_F(OptionsTest, OptionBitsSetTheFlags) {
     record[app::kPaletteOffset] = 4;
     record[app::kSensitivityOffset] = 9;
     WriteRecord(record);
-    Drive([&] {
-      shelltest::StartModules();
-      app::LoadOptions();
-      Capture(seen);
-    }, "settle\n");
+    Drive(
+        [&] {
+          shelltest::StartModules();
+          app::LoadOptions();
+          Capture(seen);
+        },
+        "settle\n");
     EXPECT_TRUE(seen.loaded);
     EXPECT_EQ(seen.bits, c.bits);
     EXPECT_EQ(seen.palette, 4);
@@ -86,11 +88,13 @@ TEST_F(OptionsTest, OptionBitsSetTheFlags) {
 TEST_F(OptionsTest, ShortFileFillsTheRecordAsFarAsItGoes) {
   const app::OptionBytes pattern = PatternRecord();
   WriteHostFile("tovik.opt", std::string(pattern.begin(), pattern.begin() + 15));
-  auto run = Drive([&] {
-    shelltest::StartModules();
-    app::LoadOptions();
-    Capture(seen);
-  }, "settle\nscreen\n");
+  auto run = Drive(
+      [&] {
+        shelltest::StartModules();
+        app::LoadOptions();
+        Capture(seen);
+      },
+      "settle\nscreen\n");
   EXPECT_TRUE(seen.loaded);
   for (std::size_t i = 0; i < app::kOptionRecordSize; ++i) {
     EXPECT_EQ(seen.record[i], i < 15 ? pattern[i] : 0) << i;
@@ -111,11 +115,13 @@ TEST_F(OptionsTest, ApplyOptionsCorrectsRangesInMemoryOnly) {
     record[app::kSensitivityOffset] = c.sensitivity;
     record[app::kOptionBitsOffset] = Bit(app::kOptCountDown);
     WriteRecord(record);
-    auto run = Drive([&] {
-      shelltest::StartModules();
-      app::ApplyOptions();
-      Capture(seen);
-    }, "settle\n");
+    auto run = Drive(
+        [&] {
+          shelltest::StartModules();
+          app::ApplyOptions();
+          Capture(seen);
+        },
+        "settle\n");
     EXPECT_EQ(seen.palette, c.palette_after) << int(c.palette);
     EXPECT_EQ(seen.sensitivity, c.sensitivity_after) << int(c.sensitivity);
     EXPECT_FALSE(seen.countUp);
@@ -125,11 +131,13 @@ TEST_F(OptionsTest, ApplyOptionsCorrectsRangesInMemoryOnly) {
 }
 
 TEST_F(OptionsTest, MissingFileIsReportedAndEndsWithCodeTwo) {
-  auto run = Drive([&] {
-    shelltest::StartModules();
-    app::ApplyOptions();
-    ui::WriteAt(1, 1, "went on");
-  }, "settle\nscreen\nkey Space\nsettle\nscreen\n");
+  auto run = Drive(
+      [&] {
+        shelltest::StartModules();
+        app::ApplyOptions();
+        ui::WriteAt(1, 1, "went on");
+      },
+      "settle\nscreen\nkey Space\nsettle\nscreen\n");
   EXPECT_EQ(run.status, app::kExitNoOptionFile);
   EXPECT_TRUE(Shows(run, 0, "No option file"));
   EXPECT_FALSE(Shows(run, 1, "went on"));
@@ -144,11 +152,13 @@ TEST_F(OptionsTest, TeamNamesAreTrimmedAndCutToTwelve) {
   record[app::kHomeNameOffset] = static_cast<Byte>(home.size());
   std::copy(home.begin(), home.end(), record.begin() + app::kHomeNameOffset + 1);
   WriteRecord(record);
-  Drive([&] {
-    shelltest::StartModules();
-    seen.visitor = app::VisitorTeamName();
-    seen.home = app::HomeTeamName();
-  }, "settle\n");
+  Drive(
+      [&] {
+        shelltest::StartModules();
+        seen.visitor = app::VisitorTeamName();
+        seen.home = app::HomeTeamName();
+      },
+      "settle\n");
   EXPECT_EQ(seen.visitor, "Eagles");
   EXPECT_EQ(seen.home, "ABCDEFGHIJKL");
 }

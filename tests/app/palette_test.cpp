@@ -87,9 +87,9 @@ TEST(PaletteTest, MenuChoiceAppliesAndClosesTheWindowsBelow) {
     const char* keys;
     Byte selection, window, main;
   } cases[] = {
-      {"key Esc", 0, 1, 0x1F},           // only the palette menu closes
-      {"key F1\nkey Esc", 0, 1, 0x1F},   // F1 is ignored
-      {"key O", 2, 0, 0x1B},             // Ocean by its hot key
+      {"key Esc", 0, 1, 0x1F},             // only the palette menu closes
+      {"key F1\nkey Esc", 0, 1, 0x1F},     // F1 is ignored
+      {"key O", 2, 0, 0x1B},               // Ocean by its hot key
       {"key End\nkey Enter", 9, 0, 0x0A},  // Emerald, the last of page one
       {"key PgDn\nkey Down\nkey Enter", 11, 0, 0x07},
   };

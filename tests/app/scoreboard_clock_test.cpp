@@ -43,9 +43,9 @@ std::vector<std::string> Clocks(const std::vector<Seen>& seen) {
 TEST(ScoreboardClockTest, CountDownWithTenthsTakesExactlyTenSteps) {
   BoardSetup setup;
   setup.optionBits = kBitSound | kBitTenths | kBitCountDown;
-  Result r = RunBoard("wait 1\n" + SetClockKeys(0, 0, 0, 1) + "key +\nsettle\nlook\n" +
-                          EachTick(30) + "sounds\n",
-                      setup);
+  Result r = RunBoard(
+      "wait 1\n" + SetClockKeys(0, 0, 0, 1) + "key +\nsettle\nlook\n" + EachTick(30) + "sounds\n",
+      setup);
   ASSERT_EQ(r.shots.size(), 31u) << r;
   std::vector<std::string> want = {" 0:01.0 run"};
   for (int t = 9; t >= 1; --t) want.push_back(" 0:00." + std::to_string(t) + " run");
@@ -59,9 +59,9 @@ TEST(ScoreboardClockTest, CountDownWithTenthsTakesExactlyTenSteps) {
 TEST(ScoreboardClockTest, CountDownWithoutTenthsStopsOneStepAfterZero) {
   BoardSetup setup;
   setup.optionBits = kBitSound | kBitCountDown;
-  Result r = RunBoard("wait 1\n" + SetClockKeys(0, 0, 0, 1) + "key +\nsettle\nlook\n" +
-                          EachTick(30) + "sounds\n",
-                      setup);
+  Result r = RunBoard(
+      "wait 1\n" + SetClockKeys(0, 0, 0, 1) + "key +\nsettle\nlook\n" + EachTick(30) + "sounds\n",
+      setup);
   ASSERT_EQ(r.shots.size(), 31u) << r;
   std::vector<Seen> seen = States(r.shots);
   ASSERT_EQ(Clocks(seen), (std::vector<std::string>{" 0:01 run", " 0:00 run", "00:00 stop"}));
@@ -94,8 +94,8 @@ TEST(ScoreboardClockTest, CountUpStopsAt99599) {
 TEST(ScoreboardClockTest, CountUpAt99599WithoutTenthsStopsAtOnce) {
   BoardSetup setup;
   setup.optionBits = kBitSound;
-  Result r = RunBoard("wait 1\n" + SetClockKeys(9, 9, 5, 9) + "sounds\nkey +\nwait 0.2\nlook\nsounds\n",
-                      setup);
+  Result r = RunBoard(
+      "wait 1\n" + SetClockKeys(9, 9, 5, 9) + "sounds\nkey +\nwait 0.2\nlook\nsounds\n", setup);
   ASSERT_EQ(r.shots.size(), 1u) << r;
   EXPECT_EQ(ClockText(r.shots[0]), "99:59");
   EXPECT_FALSE(Running(r.shots[0]));
@@ -117,8 +117,9 @@ TEST(ScoreboardClockTest, FullCountUpKeepsTimeAndStopsAtTheTop) {
 
 TEST(ScoreboardClockTest, LeadingMinuteZeroHiddenUntilReset) {
   // Stopped with "-" away from zero the zero stays hidden; Ctrl-C shows it.
-  Result r = RunBoard("wait 1\nkey +\nsettle\nlook\nwait 2.5\nkey -\nwait 0.2\nlook\nsounds\n"
-                      "key Ctrl-C\nsettle\nlook\n");
+  Result r = RunBoard(
+      "wait 1\nkey +\nsettle\nlook\nwait 2.5\nkey -\nwait 0.2\nlook\nsounds\n"
+      "key Ctrl-C\nsettle\nlook\n");
   ASSERT_EQ(r.shots.size(), 3u) << r;
   EXPECT_EQ(ClockText(r.shots[0]), " 0:00.0");
   EXPECT_TRUE(Running(r.shots[0]));
@@ -132,17 +133,19 @@ TEST(ScoreboardClockTest, LeadingMinuteZeroHiddenUntilReset) {
 }
 
 TEST(ScoreboardClockTest, DigitsSurviveStopAndStart) {
-  Result r = RunBoard("wait 1\nkey +\nwait 1.5\nkey -\nwait 0.2\nlook\nkey +\nwait 1\nkey -\n"
-                      "wait 0.2\nlook\n");
+  Result r = RunBoard(
+      "wait 1\nkey +\nwait 1.5\nkey -\nwait 0.2\nlook\nkey +\nwait 1\nkey -\n"
+      "wait 0.2\nlook\n");
   ASSERT_EQ(r.shots.size(), 2u) << r;
   EXPECT_EQ(ClockText(r.shots[0]).substr(0, 6), " 0:01.");
   EXPECT_EQ(ClockText(r.shots[1]).substr(0, 6), " 0:02.");
 }
 
 TEST(ScoreboardClockTest, OnlyStopPeriodAndShiftActWhileRunning) {
-  Result r = RunBoard("wait 1\nsounds\nkey +\nwait 0.3\nkey B\nwait 0.3\nkey p\nwait 0.3\n"
-                      "key Ctrl-R\nwait 0.3\nkey Ctrl-H\nwait 0.3\nhold lshift\nwait 0.5\n"
-                      "release lshift\nwait 0.3\nlook\nsounds\n");
+  Result r = RunBoard(
+      "wait 1\nsounds\nkey +\nwait 0.3\nkey B\nwait 0.3\nkey p\nwait 0.3\n"
+      "key Ctrl-R\nwait 0.3\nkey Ctrl-H\nwait 0.3\nhold lshift\nwait 0.5\n"
+      "release lshift\nwait 0.3\nlook\nsounds\n");
   ASSERT_EQ(r.shots.size(), 1u) << r;
   const Shot& s = r.shots[0];
   EXPECT_TRUE(Running(s));
@@ -168,8 +171,9 @@ TEST(ScoreboardClockTest, BuzzerStartedAtSecond50EndsAtSecond10) {
 
 TEST(ScoreboardClockTest, KeyEndsTheBuzzerAndThenActs) {
   // P ends the buzzer and advances the period; B ends it and starts it again.
-  Result r = RunBoard("wait 1\nkey B\nwait 0.5\nkey P\nsettle\nlook\nsounds\n"
-                      "key B\nwait 0.5\nkey B\nwait 0.5\nkey x\nsettle\nsounds\n");
+  Result r = RunBoard(
+      "wait 1\nkey B\nwait 0.5\nkey P\nsettle\nlook\nsounds\n"
+      "key B\nwait 0.5\nkey B\nwait 0.5\nkey x\nsettle\nsounds\n");
   ASSERT_EQ(r.shots.size(), 1u) << r;
   EXPECT_EQ(PeriodMarks(r.shots[0]), (std::vector<int>{24, 34}));
   ASSERT_EQ(r.sounds.size(), 2u);

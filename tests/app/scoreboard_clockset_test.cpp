@@ -36,7 +36,8 @@ void PrintTo(const SetCase& c, std::ostream* os) {
 class ScoreboardSetClockTest : public ::testing::TestWithParam<SetCase> {};
 
 TEST_P(ScoreboardSetClockTest, ArrowsWrapWithinEachPlace) {
-  Result r = RunBoard("wait 1\nkey F2\nsettle\n" + Keys(GetParam().keys) + "key Esc\nsettle\nlook\n");
+  Result r =
+      RunBoard("wait 1\nkey F2\nsettle\n" + Keys(GetParam().keys) + "key Esc\nsettle\nlook\n");
   ASSERT_EQ(r.shots.size(), 1u) << r;
   EXPECT_EQ(ClockText(r.shots[0]), GetParam().clock);
 }
@@ -46,7 +47,8 @@ const std::vector<std::string> kUp6 = {"Up", "Up", "Up", "Up", "Up", "Up"};
 INSTANTIATE_TEST_SUITE_P(
     Places, ScoreboardSetClockTest,
     ::testing::Values(SetCase{{"Down"}, " 0:09.0"},
-                      SetCase{{"Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up"}, " 0:00.0"},
+                      SetCase{{"Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up"},
+                              " 0:00.0"},
                       SetCase{{"Left", "Up", "Up", "Up", "Up", "Up"}, " 0:50.0"},
                       SetCase{{"Left", "Up", "Up", "Up", "Up", "Up", "Up"}, " 0:00.0"},
                       SetCase{{"Left", "Down"}, " 0:50.0"},
@@ -63,8 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
     }));
 
 TEST(ScoreboardSetClockTest, HighlightFollowsTheCurrentPlaceAndStatusLine) {
-  Result r = RunBoard("wait 1\nkey F2\nsettle\nlook\nkey Left\nsettle\nkey Left\nsettle\nlook\n"
-                      "key Left\nsettle\nkey Left\nsettle\nlook\nkey Esc\nsettle\nlook\n");
+  Result r = RunBoard(
+      "wait 1\nkey F2\nsettle\nlook\nkey Left\nsettle\nkey Left\nsettle\nlook\n"
+      "key Left\nsettle\nkey Left\nsettle\nlook\nkey Esc\nsettle\nlook\n");
   ASSERT_EQ(r.shots.size(), 4u) << r;
   // On-cell of each place's top-right cell: 07 for the current one.
   auto attrs = [](const Shot& s) {
@@ -85,8 +88,9 @@ TEST(ScoreboardSetClockTest, HighlightFollowsTheCurrentPlaceAndStatusLine) {
 }
 
 TEST(ScoreboardHelpTest, KeyHelpStaysUntilEsc) {
-  Result r = RunBoard("wait 1\nlook\nkey F1\nsettle\nkey x\nsettle\nkey Enter\nsettle\nlook\n"
-                      "key Esc\nsettle\nlook\n");
+  Result r = RunBoard(
+      "wait 1\nlook\nkey F1\nsettle\nkey x\nsettle\nkey Enter\nsettle\nlook\n"
+      "key Esc\nsettle\nlook\n");
   ASSERT_EQ(r.shots.size(), 3u) << r;
   const Shot& help = r.shots[1];
   EXPECT_EQ(help.At(30, 3, 4), "Help");
@@ -103,8 +107,9 @@ TEST(ScoreboardHelpTest, KeyHelpStaysUntilEsc) {
 }
 
 TEST(ScoreboardHelpTest, SetTimeHelpReturnsToClockSetting) {
-  Result r = RunBoard("wait 1\nkey F2\nsettle\nkey F1\nsettle\nkey Up\nsettle\nlook\nkey Esc\n"
-                      "settle\nkey Up\nsettle\nlook\nkey Esc\nsettle\nlook\n");
+  Result r = RunBoard(
+      "wait 1\nkey F2\nsettle\nkey F1\nsettle\nkey Up\nsettle\nlook\nkey Esc\n"
+      "settle\nkey Up\nsettle\nlook\nkey Esc\nsettle\nlook\n");
   ASSERT_EQ(r.shots.size(), 3u) << r;
   const Shot& help = r.shots[0];
   EXPECT_EQ(help.At(36, 3, 13), "Set Time Help");

@@ -153,9 +153,8 @@ inline Result RunBoard(const std::string& script, const BoardSetup& setup = {}) 
 // The digit patterns, row by row ('#' on).
 inline constexpr std::array<const char*, 11> kPictures = {
     "...............",  // blank
-    "####.##.##.####", "..#..#..#..#..#", "###..#####..###", "###..#.##..####",
-    "#.##.####..#..#", "####..###..####", "####..####.####", "###..#..#..#..#",
-    "####.#####.####", "####.####..####",
+    "####.##.##.####", "..#..#..#..#..#", "###..#####..###", "###..#.##..####", "#.##.####..#..#",
+    "####..###..####", "####..####.####", "###..#..#..#..#", "####.#####.####", "####.####..####",
 };
 
 inline bool CellOn(const Shot& s, int x, int y) {
@@ -188,8 +187,8 @@ inline char DecodePlace(const Shot& s, int base, bool clock) {
 
 // "HT:SU" plus ".t" when a tenths figure is shown at column 76, row 22.
 inline std::string ClockText(const Shot& s) {
-  std::string t{DecodePlace(s, 3, true), DecodePlace(s, 19, true), ':',
-                DecodePlace(s, 41, true), DecodePlace(s, 57, true)};
+  std::string t{DecodePlace(s, 3, true), DecodePlace(s, 19, true), ':', DecodePlace(s, 41, true),
+                DecodePlace(s, 57, true)};
   std::string tenths = s.At(76, 22, 2);
   if (tenths != "  ") t += tenths;
   return t;
@@ -207,7 +206,8 @@ inline std::vector<int> PeriodMarks(const Shot& s) {
   std::vector<int> marks;
   int y = s.Rows();
   for (int x = 24; x <= 54; x += 10) {
-    if (s.Char(x, y) == U'\u2584' && s.Char(x + 1, y) == U'\u2584' && s.Char(x + 2, y) == U'\u2584') {
+    if (s.Char(x, y) == U'\u2584' && s.Char(x + 1, y) == U'\u2584' &&
+        s.Char(x + 2, y) == U'\u2584') {
       marks.push_back(x);
     }
   }

@@ -83,7 +83,8 @@ TEST(ScoreboardPageTest, ScoreSizeDigitsOneTickApart) {
 TEST(ScoreboardPageTest, DigitsDrawnAfterANoticeKeepBlackOffCells) {
   // The buzzer-sound notice leaves its blue-backed attribute behind; the
   // next point must not take it for its off cells.
-  Result r = RunBoard("wait 1\nkey S\nwait 1.5\nhold lshift\nwait 0.06\nrelease lshift\nsettle\nlook\n");
+  Result r =
+      RunBoard("wait 1\nkey S\nwait 1.5\nhold lshift\nwait 0.06\nrelease lshift\nsettle\nlook\n");
   ASSERT_EQ(r.shots.size(), 1u) << r;
   EXPECT_EQ(HomeText(r.shots[0]), " 01");
   for (int base : {14, 22, 30}) {
@@ -149,9 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, ScoreboardLinesTest,
                          ::testing::Values(LinesCase{pc::Adapter::kVgaColor, 50},
                                            LinesCase{pc::Adapter::kEgaColor, 43},
                                            LinesCase{pc::Adapter::kCga, 25}),
-    qvtest::NamedBy([](const LinesCase& c) {
-      return qvtest::AdapterName(c.adapter) + std::to_string(c.rows);
-    }));
+                         qvtest::NamedBy([](const LinesCase& c) {
+                           return qvtest::AdapterName(c.adapter) + std::to_string(c.rows);
+                         }));
 
 TEST(ScoreboardPageTest, MonochromeScoresAreBrightWhite) {
   BoardSetup setup;

@@ -43,9 +43,9 @@ TEST_P(ScoreboardSensitivityTest, LeftShiftHeldOneSecond) {
 INSTANTIATE_TEST_SUITE_P(Lockout, ScoreboardSensitivityTest,
                          ::testing::Values(SensitivityCase{1, " 19"}, SensitivityCase{3, " 07"},
                                            SensitivityCase{10, " 02"}),
-    qvtest::NamedBy([](const SensitivityCase& c) {
-      return "Sensitivity" + std::to_string(c.sensitivity);
-    }));
+                         qvtest::NamedBy([](const SensitivityCase& c) {
+                           return "Sensitivity" + std::to_string(c.sensitivity);
+                         }));
 
 struct ShiftCase {
   const char* held;
@@ -88,7 +88,8 @@ TEST(ScoreboardScoringTest, AShortTapScoresOnceInEveryTickPhase) {
   constexpr double kStepSeconds = 0.005;
   for (int phase = 0; phase < kPhases; ++phase) {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "wait %.6f\nhold lshift\nwait 0.005\nrelease lshift\nsettle\nlook\n",
+    std::snprintf(buf, sizeof buf,
+                  "wait %.6f\nhold lshift\nwait 0.005\nrelease lshift\nsettle\nlook\n",
                   18 * kTick + 0.0005 + phase * kStepSeconds);
     Result r = RunBoard(buf);
     ASSERT_EQ(r.shots.size(), 1u) << r;
@@ -135,9 +136,10 @@ class ScoreboardResetTest : public ::testing::TestWithParam<ResetCase> {};
 TEST_P(ScoreboardResetTest, EachKeyResetsOnlyItsPart) {
   const ResetCase& c = GetParam();
   // Home 6, visitor 6, period 2, clock set to 00:30.
-  std::string script = "wait 1\nhold lshift\nwait 0.9\nrelease lshift\nhold rshift\nwait 1\n"
-                       "release rshift\nkey P\nsettle\n" +
-                       SetClockKeys(0, 0, 3, 0) + "look\nkey " + c.key + "\nsettle\nlook\n";
+  std::string script =
+      "wait 1\nhold lshift\nwait 0.9\nrelease lshift\nhold rshift\nwait 1\n"
+      "release rshift\nkey P\nsettle\n" +
+      SetClockKeys(0, 0, 3, 0) + "look\nkey " + c.key + "\nsettle\nlook\n";
   Result r = RunBoard(script);
   ASSERT_EQ(r.shots.size(), 2u) << r;
   const Shot& before = r.shots[0];
@@ -153,15 +155,15 @@ TEST_P(ScoreboardResetTest, EachKeyResetsOnlyItsPart) {
   EXPECT_EQ(after.At(1, 25, 7), "F1=Help") << c.key;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ScoreboardResetTest,
-    ::testing::Values(ResetCase{"Ctrl-H", " 00", " 06", " 0:30.0", {24, 34}},
-                      ResetCase{"Backspace", " 00", " 06", " 0:30.0", {24, 34}},
-                      ResetCase{"Ctrl-V", " 06", " 00", " 0:30.0", {24, 34}},
-                      ResetCase{"Ctrl-C", " 06", " 06", "00:00.0", {24, 34}},
-                      ResetCase{"Ctrl-R", " 00", " 00", "00:00.0", {24}},
-                      ResetCase{"x", " 06", " 06", " 0:30.0", {24, 34}}),
-    qvtest::NamedBy([](const ResetCase& c) { return std::string(c.key); }));
+INSTANTIATE_TEST_SUITE_P(Keys, ScoreboardResetTest,
+                         ::testing::Values(ResetCase{"Ctrl-H", " 00", " 06", " 0:30.0", {24, 34}},
+                                           ResetCase{
+                                               "Backspace", " 00", " 06", " 0:30.0", {24, 34}},
+                                           ResetCase{"Ctrl-V", " 06", " 00", " 0:30.0", {24, 34}},
+                                           ResetCase{"Ctrl-C", " 06", " 06", "00:00.0", {24, 34}},
+                                           ResetCase{"Ctrl-R", " 00", " 00", "00:00.0", {24}},
+                                           ResetCase{"x", " 06", " 06", " 0:30.0", {24, 34}}),
+                         qvtest::NamedBy([](const ResetCase& c) { return std::string(c.key); }));
 
 TEST(ScoreboardScoringTest, HundredsAppearAndBlankAgain) {
   // Sensitivity 1: the press and ticks 19 to 117 give 100 points; Ctrl at
@@ -217,7 +219,8 @@ TEST(ScoreboardScoringTest, EnteringAgainTurnsTheSoundOn) {
   BoardSetup setup;
   setup.entries = 2;
   Result r = RunBoard(
-      "wait 1\nkey S\nwait 1.5\nkey Alt-X\nwait 1\nkey B\nwait 0.2\nkey x\nsettle\nsounds\n", setup);
+      "wait 1\nkey S\nwait 1.5\nkey Alt-X\nwait 1\nkey B\nwait 0.2\nkey x\nsettle\nsounds\n",
+      setup);
   ASSERT_EQ(r.sounds.size(), 1u) << r;
   EXPECT_TRUE(AllBuzzerSweeps(r.sounds[0]));
 }

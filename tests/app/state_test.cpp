@@ -25,13 +25,15 @@ using pc::Word;
 
 // The programs' modules that keep state between calls.
 const std::vector<std::string> kModulesWithState = {
-    "pc/board",         "pc/console",       "pc/dos-directories", "pc/dos-handles",
-    "pc/program",       "ui/keyboard",      "ui/menu",            "ui/message",
-    "ui/screen",        "ui/sound",         "ui/strings",         "ui/window",
-    "ui/window-palette", "sys/filevar",     "sys/ioerror",        "sys/printer",
-    "forms/editor",     "forms/field",      "forms/form",         "app/about",
-    "app/clock",        "app/keyloop",      "app/onair",          "app/options",
-    "app/palette-menu", "app/program",      "app/scoreboard-page",
+    "pc/board",          "pc/console",   "pc/dos-directories",
+    "pc/dos-handles",    "pc/program",   "ui/keyboard",
+    "ui/menu",           "ui/message",   "ui/screen",
+    "ui/sound",          "ui/strings",   "ui/window",
+    "ui/window-palette", "sys/filevar",  "sys/ioerror",
+    "sys/printer",       "forms/editor", "forms/field",
+    "forms/form",        "app/about",    "app/clock",
+    "app/keyloop",       "app/onair",    "app/options",
+    "app/palette-menu",  "app/program",  "app/scoreboard-page",
 };
 
 bool Holds(const std::vector<std::string>& names, const std::string& name) {
@@ -53,9 +55,8 @@ class StateRunTest : public qvtest::ScratchTest {};
 // first palette.
 std::string OptionFile() {
   std::string bytes(app::kOptionRecordSize, '\0');
-  bytes[app::kOptionBitsOffset] =
-      static_cast<char>(1 << app::kOptMonochrome | 1 << app::kOptExtendedLines |
-                        1 << app::kOptSound);
+  bytes[app::kOptionBitsOffset] = static_cast<char>(
+      1 << app::kOptMonochrome | 1 << app::kOptExtendedLines | 1 << app::kOptSound);
   bytes[app::kSensitivityOffset] = static_cast<char>(app::kMaxSensitivity);
   bytes[app::kPaletteOffset] = 1;
   return bytes;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "editor_harness.h"
-#include "ui/window.h"
 #include "tests/support/case_name.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -108,15 +108,16 @@ TEST_P(EndKeyTest, EndsEditingAndLeavesTheKeyForTheCaller) {
   EXPECT_TRUE(r.Tones().empty()) << r.run;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, EndKeyTest,
-    ::testing::Values(EndCase{"Up", 72, true}, EndCase{"Down", 80, true}, EndCase{"PgUp", 73, true},
-                      EndCase{"PgDn", 81, true}, EndCase{"F1", 59, true}, EndCase{"F10", 68, true},
-                      EndCase{"ShiftTab", 15, true}, EndCase{"Alt-R", 19, true},
-                      EndCase{"Tab", 9, false}, EndCase{"Enter", 13, false},
-                      EndCase{"Ctrl-T", 20, false}, EndCase{"Ctrl-U", 21, false},
-                      EndCase{"Esc", 27, false}),
-    qvtest::NamedBy([](const EndCase& c) { return c.key; }));
+INSTANTIATE_TEST_SUITE_P(Keys, EndKeyTest,
+                         ::testing::Values(EndCase{"Up", 72, true}, EndCase{"Down", 80, true},
+                                           EndCase{"PgUp", 73, true}, EndCase{"PgDn", 81, true},
+                                           EndCase{"F1", 59, true}, EndCase{"F10", 68, true},
+                                           EndCase{"ShiftTab", 15, true},
+                                           EndCase{"Alt-R", 19, true}, EndCase{"Tab", 9, false},
+                                           EndCase{"Enter", 13, false},
+                                           EndCase{"Ctrl-T", 20, false},
+                                           EndCase{"Ctrl-U", 21, false}, EndCase{"Esc", 27, false}),
+                         qvtest::NamedBy([](const EndCase& c) { return c.key; }));
 
 TEST(EditPictureTest, KeysThatDoNotEndEditingKeepTheEditorWaiting) {
   auto r = RunEdit(Picture("ab", "****"), "key Alt-A Alt-Z Left Right Home End Ins Del x\n");

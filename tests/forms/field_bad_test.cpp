@@ -109,7 +109,7 @@ TEST_P(FieldUnknownTest, SaysUnknownTokenAndTouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(Codes, FieldUnknownTest,
                          ::testing::Values(0, 11, 14, 16, 20, 25, 40, 42, 43, 49, 53, 1000, -1,
                                            -32768),
-    qvtest::NamedBy([](int code) { return "Code" + qvtest::Number(code); }));
+                         qvtest::NamedBy([](int code) { return "Code" + qvtest::Number(code); }));
 
 TEST(FieldBadBytesTest, ControlBytesInATextAreShownAsCharactersWithoutBellOrScroll) {
   const auto buffer = fieldtest::Buffer({7, 10, 13, 8});

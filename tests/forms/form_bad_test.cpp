@@ -38,46 +38,73 @@ Form Rows(int n) {
 struct Case {
   const char* name;
   std::function<void(Form&)> change;
-  const char* keys;  // after the form is drawn
+  const char* keys;                   // after the form is drawn
   std::vector<std::string> messages;  // shown one after another
-  bool returned;     // EditForm came back (else the program was ended)
-  const char* alsoShown = "";  // with the first message
+  bool returned;                      // EditForm came back (else the program was ended)
+  const char* alsoShown = "";         // with the first message
 };
 
 TEST(FormBadInput, EndsWithTheMessageItsTroubleCalls) {
   const Case cases[] = {
-      {"page without records", [](Form& f) { f.startPage = 2; }, "",
-       {"Page 2 not found", "Only Text Found on Page"}, true},
-      {"page beyond every table", [](Form& f) { f.startPage = 30; }, "",
-       {"Page 30 not found", "Only Text Found on Page"}, true},
-      {"page 0", [](Form& f) { f.startPage = 0; }, "",
-       {"Page 0 not found", "Only Text Found on Page"}, true},
+      {"page without records",
+       [](Form& f) { f.startPage = 2; },
+       "",
+       {"Page 2 not found", "Only Text Found on Page"},
+       true},
+      {"page beyond every table",
+       [](Form& f) { f.startPage = 30; },
+       "",
+       {"Page 30 not found", "Only Text Found on Page"},
+       true},
+      {"page 0",
+       [](Form& f) { f.startPage = 0; },
+       "",
+       {"Page 0 not found", "Only Text Found on Page"},
+       true},
       {"text rows only",
        [](Form& f) {
          for (auto& r : f.fields) {
            if (r.Page) r.FieldType = kTextRow;
          }
        },
-       "", {"Only Text Found on Page"}, true},
-      {"more screens than rows", [](Form& f) { f.pages[1].ScreenCount = 2; }, "key PgDn\n",
-       {"Error locating next page"}, false, "CurRec: 1 Entry:3 ROmin:3"},
+       "",
+       {"Only Text Found on Page"},
+       true},
+      {"more screens than rows",
+       [](Form& f) { f.pages[1].ScreenCount = 2; },
+       "key PgDn\n",
+       {"Error locating next page"},
+       false,
+       "CurRec: 1 Entry:3 ROmin:3"},
       // A first row of -5 puts row 14 at the top of the second screen;
       // going back from there finds no row within reach.
       {"previous screen out of reach",
        [](Form& f) {
          f = Rows(15);
          f.fields[0].Row = -5;
-         for (int r = 1; r < 15; ++r) f.fields[static_cast<std::size_t>(r)].Row = static_cast<std::int16_t>(r);
+         for (int r = 1; r < 15; ++r)
+           f.fields[static_cast<std::size_t>(r)].Row = static_cast<std::int16_t>(r);
          f.pages[1].ScreenCount = 2;
        },
-       "key PgDn\nsettle\nkey PgUp\n", {"Error locating previous page"}, false},
+       "key PgDn\nsettle\nkey PgUp\n",
+       {"Error locating previous page"},
+       false},
       // Reported when drawn and again when edited; the form goes on.
-      {"unknown type", [](Form& f) { f.fields[0].FieldType = 77; }, "",
-       {"Unknown Token 77", "Unknown Token 77"}, true},
-      {"value column 0", [](Form& f) { f.valueColumn = 0; }, "",
-       {"Value column 0 is off the screen"}, true},
-      {"value column past the screen", [](Form& f) { f.valueColumn = 81; }, "",
-       {"Value column 81 is off the screen"}, true},
+      {"unknown type",
+       [](Form& f) { f.fields[0].FieldType = 77; },
+       "",
+       {"Unknown Token 77", "Unknown Token 77"},
+       true},
+      {"value column 0",
+       [](Form& f) { f.valueColumn = 0; },
+       "",
+       {"Value column 0 is off the screen"},
+       true},
+      {"value column past the screen",
+       [](Form& f) { f.valueColumn = 81; },
+       "",
+       {"Value column 81 is off the screen"},
+       true},
   };
   for (const Case& c : cases) {
     Form form = Rows(3);
@@ -182,8 +209,10 @@ TEST(FormBadInput, LongLabelsAreCutAndControlCharactersShown) {
 // records that starts it, and moving stays within that run.
 TEST(FormBadInput, PagesOutOfOrderShowTheirFirstRun) {
   Form form;
-  form.fields = {Field(1, "Alpha", 0, kNumber, 9, 1, 1), Field(1, "Beta", 1, kNumber, 9, 2, 1),
-                 Field(1, "Gamma", 2, kNumber, 9, 1, 2), Field(1, "Delta", 3, kNumber, 9, 1, 1),
+  form.fields = {Field(1, "Alpha", 0, kNumber, 9, 1, 1),
+                 Field(1, "Beta", 1, kNumber, 9, 2, 1),
+                 Field(1, "Gamma", 2, kNumber, 9, 1, 2),
+                 Field(1, "Delta", 3, kNumber, 9, 1, 1),
                  {}};
   form.pageCount = 2;
   form.screenTotal = 2;

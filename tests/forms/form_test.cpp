@@ -28,8 +28,8 @@ std::string At(const Screen& s, int row, int column, int n) {
 // Text of a row before the value column (the value starts at column 36).
 std::string Head(const Screen& s, int row) { return At(s, row, 1, formtest::kValueColumn - 1); }
 
-qvtest::Run EditSample(Form& form, const std::string& script, const qvtest::DriveOptions& options = {},
-               bool extendedLines = false) {
+qvtest::Run EditSample(Form& form, const std::string& script,
+                       const qvtest::DriveOptions& options = {}, bool extendedLines = false) {
   return Drive(
       [&] {
         formtest::StartModules(extendedLines);
@@ -86,14 +86,14 @@ TEST(FormLayout, PageIndicatorRoundsAndAligns) {
   for (const Case& c : cases) {
     Form form;
     for (int r = 1; r <= 54; ++r) {
-      form.fields.push_back(formtest::Field(1, "Row " + std::to_string(r), 0,
-                                            formtest::kNumber, 9, 1, static_cast<std::int16_t>(r)));
+      form.fields.push_back(formtest::Field(1, "Row " + std::to_string(r), 0, formtest::kNumber, 9,
+                                            1, static_cast<std::int16_t>(r)));
     }
     form.fields.push_back({});
     form.pageCount = 1;
     form.screenTotal = static_cast<pc::Byte>(c.total);
-    form.pages[1] = {"ROWS", static_cast<pc::Byte>(c.firstScreen),
-                     static_cast<pc::Byte>(c.screens), 0, 0};
+    form.pages[1] = {"ROWS", static_cast<pc::Byte>(c.firstScreen), static_cast<pc::Byte>(c.screens),
+                     0, 0};
     qvtest::Run run = Drive(
         [&] {
           formtest::StartModules();
@@ -119,16 +119,16 @@ TEST(FormLayout, PageIndicatorRoundsAndAligns) {
 TEST(FormNavigation, PgUpAndPgDnAcrossScreensAndPages) {
   Form form = SampleForm();
   qvtest::Run run = EditSample(form,
-                       "settle\n"
-                       "key PgDn\nsettle\nscreen\n"   // page 2, first screen
-                       "key PgDn\nsettle\nscreen\n"   // page 2, second screen
-                       "key PgDn\nsettle\nscreen\n"   // page 3
-                       "sounds\nkey PgDn\nsettle\nsounds\n"
-                       "key PgUp\nsettle\nscreen\n"   // back to page 2's last screen
-                       "key PgUp\nsettle\nscreen\n"
-                       "key PgUp\nsettle\nscreen\n"   // page 1
-                       "sounds\nkey PgUp\nsettle\nsounds\n"
-                       "key Esc\nsettle\n");
+                               "settle\n"
+                               "key PgDn\nsettle\nscreen\n"  // page 2, first screen
+                               "key PgDn\nsettle\nscreen\n"  // page 2, second screen
+                               "key PgDn\nsettle\nscreen\n"  // page 3
+                               "sounds\nkey PgDn\nsettle\nsounds\n"
+                               "key PgUp\nsettle\nscreen\n"  // back to page 2's last screen
+                               "key PgUp\nsettle\nscreen\n"
+                               "key PgUp\nsettle\nscreen\n"  // page 1
+                               "sounds\nkey PgUp\nsettle\nsounds\n"
+                               "key Esc\nsettle\n");
   ASSERT_EQ(run.screens.size(), 6u) << run;
   struct Expect {
     const char* title;
@@ -173,14 +173,14 @@ TEST(FormNavigation, DownAndUpWrapWithinTheScreen) {
   std::string downs;
   for (int i = 0; i < 18; ++i) downs += "key Down\n";
   qvtest::Run run = EditSample(form,
-                       "settle\nkey PgDn\n" + downs +
-                           "settle\nscreen\n"           // the 19th row of the screen
-                           "key Down\nsettle\nscreen\n"  // back to the first
-                           "key Up\nsettle\nscreen\n"    // and up to the last
-                           "key PgDn\nkey Up\nsettle\nscreen\n"  // second screen: last row
-                           "key Down\nsettle\nscreen\n"
-                           "key Enter\nkey Enter\nsettle\nscreen\n"
-                           "key Esc\nsettle\n");
+                               "settle\nkey PgDn\n" + downs +
+                                   "settle\nscreen\n"            // the 19th row of the screen
+                                   "key Down\nsettle\nscreen\n"  // back to the first
+                                   "key Up\nsettle\nscreen\n"    // and up to the last
+                                   "key PgDn\nkey Up\nsettle\nscreen\n"  // second screen: last row
+                                   "key Down\nsettle\nscreen\n"
+                                   "key Enter\nkey Enter\nsettle\nscreen\n"
+                                   "key Esc\nsettle\n");
   ASSERT_EQ(run.screens.size(), 6u) << run;
   const int rows[] = {22, 4, 22, 9, 4, 6};
   for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -194,8 +194,8 @@ TEST(FormNavigation, EnterWrapsToTheFirstFieldPastTheTextRow) {
   // Station name, line count, night service, site code (read-only: its one
   // key is the Enter), trunk limit, opening hour; then back to the top.
   qvtest::Run run = EditSample(form,
-                       "settle\nkey Enter Enter Enter Enter Enter\nsettle\nscreen\n"
-                       "key Enter\nsettle\nscreen\nkey Esc\nsettle\n");
+                               "settle\nkey Enter Enter Enter Enter Enter\nsettle\nscreen\n"
+                               "key Enter\nsettle\nscreen\nkey Esc\nsettle\n");
   ASSERT_EQ(run.screens.size(), 2u) << run;
   EXPECT_EQ(run.screens[0].row, 11) << run;
   EXPECT_EQ(run.screens[1].row, 5) << run;
@@ -204,11 +204,11 @@ TEST(FormNavigation, EnterWrapsToTheFirstFieldPastTheTextRow) {
 TEST(FormNavigation, ReadOnlyFieldHandsItsKeyToTheForm) {
   Form form = SampleForm();
   qvtest::Run run = EditSample(form,
-                       "settle\nkey Down Down Down\nsettle\nscreen\n"
-                       "key Ins\nsettle\nscreen\n"
-                       "key Down\nsettle\nscreen\n"
-                       "key PgDn\nsettle\nscreen\n"
-                       "key Esc\nsettle\n");
+                               "settle\nkey Down Down Down\nsettle\nscreen\n"
+                               "key Ins\nsettle\nscreen\n"
+                               "key Down\nsettle\nscreen\n"
+                               "key PgDn\nsettle\nscreen\n"
+                               "key Esc\nsettle\n");
   ASSERT_EQ(run.screens.size(), 4u) << run;
   const Screen& readOnly = run.screens[0];
   EXPECT_EQ(readOnly.row, 8) << run;
@@ -227,8 +227,8 @@ TEST(FormNavigation, ReadOnlyFieldHandsItsKeyToTheForm) {
 TEST(FormNavigation, InsInAFieldEditorWritesTheEditorsOwnMark) {
   Form form = SampleForm();
   qvtest::Run run = EditSample(form,
-                       "settle\nkey Ins\nsettle\nscreen\nattrs\n"   // station name (text)
-                       "key Down Ins\nsettle\nscreen\nkey Esc\nsettle\n");
+                               "settle\nkey Ins\nsettle\nscreen\nattrs\n"  // station name (text)
+                               "key Down Ins\nsettle\nscreen\nkey Esc\nsettle\n");
   ASSERT_EQ(run.screens.size(), 2u) << run;
   EXPECT_EQ(At(run.screens[0], 1, 48, 6), "Insert") << run;
   EXPECT_EQ(run.screens[1].row, 6) << run;
@@ -236,8 +236,9 @@ TEST(FormNavigation, InsInAFieldEditorWritesTheEditorsOwnMark) {
 
 TEST(FormNavigation, TheBarsMarkFollowsInsInAFieldOnceTheFieldIsLeft) {
   Form form = SampleForm();
-  qvtest::Run run = EditSample(form, "settle\nkey Ins Down\nsettle\nscreen\n"
-                                     "key Ins Down\nsettle\nscreen\nkey Esc\nsettle\n");
+  qvtest::Run run = EditSample(form,
+                               "settle\nkey Ins Down\nsettle\nscreen\n"
+                               "key Ins Down\nsettle\nscreen\nkey Esc\nsettle\n");
   ASSERT_EQ(run.screens.size(), 2u) << run;
   EXPECT_EQ(At(run.screens[0], 1, 57, 6), "Insert") << run;
   EXPECT_EQ(At(run.screens[1], 1, 57, 6), "      ") << run;
@@ -246,8 +247,9 @@ TEST(FormNavigation, TheBarsMarkFollowsInsInAFieldOnceTheFieldIsLeft) {
 TEST(FormNavigation, EscStoresTheFieldBeingEdited) {
   Form form = SampleForm();
   // Other keys that end the editor leave the same field current.
-  qvtest::Run run = EditSample(form, "settle\ntype X\nkey Tab F5 ShiftTab\nsettle\nscreen\n"
-                                     "key Esc\nsettle\n");
+  qvtest::Run run = EditSample(form,
+                               "settle\ntype X\nkey Tab F5 ShiftTab\nsettle\nscreen\n"
+                               "key Esc\nsettle\n");
   EXPECT_EQ(run.Last().row, 5) << run;
   EXPECT_TRUE(run.exited) << run;
   EXPECT_EQ(form.values[0], 7) << run;
@@ -277,13 +279,15 @@ TEST(FormNavigation, RowBeyondTheScreenIsEditedWhereItsRowMaps) {
   Form form;
   form.fields = {formtest::Field(1, "First", 0, formtest::kNumber, 9, 1, 1),
                  formtest::Field(2, "Second", 1, formtest::kNumber, 9, 1, 2),
-                 formtest::Field(3, "Thirtieth", 2, formtest::kNumber, 9, 1, 30), {}};
+                 formtest::Field(3, "Thirtieth", 2, formtest::kNumber, 9, 1, 30),
+                 {}};
   form.values[2] = 5;
   form.pageCount = 1;
   form.screenTotal = 1;
   form.pages[1] = {"ONE", 1, 1, 0, 0};
-  qvtest::Run run = EditSample(form, "settle\nscreen\nkey Down Down\nsettle\nscreen\n"
-                                     "key Esc\nsettle\n");
+  qvtest::Run run = EditSample(form,
+                               "settle\nscreen\nkey Down Down\nsettle\nscreen\n"
+                               "key Esc\nsettle\n");
   ASSERT_EQ(run.screens.size(), 2u) << run;
   EXPECT_FALSE(run.screens[0].Shows("Thirtieth")) << run;
   // (30 - 1) mod 19 + 4 = 14.
@@ -297,7 +301,8 @@ TEST(FormLayout, ANewScreenClearsTheWholeWidthOfTheFieldRows) {
   Form form;
   form.fields = {formtest::Field(0, "Heading", 0, formtest::kTextRow, 0, 1, 1),
                  formtest::Field(1, "Wide", 0, formtest::kText, 5, 1, 2),
-                 formtest::Field(1, "Other", 8, formtest::kNumber, 9, 2, 3), {}};
+                 formtest::Field(1, "Other", 8, formtest::kNumber, 9, 2, 3),
+                 {}};
   const std::string wide = "WXYZQ";
   form.values[0] = static_cast<pc::Byte>(wide.size());
   std::copy(wide.begin(), wide.end(), form.values.begin() + 1);
@@ -323,8 +328,8 @@ TEST(FormLayout, TallScreensHoldMoreRows) {
     // A page of 50 rows: the first screen holds as many as the screen has.
     Form tall;
     for (int r = 1; r <= 50; ++r) {
-      tall.fields.push_back(formtest::Field(1, "Row " + std::to_string(r), 0, formtest::kNumber,
-                                            9, 1, static_cast<std::int16_t>(r)));
+      tall.fields.push_back(formtest::Field(1, "Row " + std::to_string(r), 0, formtest::kNumber, 9,
+                                            1, static_cast<std::int16_t>(r)));
     }
     tall.fields.push_back({});
     tall.pageCount = 1;
@@ -340,8 +345,8 @@ TEST(FormLayout, TallScreensHoldMoreRows) {
     Form form = SampleForm();
     qvtest::DriveOptions options;
     options.adapter = c.adapter;
-    qvtest::Run run = EditSample(form, "settle\nkey PgDn\nsettle\nscreen\nkey Esc\nsettle\n", options,
-                         true);
+    qvtest::Run run =
+        EditSample(form, "settle\nkey PgDn\nsettle\nscreen\nkey Esc\nsettle\n", options, true);
     const Screen& s = run.Last();
     ASSERT_EQ(static_cast<int>(s.rows.size()), c.lines) << run;
     // All 25 rows of page 2 on one screen, the bottom bar on the last row.

@@ -35,12 +35,11 @@ constexpr std::size_t kMaxKeys = 48;
 
 // The keys an editor meets; a byte picks one.
 constexpr const char* kKeys[] = {
-    "Enter", "Esc",  "Tab",  "ShiftTab", "Backspace", "Space", "Ins",    "Del",
-    "Home",  "End",  "PgUp", "PgDn",     "Up",        "Down",  "Left",   "Right",
-    "F1",    "F2",   "F10",  "Ctrl-A",   "Ctrl-Y",    "Alt-X", "0",      "1",
-    "5",     "9",    "a",    "Z",        "-",         ".",     "+",      "$",
-    ",",     "/",    "\\",   ":",        "y",         "n",     "Y",      "N",
-    "*",     "?",    "x",    "@",        "Ctrl-Z",    "7",     "Ctrl-H", "Alt-A",
+    "Enter",  "Esc",   "Tab", "ShiftTab", "Backspace", "Space", "Ins",    "Del",   "Home", "End",
+    "PgUp",   "PgDn",  "Up",  "Down",     "Left",      "Right", "F1",     "F2",    "F10",  "Ctrl-A",
+    "Ctrl-Y", "Alt-X", "0",   "1",        "5",         "9",     "a",      "Z",     "-",    ".",
+    "+",      "$",     ",",   "/",        "\\",        ":",     "y",      "n",     "Y",    "N",
+    "*",      "?",     "x",   "@",        "Ctrl-Z",    "7",     "Ctrl-H", "Alt-A",
 };
 constexpr std::size_t kKeyCount = sizeof(kKeys) / sizeof(kKeys[0]);
 

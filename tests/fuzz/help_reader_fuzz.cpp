@@ -21,8 +21,7 @@ void Check(bool holds) {
 void ReadPage(std::span<const std::uint8_t> file, help::Word number) {
   const std::size_t at = help::IndexEntryOffset(number);
   if (at + help::kIndexEntrySize > file.size()) return;
-  const std::int32_t offset =
-      help::IndexEntry(file.subspan(at).first<help::kIndexEntrySize>());
+  const std::int32_t offset = help::IndexEntry(file.subspan(at).first<help::kIndexEntrySize>());
   const auto length = help::RecordLength(offset, static_cast<std::uint32_t>(file.size()));
   if (!length) return;
   Check(*length <= help::kRecordMax);

@@ -13,8 +13,8 @@
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
-#include "pc/video.h"
 #include "pc/program.h"
+#include "pc/video.h"
 
 namespace {
 

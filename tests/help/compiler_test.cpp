@@ -85,7 +85,8 @@ TEST(HelpCompilerTest, NamesThePageAndLineOfEveryProblem) {
     std::string source;
     std::string message;  // what Describe gives for the first problem
   } cases[] = {
-      {"@page 1 T\n| " + forty + "y\n", "s:2: page 1, line 2: line is 41 characters long, at most 40"},
+      {"@page 1 T\n| " + forty + "y\n",
+       "s:2: page 1, line 2: line is 41 characters long, at most 40"},
       {"@page 1 " + forty + "y\n", "s:1: page 1, line 1: line is 41 characters long, at most 40"},
       // Marks count on popup pages, not on the others.
       {"@page 1 T\n| " + forty.substr(0, 36) + "[a|1]\n", ""},
@@ -93,11 +94,14 @@ TEST(HelpCompilerTest, NamesThePageAndLineOfEveryProblem) {
        "s:3: page 1, line 2: line is 41 characters long, at most 40"},
       {"@page 1 T\n| see [this\n| |1]\n",
        "s:2: page 1, line 2: \"[\" opens no link; write [text|page] within one line"},
-      {"@page 1 T\n| [|1]\n", "s:2: page 1, line 2: link text must be one or more characters without [ and ]"},
+      {"@page 1 T\n| [|1]\n",
+       "s:2: page 1, line 2: link text must be one or more characters without [ and ]"},
       {"@page 1 T\n| [x|one]\n", "s:2: page 1, line 2: link target \"one\" is not a page number"},
-      {"@page 1 T\n| [x|7]\n", "s:2: page 1, line 2: link to page 7, which the source does not give"},
+      {"@page 1 T\n| [x|7]\n",
+       "s:2: page 1, line 2: link to page 7, which the source does not give"},
       {"@page 1 T\n@popup\n| [a very long link text|1]\n",
-       "s:3: page 1, line 2: link text \"a very long link text\" is longer than the popup's 20 characters"},
+       "s:3: page 1, line 2: link text \"a very long link text\" is longer than the popup's 20 "
+       "characters"},
       {"@page 1 T\n@next 3\n@page 3 U\n",
        "s:2: page 1: next page 3: a page continues on the page numbered one higher, 2"},
       {"@page 1 T\n@next 2\n", "s:2: page 1: next page 2 is not in the source"},
@@ -112,7 +116,8 @@ TEST(HelpCompilerTest, NamesThePageAndLineOfEveryProblem) {
        "s:2: page 1: expected @page, @prev, @next, @popup, a \"|\" body line or a # comment"},
       {"@page 1 T\n@colour 3\n", "s:2: page 1: unknown directive @colour"},
       {"@page 1 T\n| tab\there\n", "s:2: page 1, line 2: control character (a tab?) in the text"},
-      {"@page 1 T\n| \xE2\x82\xAC\n", "s:2: page 1, line 2: a character the PC code page cannot show"},
+      {"@page 1 T\n| \xE2\x82\xAC\n",
+       "s:2: page 1, line 2: a character the PC code page cannot show"},
       {"@page 1 T\n| \xFF\n", "s:2: page 1, line 2: not UTF-8 text"},
       {"@page 1 [x|1]\n", "s:1: page 1, line 1: links belong in body lines, not the title"},
       {"# nothing\n", "s: no pages"},

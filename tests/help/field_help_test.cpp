@@ -33,7 +33,8 @@ TEST(InlineLinkTest, MarksBecomeTheirTextAndTheLinksAreListed) {
       {"See [the clock|5] now", "See the clock now", {{9, 7, "the clock", 5}}},
       {"[a|1][b|22]", "ab", {{5, 7, "a", 1}, {6, 7, "b", 22}}},
       // Longer than 20: shown whole, listed with its first 20 characters.
-      {"x [twenty-one characters|3]", "x twenty-one characters",
+      {"x [twenty-one characters|3]",
+       "x twenty-one characters",
        {{7, 7, "twenty-one character", 3}}},
       {"no links | here ]", "no links | here ]", {}},
       {"[open only", "[open only", {}},
@@ -52,7 +53,8 @@ TEST(InlineLinkTest, MarksBecomeTheirTextAndTheLinksAreListed) {
 TEST(InlineLinkTest, TheTableHoldsThirtyLinks) {
   std::vector<InlineLink> links;
   std::string shown;
-  for (int line = 0; line < 8; ++line) shown += forms::TakeInlineLinks("[a|1][b|2][c|3][d|4]", 4, links);
+  for (int line = 0; line < 8; ++line)
+    shown += forms::TakeInlineLinks("[a|1][b|2][c|3][d|4]", 4, links);
   // Links past the thirtieth are shown, but not listed.
   EXPECT_EQ(shown, "abcdabcdabcdabcdabcdabcdabcdabcd");
   ASSERT_EQ(links.size(), 30u);
@@ -237,8 +239,13 @@ TEST_F(FieldHelpTest, AFieldWithoutHelpShowsTheNearestEarlierFieldsHelp) {
   } cases[] = {
       {fields, 5, HeadingOf("Help ", "Page 3 of 5"), "Use Monochrome Display"},
       // Before every field with help: the first of them.
-      {[&] { auto f = fields; f[0].HelpTopic = 0; f[1].HelpTopic = 0; return f; }(), 1,
-       HeadingOf("Help ", "Page 1 of 3"), "Use Monochrome Display"},
+      {[&] {
+         auto f = fields;
+         f[0].HelpTopic = 0;
+         f[1].HelpTopic = 0;
+         return f;
+       }(),
+       1, HeadingOf("Help ", "Page 1 of 3"), "Use Monochrome Display"},
       {none, 3, "", ""},
   };
   for (const Case& c : cases) {
@@ -353,7 +360,8 @@ TEST_F(FieldHelpTest, FieldsFarApartOnOnePageAreCounted) {
   fields.back().HelpTopic = 43;
   fields.push_back(FieldDef{});
   WriteFile("QVANE.HXQ", helptest::File(OnePageEach()));
-  auto run = Popup(fields, 1, "settle\nkey PgDn\nsettle\nscreen\nkey PgUp\nsettle\nscreen\nkey Esc\nsettle\n");
+  auto run = Popup(fields, 1,
+                   "settle\nkey PgDn\nsettle\nscreen\nkey PgUp\nsettle\nscreen\nkey Esc\nsettle\n");
   ASSERT_EQ(run.screens.size(), 2u) << run;
   EXPECT_EQ(Heading(run.screens[0]), HeadingOf("Help ", "Page 2 of 2")) << run;
   EXPECT_EQ(Body(run.screens[0], 1), helptest::Shown("Field 150"));
@@ -362,7 +370,8 @@ TEST_F(FieldHelpTest, FieldsFarApartOnOnePageAreCounted) {
 
 TEST_F(FieldHelpTest, OtherKeysBeepAndAFailedReadEndsThePopup) {
   WriteFile("QVANE.HXQ", helptest::File(OnePageEach()));
-  auto keys = Popup(ConfigurationFields(), 2, "settle\nkey Enter F1 a\nsettle\nsounds\nkey Esc\nsettle\n");
+  auto keys =
+      Popup(ConfigurationFields(), 2, "settle\nkey Enter F1 a\nsettle\nsounds\nkey Esc\nsettle\n");
   EXPECT_EQ(Hz(keys.sounds.at(0)), (std::vector<unsigned>{kRefused, kRefused, kRefused})) << keys;
   // Without the file: the open's messages, then the read's, then back.
   std::filesystem::remove(Path("QVANE.HXQ"));

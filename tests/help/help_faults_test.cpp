@@ -66,15 +66,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Open 1 and read 1 are the option file's.
         // Abort, then the message that the file could not be opened.
-        Case{"OpenFails", {Service::kOpen, 2, pc::dos::kDriveNotReady}, "a ",
-             "(A)bort, (R)etry?"},
-        Case{"IndexReadFails", {Service::kRead, 2, pc::dos::kReadFault}, " ",
+        Case{"OpenFails", {Service::kOpen, 2, pc::dos::kDriveNotReady}, "a ", "(A)bort, (R)etry?"},
+        Case{"IndexReadFails", {Service::kRead, 2, pc::dos::kReadFault}, " ", "Help File Damaged"},
+        Case{"IndexReadShort",
+             {Service::kRead, 2, pc::dos::kOk, kFewBytes},
+             " ",
              "Help File Damaged"},
-        Case{"IndexReadShort", {Service::kRead, 2, pc::dos::kOk, kFewBytes}, " ",
-             "Help File Damaged"},
-        Case{"PageReadFails", {Service::kRead, 3, pc::dos::kReadFault}, " ",
+        Case{"PageReadFails",
+             {Service::kRead, 3, pc::dos::kReadFault},
+             " ",
              "Error reading help file"},
-        Case{"PageReadShort", {Service::kRead, 3, pc::dos::kOk, kFewBytes}, " ",
+        Case{"PageReadShort",
+             {Service::kRead, 3, pc::dos::kOk, kFewBytes},
+             " ",
              "Help File Damaged"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -148,12 +148,14 @@ TEST_F(ReaderTest, IndexEntriesOfPagesOneAndHundredWithAndWithoutTheIndex) {
   for (bool open : {true, false}) {
     SCOPED_TRACE(open ? "index loaded" : "entries from the file");
     std::string one, hundred;
-    auto run = Run([&] {
-      if (open) help::OpenHelpFile(kName);
-      one = Read(1).Lines[0];
-      hundred = Read(100).Lines[0];
-      Read(101);
-    }, "settle\nscreen\nkey Enter\nsettle\n");
+    auto run = Run(
+        [&] {
+          if (open) help::OpenHelpFile(kName);
+          one = Read(1).Lines[0];
+          hundred = Read(100).Lines[0];
+          Read(101);
+        },
+        "settle\nscreen\nkey Enter\nsettle\n");
     EXPECT_EQ(one, "Page one");
     EXPECT_EQ(hundred, "Page hundred");
     ASSERT_EQ(run.screens.size(), 1u) << run;
@@ -170,11 +172,13 @@ TEST_F(ReaderTest, AFileOf400BytesIsAcceptedAnd399IsDamaged) {
     bytes.resize(size, '\0');
     WriteFile("QVANE.HXQ", bytes);
     bool loaded = false, open = false;
-    auto run = Run([&] {
-      help::OpenHelpFile(kName);
-      loaded = help::helpState.HelpIndexLoaded;
-      open = help::helpState.HelpFileOpen;
-    }, "settle\nscreen\nkey Enter\nsettle\n");
+    auto run = Run(
+        [&] {
+          help::OpenHelpFile(kName);
+          loaded = help::helpState.HelpIndexLoaded;
+          open = help::helpState.HelpFileOpen;
+        },
+        "settle\nscreen\nkey Enter\nsettle\n");
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(open);
     EXPECT_EQ(run.screens.at(0).Shows("Help File Damaged"), size == 399) << run;
@@ -191,12 +195,14 @@ TEST_F(ReaderTest, AShortFilesEntriesComeFromTheFile) {
   WriteFile("QVANE.HXQ", bytes);
   std::string title;
   Word lastError = 0;
-  auto run = Run([&] {
-    help::OpenHelpFile(kName);
-    title = Read(1).Lines[0];
-    Read(100);
-    lastError = error;
-  }, "settle\nkey Enter\nsettle\nscreen\nkey Enter\nsettle\n");
+  auto run = Run(
+      [&] {
+        help::OpenHelpFile(kName);
+        title = Read(1).Lines[0];
+        Read(100);
+        lastError = error;
+      },
+      "settle\nkey Enter\nsettle\nscreen\nkey Enter\nsettle\n");
   EXPECT_EQ(title, "Early");
   EXPECT_EQ(lastError, sys::kDiskReadError);
   EXPECT_TRUE(run.Last().Shows("Help File Damaged")) << run;
@@ -228,10 +234,12 @@ TEST_F(ReaderTest, OffsetsOutsideTheFileShowTheDamageAndGiveAnEmptyPage) {
     WriteFile("QVANE.HXQ", bytes);
     HelpPage page;
     page.Lines[0] = "before";
-    auto run = Run([&] {
-      help::OpenHelpFile(kName);
-      page = Read(2);
-    }, "settle\nscreen\nkey Enter\nsettle\n");
+    auto run = Run(
+        [&] {
+          help::OpenHelpFile(kName);
+          page = Read(2);
+        },
+        "settle\nscreen\nkey Enter\nsettle\n");
     EXPECT_EQ(page, HelpPage{});
     EXPECT_EQ(error, sys::kDiskReadError);
     EXPECT_TRUE(run.screens.at(0).Shows("Help File Damaged")) << run;
@@ -261,8 +269,8 @@ TEST_F(ReaderTest, MissingAndUnopenableFilesGiveTheirMessages) {
     HelpPage page;
     page.Lines[0] = "before";
     // The open asks Abort/Retry first; A lets the failure through.
-    auto run = Run([&] { page = Read(1); },
-                   "settle\nscreen\nkey A\nsettle\nscreen\nkey Enter\nsettle\n");
+    auto run =
+        Run([&] { page = Read(1); }, "settle\nscreen\nkey A\nsettle\nscreen\nkey Enter\nsettle\n");
     ASSERT_EQ(run.screens.size(), 2u) << run;
     EXPECT_TRUE(run.screens[0].Shows("(A)bort, (R)etry?")) << run;
     EXPECT_TRUE(run.screens[1].Shows(c.message)) << run;
@@ -274,17 +282,19 @@ TEST_F(ReaderTest, MissingAndUnopenableFilesGiveTheirMessages) {
 TEST_F(ReaderTest, AFailedOpenLeavesTheIndexLoadedAndPagesOpenTheFileThemselves) {
   bool loaded = false, open = true;
   std::string title;
-  auto run = Run([&] {
-    help::OpenHelpFile(kName);
-    loaded = help::helpState.HelpIndexLoaded;
-    open = help::helpState.HelpFileOpen;
-    // The file turns up later: the page read opens it itself.
-    std::string bytes = helptest::File(FirstAndLast());
-    std::ofstream(std::filesystem::path(folder) / "QVANE.HXQ", std::ios::binary) << bytes;
-    title = Read(2).Lines[0];
-    help::CloseHelpFile();
-    loaded = loaded && !help::helpState.HelpIndexLoaded;
-  }, "settle\nkey A\nsettle\nscreen\nkey Enter\nsettle\n");
+  auto run = Run(
+      [&] {
+        help::OpenHelpFile(kName);
+        loaded = help::helpState.HelpIndexLoaded;
+        open = help::helpState.HelpFileOpen;
+        // The file turns up later: the page read opens it itself.
+        std::string bytes = helptest::File(FirstAndLast());
+        std::ofstream(std::filesystem::path(folder) / "QVANE.HXQ", std::ios::binary) << bytes;
+        title = Read(2).Lines[0];
+        help::CloseHelpFile();
+        loaded = loaded && !help::helpState.HelpIndexLoaded;
+      },
+      "settle\nkey A\nsettle\nscreen\nkey Enter\nsettle\n");
   EXPECT_TRUE(run.screens.at(0).Shows("Error Opening Help File")) << run;
   EXPECT_TRUE(loaded);
   EXPECT_FALSE(open);

@@ -49,7 +49,9 @@ class HelpViewerTest : public qvtest::ScratchTest {
         },
         keys);
   }
-  std::string Title(const qvtest::Screen& s) const { return Cut(s.RowBytes(kTitleRow), kTextColumn, 40); }
+  std::string Title(const qvtest::Screen& s) const {
+    return Cut(s.RowBytes(kTitleRow), kTextColumn, 40);
+  }
   std::string Body(const qvtest::Screen& s, int line) const {
     return Cut(s.RowBytes(kFirstBodyRow + line - 1), kTextColumn, 40);
   }
@@ -127,12 +129,13 @@ struct LinkCase {
 TEST_F(HelpViewerTest, LinkSelectionMovesAndWraps) {
   WriteFile("QVANE.HXQ", helptest::File(LinkedPages()));
   // Link screen cells: (column, row) of each link's first character.
-  const int at[3][2] = {{kTextColumn + 4, kFirstBodyRow}, {kTextColumn + 12, kFirstBodyRow},
+  const int at[3][2] = {{kTextColumn + 4, kFirstBodyRow},
+                        {kTextColumn + 12, kFirstBodyRow},
                         {kTextColumn + 3, kFirstBodyRow + 2}};
   const LinkCase cases[] = {
-      {"", 1},          {"Down", 2},        {"Right Right", 3}, {"Space Space Space", 1},
-      {"Up", 3},        {"Left Left", 2},   {"End", 3},         {"End Home", 1},
-      {"Down F1", 1},   {"Down x", 2},      {"Down F5", 2},
+      {"", 1},        {"Down", 2},      {"Right Right", 3}, {"Space Space Space", 1},
+      {"Up", 3},      {"Left Left", 2}, {"End", 3},         {"End Home", 1},
+      {"Down F1", 1}, {"Down x", 2},    {"Down F5", 2},
   };
   for (const LinkCase& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -226,8 +229,9 @@ TEST_F(HelpViewerTest, TheSelectedLinkShowsInEveryColorSet) {
 }
 
 TEST_F(HelpViewerTest, ALinkPastItsLineIsDrawnWithinTheWindow) {
-  WriteFile("QVANE.HXQ", helptest::File({{1, Page({"Wide", "end"}, 0, 0,
-                                                  {{38, 1, 200, 0, 1}, {1, 99, 5, 0, 1}})}}));
+  WriteFile(
+      "QVANE.HXQ",
+      helptest::File({{1, Page({"Wide", "end"}, 0, 0, {{38, 1, 200, 0, 1}, {1, 99, 5, 0, 1}})}}));
   auto run = View(1, "settle\nattrs\nscreen\nkey Esc\nsettle\n");
   const auto& a = run.attrs.at(0);
   EXPECT_EQ(a.At(kFirstBodyRow, kTextColumn + 39), 0x30) << run;
@@ -254,7 +258,8 @@ TEST_F(HelpViewerTest, APageThatCannotBeReadShowsEmptyAndEscStillLeaves) {
   std::string bytes = helptest::File({{1, Page({"Fine", "text"}, 0, 2)}});
   helptest::PutLong(bytes, 4, 5000);  // page 2 lies past the end
   WriteFile("QVANE.HXQ", bytes);
-  auto run = View(1, "settle\nkey PgDn\nsettle\nscreen\nkey Enter\nsettle\nscreen\nkey Esc\nsettle\n");
+  auto run =
+      View(1, "settle\nkey PgDn\nsettle\nscreen\nkey Enter\nsettle\nscreen\nkey Esc\nsettle\n");
   ASSERT_EQ(run.screens.size(), 2u) << run;
   EXPECT_TRUE(run.screens[0].Shows("Help File Damaged")) << run;
   EXPECT_EQ(Title(run.screens[1]), std::string(40, ' ')) << run;

@@ -91,9 +91,11 @@ TEST_F(AudienceTest, TheBoardShowsWhatThePageShows) {
       for (int column = 1; column <= pc::kColumns; ++column) {
         if (row == host::sdl::kBoardRows && (column < kPeriodFrom || column > kPeriodTo)) continue;
         ASSERT_EQ(CharAt(s, row, column), static_cast<std::uint8_t>(chars[column - 1]))
-            << "row " << row << " column " << column << "\n" << run;
+            << "row " << row << " column " << column << "\n"
+            << run;
         ASSERT_EQ(AttrAt(s, row, column), attrs.At(row, column))
-            << "row " << row << " column " << column << "\n" << run;
+            << "row " << row << " column " << column << "\n"
+            << run;
       }
     }
   }
@@ -123,7 +125,8 @@ TEST_F(AudienceTest, BeforeTheGameTheNamesAt0To0AndAfterItTheLastBoardStays) {
   // The configuration's new visitors' name, before the scoreboard opened.
   bool renamed = false;
   for (std::size_t i = 0; i + 1 < heard.boards.size() && !heard.boards[i].live; ++i) {
-    renamed = renamed || host::sdl::FieldValue(heard.boards[i], "visitors-name").rfind("HAWKS", 0) == 0;
+    renamed =
+        renamed || host::sdl::FieldValue(heard.boards[i], "visitors-name").rfind("HAWKS", 0) == 0;
   }
   EXPECT_TRUE(renamed) << run;
 
@@ -148,7 +151,8 @@ TEST_F(AudienceTest, TheBuzzerFlashesTheWholeBoardInNegative) {
   // The 7's top left cell (lit) and the cell below it (unlit), the units
   // place at column 30: 2 x 1 characters a cell from column 32, rows 1 and 2.
   auto pixel = [](const host::render::ScreenImage& im, int column, int row) {
-    return im.pixels[static_cast<std::size_t>((row - 1) * 16 + 8) * im.width + (column - 1) * 8 + 4];
+    return im
+        .pixels[static_cast<std::size_t>((row - 1) * 16 + 8) * im.width + (column - 1) * 8 + 4];
   };
   ASSERT_NE(pixel(plain, 32, 1), pixel(plain, 32, 2));
   EXPECT_NE(pixel(negative, 32, 1), pixel(negative, 32, 2)) << "the digit is lost in the flash";

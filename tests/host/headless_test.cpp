@@ -128,9 +128,17 @@ TEST(HeadlessTest, StartTimeIsTheFirstTickAtOrAfterIt) {
 
 TEST(HeadlessTest, BadLinesStopWithStatus64NamingTheLine) {
   // Numbers too large for any type are bad lines too.
-  const std::string bad[] = {"wait\n", "wait -1\n", "key Shift\n", "hold meta\n", "frob\n",
-                             "screen now\n", "png\n", "key\n", "toggle lshift\n",
-                             "key F99999999999\n", "wait 1" + std::string(400, '0') + "\n"};
+  const std::string bad[] = {"wait\n",
+                             "wait -1\n",
+                             "key Shift\n",
+                             "hold meta\n",
+                             "frob\n",
+                             "screen now\n",
+                             "png\n",
+                             "key\n",
+                             "toggle lshift\n",
+                             "key F99999999999\n",
+                             "wait 1" + std::string(400, '0') + "\n"};
   for (const std::string& line : bad) {
     auto r = Drive(&EchoKeys, std::string("# comment\nkey a\n") + line);
     EXPECT_EQ(r.status, host::headless::kBadUsage) << r;
@@ -254,7 +262,7 @@ TEST(HeadlessTest, StartTimeOption) {
       {"12:00:00.00", true, {12, 0, 0, 0}},
       {"23:59:59.99", true, {23, 59, 59, 99}},
       {"07:05:03", true, {7, 5, 3, 0}},
-      {"12:00:00.5", false, {}},   // hundredths take two digits
+      {"12:00:00.5", false, {}},  // hundredths take two digits
       {"1:02:03.04", false, {}},
       {"1:02:003", false, {}},
       {"24:00:00.00", false, {}},

@@ -106,8 +106,8 @@ Pair TerminalPair(const std::string& bytes) {
 std::vector<PcMods> AllModifierStates() {
   std::vector<PcMods> all;
   for (int bits = 0; bits < 32; ++bits) {
-    all.push_back({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0,
-                   (bits & 16) != 0});
+    all.push_back(
+        {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0, (bits & 16) != 0});
   }
   return all;
 }
@@ -122,7 +122,8 @@ TEST(KeyAgreement, EveryFrontEndReachesTheModelsPair) {
   for (const KeyWays& k : AllKeys()) {
     for (PcMods m : AllModifierStates()) {
       Pair want = PairOf(PcKeyStroke(k.key, m));
-      EXPECT_EQ(PairOf(sdl::KeyStrokeFor(k.sdl, ShiftByte(m))), want) << "window " << Describe(k, m);
+      EXPECT_EQ(PairOf(sdl::KeyStrokeFor(k.sdl, ShiftByte(m))), want)
+          << "window " << Describe(k, m);
       EXPECT_EQ(PairOf(term::KeyOfCode(k.linuxCode, ShiftByte(m))), want)
           << "console " << Describe(k, m);
       std::string kitty =
@@ -142,12 +143,17 @@ TEST(KeyAgreement, KeypadDigitKeysAgree) {
     int kittyDigit, kittyCursor;
   };
   const Pad pads[] = {
-      {PcKey::kPad0, SDLK_KP_0, KEY_KP0, 57399, 57425}, {PcKey::kPad1, SDLK_KP_1, KEY_KP1, 57400, 57424},
-      {PcKey::kPad2, SDLK_KP_2, KEY_KP2, 57401, 57420}, {PcKey::kPad3, SDLK_KP_3, KEY_KP3, 57402, 57422},
-      {PcKey::kPad4, SDLK_KP_4, KEY_KP4, 57403, 57417}, {PcKey::kPad5, SDLK_KP_5, KEY_KP5, 57404, 57427},
+      {PcKey::kPad0, SDLK_KP_0, KEY_KP0, 57399, 57425},
+      {PcKey::kPad1, SDLK_KP_1, KEY_KP1, 57400, 57424},
+      {PcKey::kPad2, SDLK_KP_2, KEY_KP2, 57401, 57420},
+      {PcKey::kPad3, SDLK_KP_3, KEY_KP3, 57402, 57422},
+      {PcKey::kPad4, SDLK_KP_4, KEY_KP4, 57403, 57417},
+      {PcKey::kPad5, SDLK_KP_5, KEY_KP5, 57404, 57427},
       {PcKey::kPad6, SDLK_KP_6, KEY_KP6, 57405, 57418},
-      {PcKey::kPad7, SDLK_KP_7, KEY_KP7, 57406, 57423}, {PcKey::kPad8, SDLK_KP_8, KEY_KP8, 57407, 57419},
-      {PcKey::kPad9, SDLK_KP_9, KEY_KP9, 57408, 57421}, {PcKey::kPadDot, SDLK_KP_PERIOD, KEY_KPDOT, 57409, 57426},
+      {PcKey::kPad7, SDLK_KP_7, KEY_KP7, 57406, 57423},
+      {PcKey::kPad8, SDLK_KP_8, KEY_KP8, 57407, 57419},
+      {PcKey::kPad9, SDLK_KP_9, KEY_KP9, 57408, 57421},
+      {PcKey::kPadDot, SDLK_KP_PERIOD, KEY_KPDOT, 57409, 57426},
   };
   for (const Pad& p : pads) {
     for (PcMods m : AllModifierStates()) {
@@ -166,9 +172,10 @@ TEST(KeyAgreement, KeypadDigitKeysAgree) {
 // Alt held with keypad digits types the character of that code when Alt
 // is let go, in the terminal as on the console.
 TEST(KeyAgreement, AltWithKeypadDigitsTypesTheCode) {
-  std::string kitty = "\x1b[57443;3u"                          // left Alt down
-                      "\x1b[57400;3u\x1b[57402;3u\x1b[57399;3u"  // keypad 1 3 0
-                      "\x1b[57443;3:3u";                       // Alt up
+  std::string kitty =
+      "\x1b[57443;3u"                            // left Alt down
+      "\x1b[57400;3u\x1b[57402;3u\x1b[57399;3u"  // keypad 1 3 0
+      "\x1b[57443;3:3u";                         // Alt up
   EXPECT_EQ(TerminalPair(kitty), Pair({130, 0}));
   std::string cursorKeys = "\x1b[57443;3u\x1b[57424;3u\x1b[57443;3:3u";  // keypad End: 1
   EXPECT_EQ(TerminalPair(cursorKeys), Pair({1, 0})) << "with Num Lock off too";

@@ -57,11 +57,27 @@ TEST_F(LaunchTest, HelpListsParametersHostOptionsAdaptersAndScriptCommands) {
     EXPECT_EQ(a.status, 0) << p.name;
     EXPECT_EQ(a.err, "") << p.name;
     EXPECT_EQ(a.out.rfind(std::string("Usage: ") + p.name + " ", 0), 0u) << a.out;
-    for (const char* text :
-         {p.param, "--host=sdl|term|headless", "--adapter=KIND", "--script=FILE", "--time=",
-          "--version", "mda cga ega ega-mono vga", "vga-mono mcga mcga-mono", "key K",
-          "type TEXT", "hold M", "release M", "toggle M", "wait S", "settle", "screen", "attrs",
-          "sounds", "png FILE", "lshift", "capslock"}) {
+    for (const char* text : {p.param,
+                             "--host=sdl|term|headless",
+                             "--adapter=KIND",
+                             "--script=FILE",
+                             "--time=",
+                             "--version",
+                             "mda cga ega ega-mono vga",
+                             "vga-mono mcga mcga-mono",
+                             "key K",
+                             "type TEXT",
+                             "hold M",
+                             "release M",
+                             "toggle M",
+                             "wait S",
+                             "settle",
+                             "screen",
+                             "attrs",
+                             "sounds",
+                             "png FILE",
+                             "lshift",
+                             "capslock"}) {
       EXPECT_NE(a.out.find(text), std::string::npos) << p.name << ": " << text;
     }
     EXPECT_EQ(a.out.find("\n--- "), std::string::npos) << "the program does not run";
@@ -77,8 +93,7 @@ TEST_F(LaunchTest, OnlyTheScoreboardTakesTheBroadcastOptions) {
     bool scoreboard = std::string(p.name) == "QVANE";
     Answer a = Run(p.binary, "--help");
     for (const char* option : {"--feed=DIR", "--overlay=[ADDR:]PORT", "--log=FILE", "--mqtt=URL",
-                               "--mqtt-password-file=FILE", "--mqtt-discovery",
-                               "--audience[=N]"}) {
+                               "--mqtt-password-file=FILE", "--mqtt-discovery", "--audience[=N]"}) {
       EXPECT_EQ(a.out.find(option) != std::string::npos, scoreboard) << p.name << ": " << option;
     }
     Answer bad = Run(p.binary, "--overlay=99999");

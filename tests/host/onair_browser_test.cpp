@@ -65,11 +65,16 @@ struct Browser {
       ::dup2(null, 1);
       ::dup2(null, 2);
       std::string dataDir = "--user-data-dir=" + profile;
-      std::vector<const char*> args = {binary.c_str(), "--headless", "--disable-gpu",
-                                       "--disable-quic", "--no-first-run",
+      std::vector<const char*> args = {binary.c_str(),
+                                       "--headless",
+                                       "--disable-gpu",
+                                       "--disable-quic",
+                                       "--no-first-run",
                                        "--disable-background-networking",
-                                       "--disable-component-update", "--disable-sync",
-                                       "--remote-debugging-pipe", dataDir.c_str()};
+                                       "--disable-component-update",
+                                       "--disable-sync",
+                                       "--remote-debugging-pipe",
+                                       dataDir.c_str()};
       // Chromium refuses to start as root without this; users are not root.
       if (::geteuid() == 0) args.push_back("--no-sandbox");
       args.push_back("about:blank");
@@ -191,9 +196,9 @@ class OverlayBrowserTest : public qvtest::ScratchTest {
       ADD_FAILURE() << "the browser did not open the page";
       return {};
     }
-    std::string page = Field(
-        b.Call("Target.attachToTarget", "{\"targetId\":\"" + target + "\",\"flatten\":true}"),
-        "sessionId");
+    std::string page =
+        Field(b.Call("Target.attachToTarget", "{\"targetId\":\"" + target + "\",\"flatten\":true}"),
+              "sessionId");
     if (page.empty()) {
       ADD_FAILURE() << "no session for the page";
       return {};
@@ -226,8 +231,9 @@ TEST_F(OverlayBrowserTest, ThePageShowsTheBoardAndFollowsAPoint) {
   EXPECT_NE(before.find("PERIOD 1"), std::string::npos) << before;
 
   // A point for the home side, while the page is open.
-  qvtest::Drive(&app::RunQvane, "wait 7\nkey s\nsettle\nhold lshift\nwait 0.1\nrelease lshift\n"
-                                "wait 0.5\n");
+  qvtest::Drive(&app::RunQvane,
+                "wait 7\nkey s\nsettle\nhold lshift\nwait 0.1\nrelease lshift\n"
+                "wait 0.5\n");
   std::string after = PageTextWhen(b, page, "document.getElementById('home').textContent === '1'");
   EXPECT_FALSE(after.empty()) << "the page did not follow the point";
 
@@ -278,7 +284,8 @@ TEST_F(OverlayBrowserTest, TheDisplayFillsATvWithTheBoardAndFollowsAPoint) {
 
   // The program's board before its first game: the option file's names, 0 to 0.
   qvtest::Drive(&app::RunQvane, "wait 7\n");
-  std::string pre = DisplayWhen(b, page, "document.getElementById('home-name').textContent === 'LIONS'");
+  std::string pre =
+      DisplayWhen(b, page, "document.getElementById('home-name').textContent === 'LIONS'");
   ASSERT_FALSE(pre.empty()) << "the page did not show the names before the game";
   auto v = Split(pre);
   ASSERT_EQ(v.size(), 10u) << pre;
@@ -295,8 +302,9 @@ TEST_F(OverlayBrowserTest, TheDisplayFillsATvWithTheBoardAndFollowsAPoint) {
   EXPECT_GE(std::stod(v[9]), 80.0) << pre;
 
   // A point for the home side, then the clock running for a while.
-  qvtest::Drive(&app::RunQvane, "wait 7\nkey s\nsettle\nhold lshift\nwait 0.1\nrelease lshift\n"
-                                "wait 0.5\nkey +\nwait 12.5\nkey -\nsettle\n");
+  qvtest::Drive(&app::RunQvane,
+                "wait 7\nkey s\nsettle\nhold lshift\nwait 0.1\nrelease lshift\n"
+                "wait 0.5\nkey +\nwait 12.5\nkey -\nsettle\n");
   // Stopped with "-": the leading minute zero stays blank, as on the page.
   std::string after = DisplayWhen(
       b, page, "[' 0:12', ' 0:13'].includes(document.getElementById('clock').dataset.value)");

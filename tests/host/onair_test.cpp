@@ -35,8 +35,8 @@ using app::OptionBytes;
 std::string OptionFile() { return qvtest::TeamOptionFile(); }
 
 // Every file of the feed, in order.
-const std::vector<std::string> kFeedNames = {"board.json",    "clock.txt",         "home-name.txt",
-                                             "home.txt",      "period.txt",        "visitors-name.txt",
+const std::vector<std::string> kFeedNames = {"board.json",  "clock.txt",  "home-name.txt",
+                                             "home.txt",    "period.txt", "visitors-name.txt",
                                              "visitors.txt"};
 
 // Past the splash into the scoreboard.
@@ -97,7 +97,8 @@ TEST_F(OnAirTest, FeedFilesFollowPointsPeriodAndClock) {
   EXPECT_EQ(Feed("home-name.txt"), "LIONS");
   EXPECT_EQ(Feed("visitors-name.txt"), "TIGERS");
   EXPECT_EQ(Feed("period.txt"), "2");
-  EXPECT_TRUE(std::regex_match(Feed("clock.txt"), std::regex("00:0[12]\\.[0-9]"))) << Feed("clock.txt");
+  EXPECT_TRUE(std::regex_match(Feed("clock.txt"), std::regex("00:0[12]\\.[0-9]")))
+      << Feed("clock.txt");
   std::string json = Feed("board.json");
   for (const char* part :
        {"\"live\":true", "\"home-name\":\"LIONS\"", "\"visitors-name\":\"TIGERS\"", "\"home\":2",
@@ -116,8 +117,9 @@ TEST_F(OnAirTest, OnlyChangedFilesAreWrittenAndLeavingMarksTheBoardNotLive) {
   ino_t home = Inode("home.txt");
   ASSERT_NE(home, 0u);
   // A second game: a point for the visitors, then back to the main menu.
-  Play(std::string(kOpenBoard) + "hold rshift\nwait 0.1\nrelease rshift\nwait 0.5\n"
-                                 "key Alt-X\nsettle\n");
+  Play(std::string(kOpenBoard) +
+       "hold rshift\nwait 0.1\nrelease rshift\nwait 0.5\n"
+       "key Alt-X\nsettle\n");
   EXPECT_EQ(StampOf("home-name.txt"), names);
   EXPECT_EQ(StampOf("period.txt"), period);
   EXPECT_EQ(Inode("home.txt"), home) << "1 became 0: written over, not replaced";
@@ -159,11 +161,13 @@ TEST_F(OnAirTest, NothingPlantedInTheFeedFolderIsFollowed) {
   auto run = Play(std::string(kOpenBoard) + points + "key +\nwait 2.05\nkey -\nsettle\n");
   ASSERT_TRUE(run.stopped) << run;
   EXPECT_EQ(Feed("home.txt"), "10");
-  EXPECT_TRUE(std::regex_match(Feed("clock.txt"), std::regex("00:0[12]\\.[0-9]"))) << Feed("clock.txt");
+  EXPECT_TRUE(std::regex_match(Feed("clock.txt"), std::regex("00:0[12]\\.[0-9]")))
+      << Feed("clock.txt");
   // While the feed runs, the files it wrote are swapped for planted ones.
   for (const char* name : {"clock.txt", "home.txt", "visitors.txt", "board.json"}) plant(name);
-  run = Play(std::string(kOpenBoard) + "hold rshift\nwait 0.1\nrelease rshift\nwait 0.5\n"
-                                       "key +\nwait 1.05\nkey -\nsettle\n");
+  run = Play(std::string(kOpenBoard) +
+             "hold rshift\nwait 0.1\nrelease rshift\nwait 0.5\n"
+             "key +\nwait 1.05\nkey -\nsettle\n");
   ASSERT_TRUE(run.stopped) << run;
   for (int i = 0; i < n; ++i) {
     EXPECT_EQ(ReadFile("outside/" + std::to_string(i) + ".txt"), "outside") << i;
@@ -174,7 +178,8 @@ TEST_F(OnAirTest, NothingPlantedInTheFeedFolderIsFollowed) {
     EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << name;
   }
   EXPECT_EQ(Feed("visitors.txt"), "1");
-  EXPECT_TRUE(std::regex_match(Feed("clock.txt"), std::regex("00:0[12]\\.[0-9]"))) << Feed("clock.txt");
+  EXPECT_TRUE(std::regex_match(Feed("clock.txt"), std::regex("00:0[12]\\.[0-9]")))
+      << Feed("clock.txt");
   EXPECT_EQ(session.Trouble(), "");
 }
 
@@ -195,13 +200,17 @@ TEST_F(OnAirTest, TheLogHasALineForEveryEvent) {
     ASSERT_TRUE(std::regex_match(l, m, line)) << l;
     events.push_back(m[1]);
   }
-  std::vector<std::string> expected = {
-      "00:00.0  scoreboard opened",   "00:00.0  point home +1, 1-0",
-      "00:00.0  point visitors +1, 1-1", "00:00.0  point home -1, 0-1",
-      "00:00.0  period 2",            "00:00.0  clock started",
-      "00:01.0  clock stopped",       "00:00.0  clock reset",
-      "00:00.0  home score reset",    "00:00.0  reset",
-      "scoreboard closed"};
+  std::vector<std::string> expected = {"00:00.0  scoreboard opened",
+                                       "00:00.0  point home +1, 1-0",
+                                       "00:00.0  point visitors +1, 1-1",
+                                       "00:00.0  point home -1, 0-1",
+                                       "00:00.0  period 2",
+                                       "00:00.0  clock started",
+                                       "00:01.0  clock stopped",
+                                       "00:00.0  clock reset",
+                                       "00:00.0  home score reset",
+                                       "00:00.0  reset",
+                                       "scoreboard closed"};
   // Ctrl with right Shift at 0 takes nothing away, so it is no event.
   EXPECT_EQ(events, expected);
 }
@@ -227,8 +236,9 @@ TEST_F(OnAirTest, APipeWithoutAReaderNeverHoldsUpTheGame) {
   ASSERT_TRUE(run.stopped) << run;
   std::smatch lost;
   std::string trouble = session.Trouble();
-  ASSERT_TRUE(std::regex_match(trouble, lost,
-                               std::regex("log: the pipe is full \\(no reader\\?\\), ([0-9,]+) lines not written")))
+  ASSERT_TRUE(std::regex_match(
+      trouble, lost,
+      std::regex("log: the pipe is full \\(no reader\\?\\), ([0-9,]+) lines not written")))
       << trouble;
   int dropped = std::stoi(std::regex_replace(lost[1].str(), std::regex(","), ""));
   // What the pipe held are whole lines, the first ones of the game.
@@ -236,7 +246,8 @@ TEST_F(OnAirTest, APipeWithoutAReaderNeverHoldsUpTheGame) {
   ASSERT_GE(reader, 0);
   std::string held;
   char buf[4096];
-  for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) held.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;)
+    held.append(buf, static_cast<std::size_t>(n));
   close(reader);
   ASSERT_FALSE(held.empty());
   EXPECT_EQ(held.back(), '\n');
@@ -255,7 +266,8 @@ TEST_F(OnAirTest, ALineCutShortByACrashStaysApartFromTheNextGame) {
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   ASSERT_EQ(lines.size(), 3u) << ReadFile("game.log");
   EXPECT_EQ(lines[1], torn);
-  EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"([-0-9]{10} [0-9:.]{12}  00:00\.0  scoreboard opened)")))
+  EXPECT_TRUE(std::regex_match(
+      lines[2], std::regex(R"([-0-9]{10} [0-9:.]{12}  00:00\.0  scoreboard opened)")))
       << lines[2];
 }
 
@@ -330,8 +342,9 @@ TEST_F(OnAirTest, TheEventStreamPushesEveryChangeAndRequestsChangeNothing) {
   poster.Send("POST /board.json HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2\r\n\r\n{}");
   std::string refused;
   EXPECT_TRUE(poster.ReadUntil(refused, "HTTP/1.1 4")) << refused;
-  Play(std::string(kOpenBoard) + "hold lshift\nwait 0.1\nrelease lshift\nwait 0.5\n"
-                                 "key +\nwait 60\nkey -\nsettle\n");
+  Play(std::string(kOpenBoard) +
+       "hold lshift\nwait 0.1\nrelease lshift\nwait 0.5\n"
+       "key +\nwait 60\nkey -\nsettle\n");
   EXPECT_TRUE(events.ReadUntil(got, "\"home\":1,")) << got;
   EXPECT_TRUE(events.ReadUntil(got, "\"clock\":\"01:00.")) << got;
   EXPECT_EQ(pc::board::Current().fields.size(), 16u);

@@ -178,14 +178,14 @@ TEST(PcKeys, TextCharactersComeAsTheKeysThatTypeThem) {
     Pair want;
   };
   const Case cases[] = {
-      {U'a', kPlain, {{'a', 0x1E}}},   {U'A', kPlain, {{'A', 0x1E}}},
-      {U'A', kCaps, {{'A', 0x1E}}},    {U'!', kPlain, {{'!', 0x02}}},
-      {U'"', kPlain, {{'"', 0x28}}},   {U'~', kPlain, {{'~', 0x29}}},
-      {U' ', kPlain, {{' ', 0x39}}},   {U'x', kAlt, {{0, 0x2D}}},
-      {U'!', kAlt, {{0, 0x78}}},       {U'@', kCtrl, {{0x00, 0x03}}},
-      {U'^', kCtrl, {{0x1E, 0x07}}},   {U'_', kCtrl, {{0x1F, 0x0C}}},
-      {U'J', kCtrl, {{0x0A, 0x24}}},   {U'é', kPlain, {{0x82, 0}}},
-      {U'░', kPlain, {{0xB0, 0}}},     {U'\u20AC', kPlain, std::nullopt},  // not in the code page
+      {U'a', kPlain, {{'a', 0x1E}}}, {U'A', kPlain, {{'A', 0x1E}}},
+      {U'A', kCaps, {{'A', 0x1E}}},  {U'!', kPlain, {{'!', 0x02}}},
+      {U'"', kPlain, {{'"', 0x28}}}, {U'~', kPlain, {{'~', 0x29}}},
+      {U' ', kPlain, {{' ', 0x39}}}, {U'x', kAlt, {{0, 0x2D}}},
+      {U'!', kAlt, {{0, 0x78}}},     {U'@', kCtrl, {{0x00, 0x03}}},
+      {U'^', kCtrl, {{0x1E, 0x07}}}, {U'_', kCtrl, {{0x1F, 0x0C}}},
+      {U'J', kCtrl, {{0x0A, 0x24}}}, {U'é', kPlain, {{0x82, 0}}},
+      {U'░', kPlain, {{0xB0, 0}}},   {U'\u20AC', kPlain, std::nullopt},  // not in the code page
   };
   for (const Case& c : cases) {
     auto k = CharStroke(c.cp, c.mods);
@@ -211,8 +211,8 @@ TEST(PcKeys, AltWithKeypadDigitsEntersACharacterCode) {
   const Case cases[] = {
       {{PcKey::kPad1, PcKey::kPad3, PcKey::kPad0}, kAlt, {{130, 0}}},
       {{PcKey::kPad3, PcKey::kPad0, PcKey::kPad0}, kAlt, {{44, 0}}},  // modulo 256
-      {{PcKey::kPad0}, kAlt, std::nullopt},                             // code 0: nothing
-      {{}, kAlt, std::nullopt},                                         // Alt alone
+      {{PcKey::kPad0}, kAlt, std::nullopt},                           // code 0: nothing
+      {{}, kAlt, std::nullopt},                                       // Alt alone
   };
   for (const Case& c : cases) {
     AltCode code;

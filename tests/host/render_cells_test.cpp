@@ -30,15 +30,16 @@ TEST(RenderCells, UpdatedPictureEqualsTheWholeDrawing) {
     pc::Adapter adapter;
     int rows;
   };
-  for (Case c : {Case{pc::Adapter::kVgaColor, 25}, Case{pc::Adapter::kMda, 25},
-                 Case{pc::Adapter::kCga, 25}, Case{pc::Adapter::kEgaMono, 43},
-                 Case{pc::Adapter::kVgaColor, 50}}) {
+  for (Case c :
+       {Case{pc::Adapter::kVgaColor, 25}, Case{pc::Adapter::kMda, 25}, Case{pc::Adapter::kCga, 25},
+        Case{pc::Adapter::kEgaMono, 43}, Case{pc::Adapter::kVgaColor, 50}}) {
     for (std::int64_t micros : {0LL, 130000LL, 270000LL, 400000LL}) {
       SCOPED_TRACE(static_cast<int>(c.adapter));
       SCOPED_TRACE(micros);
       ScreenState before = RandomScreen(rng, c.adapter, c.rows);
       ScreenState after = before;
-      for (int k = 0; k < 30; ++k) after.cells[rng() % (c.rows * pc::kColumns * 2)] = static_cast<pc::Byte>(rng());
+      for (int k = 0; k < 30; ++k)
+        after.cells[rng() % (c.rows * pc::kColumns * 2)] = static_cast<pc::Byte>(rng());
       after.cursorShown = rng() % 2;
       after.cursor.row = static_cast<pc::Byte>(rng() % c.rows);
       after.cursor.column = static_cast<pc::Byte>(rng() % pc::kColumns);

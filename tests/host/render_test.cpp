@@ -74,9 +74,8 @@ TEST(RenderTest, ImageSizeFollowsAdapterAndRows) {
 
 TEST(RenderTest, DrawsGlyphPixelsInForegroundOnBackground) {
   // 'A' of the 8x16 font, as drawn at (row 1, column 2) in yellow on blue.
-  const char* glyph[16] = {"........", "........", "...#....", "..###...",
-                           ".##.##..", "##...##.", "##...##.", "#######.",
-                           "##...##.", "##...##.", "##...##.", "##...##.",
+  const char* glyph[16] = {"........", "........", "...#....", "..###...", ".##.##..", "##...##.",
+                           "##...##.", "#######.", "##...##.", "##...##.", "##...##.", "##...##.",
                            "........", "........", "........", "........"};
   ScreenState s = Blank(Adapter::kVgaColor);
   Put(s, 1, 2, 'A', 0x1E);
@@ -92,7 +91,7 @@ TEST(RenderTest, ColoursOfForegroundAndBackground) {
     std::uint8_t ch, attr;
     std::uint32_t colour;
   } cases[] = {
-      {kFullBlock, 0x06, kBrown},   {' ', 0x60, kBrown},         {kFullBlock, 0x0E, 0xFFFF55},
+      {kFullBlock, 0x06, kBrown},   {' ', 0x60, kBrown},          {kFullBlock, 0x0E, 0xFFFF55},
       {kFullBlock, 0x08, 0x555555}, {kFullBlock, 0x0D, 0xFF55FF}, {' ', 0xF0, kGrey},
       {kFullBlock, 0x01, 0x0000AA},  // no underline on colour adapters
   };
@@ -112,8 +111,11 @@ TEST(RenderTest, BlinkBitHidesForegroundInTheOffPhaseOnly) {
   struct Case {
     std::int64_t micros;
     std::uint32_t blinking;
-  } cases[] = {{0, kWhite}, {15 * kVgaFrame, kWhite}, {17 * kVgaFrame, kBlack},
-               {31 * kVgaFrame, kBlack}, {33 * kVgaFrame, kWhite}};
+  } cases[] = {{0, kWhite},
+               {15 * kVgaFrame, kWhite},
+               {17 * kVgaFrame, kBlack},
+               {31 * kVgaFrame, kBlack},
+               {33 * kVgaFrame, kWhite}};
   for (const Case& c : cases) {
     ScreenImage image = Draw(s, c.micros);
     EXPECT_EQ(Pixel(image, 4, 4), c.blinking) << c.micros;
@@ -128,7 +130,7 @@ TEST(RenderTest, MdaNinthColumnRepeatsOnlyForLineDrawing) {
   Put(s, 0, 1, 'A', 0x07);
   ScreenImage image = Draw(s);
   EXPECT_EQ(Pixel(image, 7, 7), kGrey);
-  EXPECT_EQ(Pixel(image, 8, 7), kGrey);  // ninth column of 0xC4 continues the line
+  EXPECT_EQ(Pixel(image, 8, 7), kGrey);      // ninth column of 0xC4 continues the line
   EXPECT_EQ(Pixel(image, 9 + 7, 6), kGrey);  // 'A' reaches its eighth column
   for (int y = 0; y < 14; ++y) EXPECT_EQ(Pixel(image, 9 + 8, y), kBlack) << y;
 }
@@ -153,7 +155,8 @@ TEST(RenderTest, MonochromeAttributeRules) {
       Put(s, 0, 1, ' ', c.attr);
       ScreenImage image = Draw(s);
       int cellWidth = image.width / pc::kColumns, last = image.height / 25 - 1;
-      std::string what = std::to_string(static_cast<int>(adapter)) + " attr " + std::to_string(c.attr);
+      std::string what =
+          std::to_string(static_cast<int>(adapter)) + " attr " + std::to_string(c.attr);
       EXPECT_EQ(Pixel(image, 2, 2), c.block) << what;
       EXPECT_EQ(Pixel(image, cellWidth + 2, 2), c.space) << what;
       EXPECT_EQ(Pixel(image, cellWidth + 2, last), c.underline) << what;
@@ -250,8 +253,8 @@ TEST(RenderTest, ScreenStillUntilWhatShowsChanges) {
       {"nothing", true, [] {}, true},
       {"the last cell's character", true, [&] { memory(pc::kColorSegment, lastCell); }, false},
       {"an attribute", true, [&] { memory(pc::kColorSegment, 1); }, false},
-      {"past the rows", true,
-       [&] { memory(pc::kColorSegment, pc::CellAt(0, pc::kStandardRows)); }, true},
+      {"past the rows", true, [&] { memory(pc::kColorSegment, pc::CellAt(0, pc::kStandardRows)); },
+       true},
       {"the other segment", true, [&] { memory(pc::kMonoSegment, 0); }, true},
       {"the rows", true, [] { pc::SetMode(pc::kModeText80Color | pc::kEightLineFont); }, false},
       {"a shown cursor's place", true, [&] { place(5, 7); }, false},
@@ -294,7 +297,8 @@ TEST_F(RenderPngTest, PngIsWrittenAndReadsBackAlike) {
   EXPECT_EQ(read.height, 350u);
   bool same = true;
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    std::uint32_t p = std::uint32_t{rgb[i * 3]} << 16 | std::uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
+    std::uint32_t p =
+        std::uint32_t{rgb[i * 3]} << 16 | std::uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
     same = same && p == image.pixels[i];
   }
   EXPECT_TRUE(same);

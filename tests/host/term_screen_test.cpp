@@ -60,7 +60,9 @@ TEST(TermScreen, OnlyChangedCellsAreRewritten) {
   // Neighbours share one cursor move; the colour goes out once.
   Put(s, 24, 78, 'a', 0x1E);
   Put(s, 24, 79, 'b', 0x1E);
-  EXPECT_EQ(PaintOnce(p, s), "\x1b[25;79H\x1b[93;44ma" "b");
+  EXPECT_EQ(PaintOnce(p, s),
+            "\x1b[25;79H\x1b[93;44ma"
+            "b");
 
   // Two cells apart: two moves.
   Put(s, 0, 0, '1');

@@ -2,7 +2,6 @@
 // with this test playing the terminal.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <linux/input-event-codes.h>
 #include <linux/kd.h>
 #include <linux/keyboard.h>
@@ -12,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
 
 #include <array>
 #include <chrono>
@@ -45,9 +45,9 @@ void ShiftProgram() {
     pc::Int16(r);
     pc::Byte sides = r.al & (pc::kShiftLeft | pc::kShiftRight);
     const char* shown = sides == (pc::kShiftLeft | pc::kShiftRight) ? "B"
-                        : sides == pc::kShiftLeft                  ? "L"
-                        : sides == pc::kShiftRight                 ? "R"
-                                                                   : "-";
+                        : sides == pc::kShiftLeft                   ? "L"
+                        : sides == pc::kShiftRight                  ? "R"
+                                                                    : "-";
     pc::con::PlaceCursor(1, 1);
     pc::con::Write(shown);
     if (pc::con::KeyWaiting()) pc::Halt(pc::con::ReadKeyChar());
@@ -149,8 +149,7 @@ pid_t StartOnPty(int& master, pc::ProgramEntry entry, bool heldShift = true, int
   return pid;
 }
 
-constexpr const char* kRestored =
-    "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?2004l\x1b[?1049l";
+constexpr const char* kRestored = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?2004l\x1b[?1049l";
 
 TEST(TermSession, KittyTerminalReportsHeldShiftKeys) {
   int master = -1;
@@ -187,8 +186,7 @@ TEST(TermSession, KittyFlagsComeBackAfterAStop) {
   ASSERT_TRUE(ReadUntil(master, out, "-"));
   // Left while stopped; on continuing the full screen, then the flags again.
   std::string leave = std::string("\x1b[<u\x1b[?1004l") + kRestored;
-  std::string enter =
-      "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[0m\x1b[2J\x1b[>15u\x1b[?1004h";
+  std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[0m\x1b[2J\x1b[>15u\x1b[?1004h";
   kill(pid, SIGTSTP);
   EXPECT_TRUE(ReadUntil(master, out, leave));
   kill(pid, SIGCONT);
@@ -301,7 +299,8 @@ TEST(TermSession, ATerminalTooSmallIsAskedToGrowAndRedrawnWhenItDoes) {
   ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
   Send(master, "\x1b[?62;22c");
   ASSERT_TRUE(ReadUntil(master, out, kFullScreen));
-  std::string notice = "QVANE needs a terminal of 80x25 (this one is 80x24): please make it larger.";
+  std::string notice =
+      "QVANE needs a terminal of 80x25 (this one is 80x24): please make it larger.";
   std::size_t grow = out.find("\x1b[8;25;80t");
   std::size_t line = out.find(notice + "\r\n");
   ASSERT_NE(grow, std::string::npos) << "not asked to grow";
@@ -484,8 +483,8 @@ TEST(TermSession, ConsoleKeyCodesTellTheShiftKeysApart) {
   ASSERT_TRUE(ReadUntil(master, out, "-"));
   ASSERT_TRUE(ReadUntil(record, log, kKeyCodesOn));
   EXPECT_EQ(out.find("does not report"), std::string::npos);
-  const std::array<std::pair<const char*, const char*>, 4> steps = {{
-      {kLeftShiftDown, "L"}, {kRightShiftDown, "B"}, {kLeftShiftUp, "R"}, {kRightShiftUp, "-"}}};
+  const std::array<std::pair<const char*, const char*>, 4> steps = {
+      {{kLeftShiftDown, "L"}, {kRightShiftDown, "B"}, {kLeftShiftUp, "R"}, {kRightShiftUp, "-"}}};
   for (const auto& [bytes, shown] : steps) {
     out.clear();
     Send(master, bytes);

@@ -56,11 +56,11 @@ TEST(TapKeys, ZAndNWithOrWithoutCtrlAndNothingElse) {
       {{'n', n}, pc::kShiftRight},
       {{'N', n}, pc::kShiftRight},
       {{kCtrlN, n}, pc::kShiftRight | pc::kShiftCtrl},
-      {{0, z}, -1},              // Alt-Z
-      {{'z', n}, -1},            // not the key that types it
+      {{0, z}, -1},    // Alt-Z
+      {{'z', n}, -1},  // not the key that types it
       {Char('x'), -1},
       {Char('+'), -1},
-      {{13, 0x1C}, -1},          // Enter
+      {{13, 0x1C}, -1},  // Enter
   };
   for (const auto& c : cases) {
     auto bits = TapBitsOf(c.key);

@@ -6,8 +6,8 @@
 // names the failure and ends.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,25 +67,32 @@ INSTANTIATE_TEST_SUITE_P(
     EveryStep, InstallFaultsTest,
     ::testing::Values(
         // Open and create ask Abort/Retry twice before giving up.
-        Case{"SourceOpenFails", {Service::kOpen, 2, pc::dos::kDriveNotReady}, "aa", 0,
+        Case{"SourceOpenFails",
+             {Service::kOpen, 2, pc::dos::kDriveNotReady},
+             "aa",
+             0,
              " Error 152 copying A:\\QVANE.EXE"},
-        Case{"TargetCreateDenied", {Service::kCreate, 2, pc::dos::kAccessDenied}, "aa", 0,
+        Case{"TargetCreateDenied",
+             {Service::kCreate, 2, pc::dos::kAccessDenied},
+             "aa",
+             0,
              " Error 5 copying A:\\QVANE.EXE"},
-        Case{"TargetReadOnlyDisk", {Service::kCreate, 2, pc::dos::kWriteProtected}, "aa", 0,
+        Case{"TargetReadOnlyDisk",
+             {Service::kCreate, 2, pc::dos::kWriteProtected},
+             "aa",
+             0,
              " Error 150 copying A:\\QVANE.EXE"},
         Case{"ReadFault", {Service::kRead, 2, pc::dos::kReadFault}, "", 161, "Error 161"},
         // Fewer bytes than the file's size: a disk read error.
         Case{"ShortRead", {Service::kRead, 2, pc::dos::kOk, kFewBytes}, "", 100, "Error 100"},
         Case{"WriteFault", {Service::kWrite, 2, pc::dos::kWriteFault}, "", 160, "Error 160"},
-        Case{"WriteProtected", {Service::kWrite, 2, pc::dos::kWriteProtected}, "", 150,
-             "Error 150"},
+        Case{
+            "WriteProtected", {Service::kWrite, 2, pc::dos::kWriteProtected}, "", 150, "Error 150"},
         // Fewer bytes written than asked: a disk write error.
         Case{"DiskFull", {Service::kWrite, 2, pc::dos::kOk, kFewBytes}, "", 101, "Error 101"},
         // Close 3: LUMADO.BAT's two, then QVANE.EXE's target.
-        Case{"TargetCloseFails", {Service::kClose, 3, pc::dos::kWriteFault}, "", 160,
-             "Error 160"}),
+        Case{"TargetCloseFails", {Service::kClose, 3, pc::dos::kWriteFault}, "", 160, "Error 160"}),
     [](const auto& info) { return std::string(info.param.name); });
-
 
 // An upgrade over a whole installation: each file in the target is replaced
 // only by a whole new copy, so a failure part-way leaves every file whole,
@@ -142,25 +149,55 @@ TEST_P(InstallUpgradeTest, EveryFileStaysWholeAndTheOldProgramIsKept) {
 constexpr pc::Word kSomeBytes = 5;
 constexpr Fault kNoFault{Service::kOpen, 0};
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, InstallUpgradeTest,
-    ::testing::Values(
-        // QVANE.EXE's new copy does not fit: the old program stays.
-        UpgradeCase{"DiskFullOnTheProgram", {Service::kWrite, 2, pc::dos::kOk, kSomeBytes}, "",
-                    "QVANE.EXE", "", 101, "Error 101", false},
-        UpgradeCase{"WriteFaultOnTheProgram", {Service::kWrite, 2, pc::dos::kWriteFault}, "",
-                    "QVANE.EXE", "", 160, "Error 160", false},
-        UpgradeCase{"ProgramUnreadable", {Service::kRead, 2, pc::dos::kReadFault}, "",
-                    "QVANE.EXE", "", 161, "Error 161", false},
-        UpgradeCase{"ProgramSourceWillNotOpen", {Service::kOpen, 2, pc::dos::kDriveNotReady}, "",
-                    "QVANE.EXE", "aa", 0, " Error 152 copying A:\\QVANE.EXE", false},
-        // The diskette lacks the help file: the target's copy stays.
-        UpgradeCase{"DisketteMissingTheHelpFile", kNoFault, "QVANE.HXQ", "QVANE.HXQ", "aa", 0,
-                    " Error 2 copying A:\\QVANE.HXQ", false},
-        // The new program cannot be renamed in: after Abort the old one
-        // stays and the rest is installed.
-        UpgradeCase{"ProgramCannotBeRenamedIn", {Service::kRename, 2, pc::dos::kAccessDenied}, "",
-                    "QVANE.EXE", "a", 0, "Installation Complete", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Failures, InstallUpgradeTest,
+                         ::testing::Values(
+                             // QVANE.EXE's new copy does not fit: the old program stays.
+                             UpgradeCase{"DiskFullOnTheProgram",
+                                         {Service::kWrite, 2, pc::dos::kOk, kSomeBytes},
+                                         "",
+                                         "QVANE.EXE",
+                                         "",
+                                         101,
+                                         "Error 101",
+                                         false},
+                             UpgradeCase{"WriteFaultOnTheProgram",
+                                         {Service::kWrite, 2, pc::dos::kWriteFault},
+                                         "",
+                                         "QVANE.EXE",
+                                         "",
+                                         160,
+                                         "Error 160",
+                                         false},
+                             UpgradeCase{"ProgramUnreadable",
+                                         {Service::kRead, 2, pc::dos::kReadFault},
+                                         "",
+                                         "QVANE.EXE",
+                                         "",
+                                         161,
+                                         "Error 161",
+                                         false},
+                             UpgradeCase{"ProgramSourceWillNotOpen",
+                                         {Service::kOpen, 2, pc::dos::kDriveNotReady},
+                                         "",
+                                         "QVANE.EXE",
+                                         "aa",
+                                         0,
+                                         " Error 152 copying A:\\QVANE.EXE",
+                                         false},
+                             // The diskette lacks the help file: the target's copy stays.
+                             UpgradeCase{"DisketteMissingTheHelpFile", kNoFault, "QVANE.HXQ",
+                                         "QVANE.HXQ", "aa", 0, " Error 2 copying A:\\QVANE.HXQ",
+                                         false},
+                             // The new program cannot be renamed in: after Abort the old one
+                             // stays and the rest is installed.
+                             UpgradeCase{"ProgramCannotBeRenamedIn",
+                                         {Service::kRename, 2, pc::dos::kAccessDenied},
+                                         "",
+                                         "QVANE.EXE",
+                                         "a",
+                                         0,
+                                         "Installation Complete",
+                                         true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

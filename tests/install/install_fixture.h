@@ -4,9 +4,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
-#include <algorithm>
 #include <vector>
 
 #include "install/program.h"
@@ -37,7 +37,9 @@ class InstallTest : public qvtest::ScratchTest {
   static std::string Contents(std::string_view name) {
     return "diskette copy of " + std::string(name) + "\r\n";
   }
-  static std::string Disk(std::string_view name) { return std::string(kDisk) + "/" + std::string(name); }
+  static std::string Disk(std::string_view name) {
+    return std::string(kDisk) + "/" + std::string(name);
+  }
 
   // Runs the installer from A:\ with the parameters; tables for other
   // distributions.

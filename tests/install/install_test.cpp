@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "install_fixture.h"
 #include "install/tables.h"
+#include "install_fixture.h"
 #include "sys/fileops.h"
 #include "sys/ioerror.h"
 
@@ -42,11 +42,13 @@ TEST_F(InstallTest, FreshInstallCreatesTheTargetAndCopiesEveryFileOnce) {
     EXPECT_EQ(ReadFile("QVANE/" + name), Contents(name)) << name;
   }
   EXPECT_EQ(CopyLines(run), expected) << run;
-  EXPECT_EQ(From(lines, lines.size() - 2), (std::vector<std::string>{"", " Installation Complete"}));
+  EXPECT_EQ(From(lines, lines.size() - 2),
+            (std::vector<std::string>{"", " Installation Complete"}));
   EXPECT_TRUE(Exists("QVANE")) << "a DOS name is made in upper case";
   auto perms = fs::status(Path("QVANE/QVANE.EXE")).permissions();
   EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none) << "the programs can be run";
-  EXPECT_EQ(fs::status(Path("QVANE/QVANE.DOC")).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(fs::status(Path("QVANE/QVANE.DOC")).permissions() & fs::perms::owner_exec,
+            fs::perms::none);
 }
 
 // "A" is the scoreboard's 43/50-line parameter, not the installer's: it
@@ -89,7 +91,8 @@ TEST_F(InstallTest, SecondRunKeepsTheOptionFileReplacesTheRestAndRemovesOldEditi
 }
 
 TEST_F(InstallTest, SpellingsOfOneTargetNameTheSameFolder) {
-  for (const char* target : {"c:\\qvane", "C:\\QVANE\\", "C:\\QVANE", "C:\\qvane\\.\\", "c:/Qvane/"}) {
+  for (const char* target :
+       {"c:\\qvane", "C:\\QVANE\\", "C:\\QVANE", "C:\\qvane\\.\\", "c:/Qvane/"}) {
     auto run = Install({target});
     ASSERT_EQ(run.exitCode, 0) << run;
     ASSERT_FALSE(CopyLines(run).empty()) << target << run;
@@ -156,7 +159,8 @@ TEST_F(InstallTest, LowerCaseSlashTIsATarget) {
 
 TEST_F(InstallTest, SizeTestSumsTheTenFilesOrStopsAtAMissingOne) {
   std::uint32_t total = 0;
-  for (const auto& row : DistributionList) total += static_cast<std::uint32_t>(Contents(row.Name).size());
+  for (const auto& row : DistributionList)
+    total += static_cast<std::uint32_t>(Contents(row.Name).size());
   auto run = Install({"/T"});
   ASSERT_EQ(run.exitCode, 0) << run;
   EXPECT_EQ(From(Lines(run), 3), (std::vector<std::string>{"Disk 1: " + std::to_string(total)}));
@@ -174,8 +178,8 @@ TEST_F(InstallTest, EscBetweenFilesStopsTheCopyOtherKeysAreIgnored) {
   auto run = Install({"C:\\QVANE"}, "key Esc\nsettle\nscreen\n");
   ASSERT_EQ(run.exitCode, 0) << run;
   EXPECT_TRUE(CopyLines(run).empty()) << run;
-  EXPECT_EQ(From(Lines(run), 3), (std::vector<std::string>{" Searching for older software version...",
-                                                           "Aborted..."}));
+  EXPECT_EQ(From(Lines(run), 3),
+            (std::vector<std::string>{" Searching for older software version...", "Aborted..."}));
   EXPECT_TRUE(Names("QVANE").empty());
 
   // x is read before the first file, Esc before the second.
@@ -193,8 +197,8 @@ TEST_F(InstallTest, EscBetweenFilesStopsTheCopyOtherKeysAreIgnored) {
 TEST_F(InstallTest, TargetsThatCannotBeMadeAreRefused) {
   fs::create_directory(Path("long"));
   const std::string tooLong = "C:\\" + std::string(70, 'X');
-  for (std::string target : std::vector<std::string>{"C:\\NO\\SUCH\\PLACE", "Q:\\QVANE", "C:\\QV*", "C:\\QV?NE",
-                             "C:\\QV\x01NE", tooLong}) {
+  for (std::string target : std::vector<std::string>{"C:\\NO\\SUCH\\PLACE", "Q:\\QVANE", "C:\\QV*",
+                                                     "C:\\QV?NE", "C:\\QV\x01NE", tooLong}) {
     auto run = Install({target});
     ASSERT_EQ(run.exitCode, 0) << run;
     EXPECT_EQ(From(Lines(run), 3), (std::vector<std::string>{"Invalid Destination Path"}))
@@ -232,7 +236,8 @@ TEST_F(InstallTest, HomeFolderTargetsGoThroughTheDriveMap) {
   setenv("HOME", previous.c_str(), 1);
 
   ASSERT_EQ(run.exitCode, 0) << run;
-  EXPECT_EQ(CopyLines(run).front(), " Copying A:\\LUMADO.BAT to C:\\HOME\\GAMES\\LUMADO.BAT") << run;
+  EXPECT_EQ(CopyLines(run).front(), " Copying A:\\LUMADO.BAT to C:\\HOME\\GAMES\\LUMADO.BAT")
+      << run;
   EXPECT_TRUE(Exists("home/Games/QVANE.EXE"));
   EXPECT_EQ(CopyLines(outside).size(), DistributionList.size()) << outside;
 }
@@ -291,9 +296,9 @@ TEST_F(InstallTest, ACopyFailingPartWayLeavesNoPartialFile) {
 
 // Every kind, with the documentation question answered N, then Y.
 constexpr install::DistRow kKinds[] = {
-    {"ONE.TXT", 1},   {"TWO.TXT", 2},     {"DOC3.TXT", 3},    {"DOC3B.TXT", 3},
-    {"DOC4.TXT", 4},  {"FIVE.TXT", 5},    {"FIFTEEN.TXT", 15}, {"ZERO.TXT", 0},
-    {"SIXTEEN.TXT", 16}, {"DISK1.TXT", 17}, {"DISK2.TXT", 18}, {"BIG.TXT", 32},
+    {"ONE.TXT", 1},      {"TWO.TXT", 2},    {"DOC3.TXT", 3},     {"DOC3B.TXT", 3},
+    {"DOC4.TXT", 4},     {"FIVE.TXT", 5},   {"FIFTEEN.TXT", 15}, {"ZERO.TXT", 0},
+    {"SIXTEEN.TXT", 16}, {"DISK1.TXT", 17}, {"DISK2.TXT", 18},   {"BIG.TXT", 32},
 };
 constexpr bool kTwoDisks[] = {true, true};
 
@@ -318,14 +323,16 @@ TEST_F(InstallTest, EveryKindDeletesKeepsAndCopiesAsItSays) {
       {false, 'n', {"ONE.TXT"}},
       {false, 'Y', {"ONE.TXT", "DOC3.TXT", "DOC3B.TXT", "DOC4.TXT"}},
       {true, 'N', {"ONE.TXT", "TWO.TXT", "FIVE.TXT", "FIFTEEN.TXT", "DISK1.TXT"}},
-      {true, 'y',
+      {true,
+       'y',
        {"ONE.TXT", "TWO.TXT", "DOC3.TXT", "DOC3B.TXT", "DOC4.TXT", "FIVE.TXT", "FIFTEEN.TXT",
         "DISK1.TXT"}},
   };
   for (const Case& c : cases) {
     fill(c.missing);
-    auto run = Install({"C:\\T"}, "settle\nscreen\nkey q " + std::string(1, c.answer) +
-                                      "\nsettle\nscreen\n", tables);
+    auto run =
+        Install({"C:\\T"},
+                "settle\nscreen\nkey q " + std::string(1, c.answer) + "\nsettle\nscreen\n", tables);
     ASSERT_EQ(run.screens.size(), 2u) << run;
     EXPECT_TRUE(run.screens[0].Shows(" Install Documentation Files?  (y/n) ")) << run;
     std::vector<std::string> copied;

@@ -46,8 +46,8 @@ TEST(ClockTest, FirstTickAtOrAfterAndMidnightWrap) {
   EXPECT_LT(Cs(pc::DosTimeOfTicks(static_cast<std::uint32_t>(tick - 1))), Cs(noon));
   // Tick times round-trip through microseconds, a year on too.
   constexpr std::int64_t kYear = 365LL * pc::kTicksPerDay;
-  const std::int64_t ticks[] = {0, 1, 17, 786520, 1573039, 1573040, 1573041, 1193180,
-                               kYear, kYear + 1};
+  const std::int64_t ticks[] = {0,       1,       17,      786520, 1573039,
+                                1573040, 1573041, 1193180, kYear,  kYear + 1};
   for (std::int64_t t : ticks) {
     EXPECT_EQ(pc::AbsoluteTick(pc::TickStartMicros(t)), t);
     EXPECT_EQ(pc::AbsoluteTick(pc::TickStartMicros(t) - 1), t - (t > 0 ? 1 : 0));

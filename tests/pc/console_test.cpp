@@ -21,7 +21,8 @@ std::string Row(int row, int from, int count) {
 }
 
 pc::Byte AttrAt(int row, int col) {
-  return pc::VideoMemory(pc::kColorSegment)[(static_cast<std::size_t>(row - 1) * 80 + col - 1) * 2 + 1];
+  return pc::VideoMemory(
+      pc::kColorSegment)[(static_cast<std::size_t>(row - 1) * 80 + col - 1) * 2 + 1];
 }
 
 void RunOnPc(void (*entry)()) {
@@ -91,10 +92,14 @@ TEST(ConsoleTest, ReadKeyGivesExtendedKeysAsZeroThenScan) {
   pc::PushKey({0, 0x3B});
   pc::PushKey({'a', 0x1E});
   std::string got;
-  pc::RunProgram([&] {
-    while (pc::con::KeyWaiting()) got += pc::con::ReadKeyChar();
-  }, {});
-  EXPECT_EQ(got, std::string("\0\x3B" "a", 3));
+  pc::RunProgram(
+      [&] {
+        while (pc::con::KeyWaiting()) got += pc::con::ReadKeyChar();
+      },
+      {});
+  EXPECT_EQ(got, std::string("\0\x3B"
+                             "a",
+                             3));
 }
 
 TEST(ConsoleTest, TextModeResetsViewport) {

@@ -56,8 +56,9 @@ class DosTest : public ::testing::Test {
     return s.str();
   }
   void MakeReadOnly(const std::string& rel) {
-    fs::permissions(dir / rel, fs::perms::owner_write | fs::perms::group_write |
-                                   fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(dir / rel,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
   }
   // Reads a whole file through the DOS services.
   std::string ReadAll(std::string_view name) {
@@ -66,7 +67,8 @@ class DosTest : public ::testing::Test {
     std::string out;
     std::vector<Byte> buf(7);
     Word got = 0;
-    while (dos::Read(h, buf, got) == dos::kOk && got > 0) out.append(buf.begin(), buf.begin() + got);
+    while (dos::Read(h, buf, got) == dos::kOk && got > 0)
+      out.append(buf.begin(), buf.begin() + got);
     EXPECT_EQ(dos::Close(h), dos::kOk);
     return out;
   }
@@ -96,17 +98,28 @@ TEST(DosWildcardTest, DosPatternSemantics) {
     bool match;
   };
   const Case cases[] = {
-      {"*.*", "README", true},          {"*.*", "A.TXT", true},
-      {"*.*", "..", true},              {"*", "README", true},
-      {"*", "A.TXT", false},            {"*.", "README", true},
-      {"*.", "A.TXT", false},           {"*.TXT", "notes.txt", true},
-      {"*.TXT", "notes.txt.bak", false}, {"*.BAK", "notes.txt.bak", true},
-      {"VORNIKA.*", "vornika.exe", true}, {"VORNIKA.*", "VORNIKA", true},
-      {"VORNIKA.*", "VORNIKAX.EXE", false}, {"FILE?.TXT", "FILE.TXT", true},
-      {"FILE?.TXT", "FILE1.TXT", true}, {"FILE?.TXT", "FILE12.TXT", false},
-      {"??", "ABC", false},             {"A*B.TXT", "AXYZ.TXT", true},
-      {"KIVOS.DAT", "kivos.dat", true}, {"KIVOS.DAT", "KIVOS.DA", false},
-      {"KIVOS.DA", "KIVOS.DAT", false}, {"", "A", false},
+      {"*.*", "README", true},
+      {"*.*", "A.TXT", true},
+      {"*.*", "..", true},
+      {"*", "README", true},
+      {"*", "A.TXT", false},
+      {"*.", "README", true},
+      {"*.", "A.TXT", false},
+      {"*.TXT", "notes.txt", true},
+      {"*.TXT", "notes.txt.bak", false},
+      {"*.BAK", "notes.txt.bak", true},
+      {"VORNIKA.*", "vornika.exe", true},
+      {"VORNIKA.*", "VORNIKA", true},
+      {"VORNIKA.*", "VORNIKAX.EXE", false},
+      {"FILE?.TXT", "FILE.TXT", true},
+      {"FILE?.TXT", "FILE1.TXT", true},
+      {"FILE?.TXT", "FILE12.TXT", false},
+      {"??", "ABC", false},
+      {"A*B.TXT", "AXYZ.TXT", true},
+      {"KIVOS.DAT", "kivos.dat", true},
+      {"KIVOS.DAT", "KIVOS.DA", false},
+      {"KIVOS.DA", "KIVOS.DAT", false},
+      {"", "A", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dos::MatchesWildcard(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
@@ -134,10 +147,9 @@ TEST(DosErrorTest, HostErrorsBecomeDosCodes) {
     Word code;
   };
   const Case cases[] = {
-      {ENOENT, dos::kFileNotFound},  {ENOTDIR, dos::kPathNotFound},
-      {EMFILE, dos::kTooManyOpenFiles}, {EACCES, dos::kAccessDenied},
-      {EROFS, dos::kWriteProtected}, {ENXIO, dos::kDriveNotReady},
-      {EXDEV, dos::kNotSameDevice},  {EBADF, dos::kInvalidHandle},
+      {ENOENT, dos::kFileNotFound}, {ENOTDIR, dos::kPathNotFound}, {EMFILE, dos::kTooManyOpenFiles},
+      {EACCES, dos::kAccessDenied}, {EROFS, dos::kWriteProtected}, {ENXIO, dos::kDriveNotReady},
+      {EXDEV, dos::kNotSameDevice}, {EBADF, dos::kInvalidHandle},
   };
   for (const Case& c : cases) EXPECT_EQ(dos::DosErrorOf(c.err), c.code) << c.err;
   EXPECT_EQ(dos::DosErrorOf(EIO, dos::kWriteFault), dos::kWriteFault);
@@ -254,14 +266,12 @@ TEST_F(DosTest, FailuresGiveDosCodes) {
       {"open missing", dos::Open("D:\\missing.txt", dos::kOpenRead, h), dos::kFileNotFound},
       {"open in missing folder", dos::Open("D:\\NOPE\\x.txt", dos::kOpenRead, h),
        dos::kPathNotFound},
-      {"open through a file", dos::Open("D:\\plain.txt\\x", dos::kOpenRead, h),
-       dos::kPathNotFound},
+      {"open through a file", dos::Open("D:\\plain.txt\\x", dos::kOpenRead, h), dos::kPathNotFound},
       {"open above the root", dos::Open("D:\\..\\x", dos::kOpenRead, h), dos::kPathNotFound},
       {"open on unmapped drive", dos::Open("Q:\\x", dos::kOpenRead, h), dos::kPathNotFound},
       {"open bad mode", dos::Open("D:\\plain.txt", 3, h), dos::kInvalidAccess},
       {"open folder", dos::Open("D:\\SUB", dos::kOpenRead, h), dos::kAccessDenied},
-      {"open read-only for write", dos::Open("D:\\RO.TXT", dos::kOpenWrite, h),
-       dos::kAccessDenied},
+      {"open read-only for write", dos::Open("D:\\RO.TXT", dos::kOpenWrite, h), dos::kAccessDenied},
       {"create over read-only", dos::Create("D:\\ro.txt", h), dos::kAccessDenied},
       {"create over folder", dos::Create("D:\\sub", h), dos::kAccessDenied},
       {"create in missing folder", dos::Create("D:\\NOPE\\x.txt", h), dos::kPathNotFound},
@@ -277,8 +287,7 @@ TEST_F(DosTest, FailuresGiveDosCodes) {
       {"rename into missing folder", dos::Rename("D:\\plain.txt", "D:\\NOPE\\x"),
        dos::kPathNotFound},
       {"rename onto read-only", dos::Rename("D:\\plain.txt", "D:\\ro.txt"), dos::kAccessDenied},
-      {"rename across drives", dos::Rename("D:\\plain.txt", "C:\\plain.txt"),
-       dos::kNotSameDevice},
+      {"rename across drives", dos::Rename("D:\\plain.txt", "C:\\plain.txt"), dos::kNotSameDevice},
       {"close unopened", dos::Close(7), dos::kInvalidHandle},
       {"close standard device", dos::Close(1), dos::kInvalidHandle},
   };
@@ -320,21 +329,25 @@ TEST_F(DosTest, EachProgramRunStartsWithNoFilesOpenAndTheStartDirectory) {
   pc::PowerOn({});
   Put("Sub/f", "x");
   dos::Handle leaked = 0;
-  pc::RunProgram([&] {
-    ASSERT_EQ(dos::ChDir("D:\\SUB"), dos::kOk);
-    ASSERT_EQ(dos::Open("F", dos::kOpenRead, leaked), dos::kOk);
-  }, {});
-  pc::RunProgram([&] {
-    std::vector<Byte> buf(1);
-    Word n = 0;
-    EXPECT_EQ(dos::Read(leaked, buf, n), dos::kInvalidHandle);
-    std::string cur;
-    ASSERT_EQ(dos::GetCurDir(cur), dos::kOk);
-    EXPECT_EQ(cur.substr(0, 2), "C:");
-    ASSERT_EQ(dos::ChDir("D:"), dos::kOk);
-    ASSERT_EQ(dos::GetCurDir(cur), dos::kOk);
-    EXPECT_EQ(cur, "D:\\") << "the drive map stays, its directory starts over";
-  }, {});
+  pc::RunProgram(
+      [&] {
+        ASSERT_EQ(dos::ChDir("D:\\SUB"), dos::kOk);
+        ASSERT_EQ(dos::Open("F", dos::kOpenRead, leaked), dos::kOk);
+      },
+      {});
+  pc::RunProgram(
+      [&] {
+        std::vector<Byte> buf(1);
+        Word n = 0;
+        EXPECT_EQ(dos::Read(leaked, buf, n), dos::kInvalidHandle);
+        std::string cur;
+        ASSERT_EQ(dos::GetCurDir(cur), dos::kOk);
+        EXPECT_EQ(cur.substr(0, 2), "C:");
+        ASSERT_EQ(dos::ChDir("D:"), dos::kOk);
+        ASSERT_EQ(dos::GetCurDir(cur), dos::kOk);
+        EXPECT_EQ(cur, "D:\\") << "the drive map stays, its directory starts over";
+      },
+      {});
 }
 
 TEST_F(DosTest, FolderPermissionsRefuseNewFiles) {
@@ -357,8 +370,7 @@ TEST_F(DosTest, ReadWriteSeekAndSize) {
   ASSERT_EQ(dos::Create("D:\\data.bin", h), dos::kOk);
   const std::string text = "hello world";
   Word n = 0;
-  ASSERT_EQ(dos::Write(h, {reinterpret_cast<const Byte*>(text.data()), text.size()}, n),
-            dos::kOk);
+  ASSERT_EQ(dos::Write(h, {reinterpret_cast<const Byte*>(text.data()), text.size()}, n), dos::kOk);
   EXPECT_EQ(n, text.size());
   std::uint32_t size = 0;
   ASSERT_EQ(dos::FileSize(h, size), dos::kOk);
@@ -471,9 +483,8 @@ TEST_F(DosTest, CurrentDirectoriesPerDrive) {
     const char* full;
   };
   const Case cases[] = {
-      {"a.txt", "D:\\SUB\\DEEP\\A.TXT"}, {"D:..\\b", "D:\\SUB\\B"},
-      {"\\c\\.\\d", "D:\\C\\D"},         {"D:", "D:\\SUB\\DEEP"},
-      {"d:/x/y/", "D:\\X\\Y"},
+      {"a.txt", "D:\\SUB\\DEEP\\A.TXT"}, {"D:..\\b", "D:\\SUB\\B"}, {"\\c\\.\\d", "D:\\C\\D"},
+      {"D:", "D:\\SUB\\DEEP"},           {"d:/x/y/", "D:\\X\\Y"},
   };
   for (const Case& c : cases) {
     std::string full;

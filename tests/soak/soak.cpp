@@ -50,16 +50,16 @@ struct Weighted {
 
 // Keys the screens answer, heavier; the rest of the keyboard lighter.
 constexpr Weighted kKeys[] = {
-    {"key s", 30},      {"key c", 18},      {"key h", 14},     {"key a", 10},
-    {"key Enter", 30},  {"key Esc", 9},    {"key Space", 20}, {"key Alt-X", 12},
-    {"key Up", 14},     {"key Down", 14},   {"key Left", 6},   {"key Right", 6},
-    {"key Tab", 8},     {"key ShiftTab", 4}, {"key PgUp", 5},  {"key PgDn", 5},
-    {"key Home", 4},    {"key End", 4},     {"key F1", 10},    {"key F2", 4},
-    {"key F10", 3},     {"key Ins", 4},     {"key Del", 4},    {"key Backspace", 6},
-    {"key 1", 4},       {"key 5", 4},       {"key 9", 3},      {"key 0", 3},
-    {"key y", 3},       {"key n", 3},       {"key O", 3},      {"key t", 3},
-    {"key r", 3},       {"key p", 3},       {"key b", 3},      {"key Ctrl-A", 2},
-    {"key Alt-A", 2},   {"key -", 2},       {"key +", 2},      {"type Tigers", 3},
+    {"key s", 30},     {"key c", 18},       {"key h", 14},     {"key a", 10},
+    {"key Enter", 30}, {"key Esc", 9},      {"key Space", 20}, {"key Alt-X", 12},
+    {"key Up", 14},    {"key Down", 14},    {"key Left", 6},   {"key Right", 6},
+    {"key Tab", 8},    {"key ShiftTab", 4}, {"key PgUp", 5},   {"key PgDn", 5},
+    {"key Home", 4},   {"key End", 4},      {"key F1", 10},    {"key F2", 4},
+    {"key F10", 3},    {"key Ins", 4},      {"key Del", 4},    {"key Backspace", 6},
+    {"key 1", 4},      {"key 5", 4},        {"key 9", 3},      {"key 0", 3},
+    {"key y", 3},      {"key n", 3},        {"key O", 3},      {"key t", 3},
+    {"key r", 3},      {"key p", 3},        {"key b", 3},      {"key Ctrl-A", 2},
+    {"key Alt-A", 2},  {"key -", 2},        {"key +", 2},      {"type Tigers", 3},
 };
 constexpr std::string_view kHeld[] = {"lshift", "rshift", "ctrl", "alt"};
 
@@ -179,8 +179,7 @@ Machine PickMachine(std::mt19937_64& random) {
   return m;
 }
 
-void RunChunk(const std::string& script, const Machine& machine, Stats& stats,
-              Watcher& watcher) {
+void RunChunk(const std::string& script, const Machine& machine, Stats& stats, Watcher& watcher) {
   currentScript = script;
   auto entry = [&watcher] {
     watcher.driver = &pc::CurrentHost();

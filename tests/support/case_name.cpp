@@ -10,14 +10,14 @@ namespace {
 bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
 constexpr std::array<std::pair<char, const char*>, 32> kSpelled = {{
-    {' ', "Space"},     {'!', "Bang"},     {'"', "Quote"},    {'#', "Hash"},
-    {'$', "Dollar"},    {'%', "Percent"},  {'&', "And"},      {'\'', "Apostrophe"},
-    {'(', "Open"},      {')', "Close"},    {'*', "Star"},     {'+', "Plus"},
-    {',', "Comma"},     {'-', "Minus"},    {'.', "Dot"},      {'/', "Slash"},
-    {':', "Colon"},     {';', "Semicolon"}, {'<', "Less"},    {'=', "Equals"},
-    {'>', "Greater"},   {'?', "Question"}, {'@', "At"},       {'[', "OpenBracket"},
+    {' ', "Space"},      {'!', "Bang"},         {'"', "Quote"}, {'#', "Hash"},
+    {'$', "Dollar"},     {'%', "Percent"},      {'&', "And"},   {'\'', "Apostrophe"},
+    {'(', "Open"},       {')', "Close"},        {'*', "Star"},  {'+', "Plus"},
+    {',', "Comma"},      {'-', "Minus"},        {'.', "Dot"},   {'/', "Slash"},
+    {':', "Colon"},      {';', "Semicolon"},    {'<', "Less"},  {'=', "Equals"},
+    {'>', "Greater"},    {'?', "Question"},     {'@', "At"},    {'[', "OpenBracket"},
     {'\\', "Backslash"}, {']', "CloseBracket"}, {'^', "Caret"}, {'_', "Underscore"},
-    {'`', "Backquote"}, {'{', "OpenBrace"}, {'|', "Bar"},     {'~', "Tilde"},
+    {'`', "Backquote"},  {'{', "OpenBrace"},    {'|', "Bar"},   {'~', "Tilde"},
 }};
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "tests/support/driver.h"
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -11,10 +15,6 @@
 #include <sstream>
 #include <tuple>
 #include <utility>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "host/common/cp437.h"
 #include "host/headless/headless.h"
@@ -119,8 +119,7 @@ Run ParseOutput(const std::string& out) {
   return r;
 }
 
-Run Drive(const pc::ProgramEntry& entry, const std::string& script,
-          const DriveOptions& options) {
+Run Drive(const pc::ProgramEntry& entry, const std::string& script, const DriveOptions& options) {
   host::headless::HeadlessOptions headless;
   headless.scriptText = script;
   headless.start = options.start;

@@ -42,15 +42,15 @@ struct Tone {
 };
 
 struct Run {
-  int status = 0;               // the driver's exit status
-  std::vector<Screen> screens;  // each `screen` in order
-  std::vector<Attrs> attrs;     // each `attrs` in order
+  int status = 0;                         // the driver's exit status
+  std::vector<Screen> screens;            // each `screen` in order
+  std::vector<Attrs> attrs;               // each `attrs` in order
   std::vector<std::vector<Tone>> sounds;  // each `sounds` in order
-  bool exited = false;          // "--- exit N" was printed
-  int exitCode = 0;             // its N
-  bool stopped = false;         // "--- stopped" was printed
-  std::string out, err;         // everything the driver printed
-  std::string script;           // the script it ran (for messages)
+  bool exited = false;                    // "--- exit N" was printed
+  int exitCode = 0;                       // its N
+  bool stopped = false;                   // "--- stopped" was printed
+  std::string out, err;                   // everything the driver printed
+  std::string script;                     // the script it ran (for messages)
 
   // The last screen printed (a blank one when there was none).
   const Screen& Last() const;

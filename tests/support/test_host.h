@@ -22,9 +22,9 @@ struct TestHost final : pc::Host {
     unsigned hz;
   };
   std::int64_t now = pc::TickStartMicros(pc::FirstTickAtOrAfter({12, 0, 0, 0}));
-  std::string output;            // all console text
-  std::vector<Change> speaker;   // every speaker change, in order
-  std::vector<unsigned> tones;   // frequencies switched on, in order
+  std::string output;           // all console text
+  std::vector<Change> speaker;  // every speaker change, in order
+  std::vector<unsigned> tones;  // frequencies switched on, in order
   // Runs when a key is needed and none is queued; it may queue one. With
   // none queued afterwards the program is stopped.
   std::function<void()> onBlock;

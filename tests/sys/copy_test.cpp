@@ -79,9 +79,7 @@ TEST_F(CopyFileTest, ReplacesALongerDestination) {
 
 // Open failures: each answer of A to the open's question is followed by the
 // copy's own question; R there starts the open over.
-void CopyMissing() {
-  pc::Halt(sys::CopyFile("T:\\NONE.BIN", "T:\\DST.BIN"));
-}
+void CopyMissing() { pc::Halt(sys::CopyFile("T:\\NONE.BIN", "T:\\DST.BIN")); }
 
 TEST_F(CopyFileTest, FailedOpenAsksTwiceAndRetryStartsOver) {
   const std::string question = "Error 2, File not found:  (A)bort, (R)etry? ";
@@ -105,9 +103,7 @@ TEST_F(CopyFileTest, FailedOpenAsksTwiceAndRetryStartsOver) {
   EXPECT_FALSE(Exists("DST.BIN"));
 }
 
-void CopyMissingDestFolder() {
-  pc::Halt(sys::CopyFile("T:\\SRC.BIN", "T:\\NODIR\\DST.BIN"));
-}
+void CopyMissingDestFolder() { pc::Halt(sys::CopyFile("T:\\SRC.BIN", "T:\\NODIR\\DST.BIN")); }
 
 TEST_F(CopyFileTest, FailedCreateAsksTwiceAndAbortReturnsItsCode) {
   MakeSource(3);

@@ -35,8 +35,8 @@ TEST_F(FileOpsTest, FileExistsFindsFilesAndDirectoriesButNotDotNames) {
     const char* name;
     bool exists;
   } cases[] = {
-      {"T:\\DATA.TXT", true}, {"t:\\data.txt", true}, {"T:\\SUB", true},
-      {"T:\\NONE.TXT", false}, {".", false},         {"..", false},
+      {"T:\\DATA.TXT", true},  {"t:\\data.txt", true}, {"T:\\SUB", true},
+      {"T:\\NONE.TXT", false}, {".", false},           {"..", false},
   };
   for (const auto& c : cases) EXPECT_EQ(sys::FileExists(c.name), c.exists) << c.name;
 }
@@ -88,7 +88,10 @@ TEST_F(FileOpsTest, TextFilesReadLinesWhateverTheLineEnd) {
   sys::FileVar f;
   ASSERT_EQ(sys::OpenForWrite(f, "T:\\LINES.TXT", sys::kTextFile), 0);
   EXPECT_EQ(sys::WriteText(f, "one\r\ntwo\nthree\r"), 0);
-  EXPECT_EQ(sys::WriteText(f, "\r\nlast\x1A" "after"), 0);
+  EXPECT_EQ(sys::WriteText(f,
+                           "\r\nlast\x1A"
+                           "after"),
+            0);
   EXPECT_EQ(sys::BlockWrite(f, Bytes("x")), sys::kFileNotOpenForOutput);
   EXPECT_EQ(sys::CloseFile(f), 0);
 

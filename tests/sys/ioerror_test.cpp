@@ -94,7 +94,8 @@ void OpenMissingOnPlainScreen() {
 }
 
 TEST_F(AbortRetryTest, PlainScreenEchoesTheAnswerAfterEachQuestion) {
-  auto r = Drive(&OpenMissingOnPlainScreen, "wait 1\nkey r\nwait 1\nkey R\nwait 1\nkey A\nsettle\nscreen\n");
+  auto r = Drive(&OpenMissingOnPlainScreen,
+                 "wait 1\nkey r\nwait 1\nkey R\nwait 1\nkey A\nsettle\nscreen\n");
   ASSERT_TRUE(Ended(r, 2)) << r;
   ASSERT_EQ(r.screens.size(), 1u);
   const std::string question = "Error 2, File not found:  (A)bort, (R)etry? ";

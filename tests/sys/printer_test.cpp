@@ -85,8 +85,11 @@ TEST(PrinterTest, EachWriteReachesThePrinterInOrder) {
 
 TEST(PrinterTest, ErrorStatusShowsTheBoxAndAKeyTriesTheSameCharacterAgain) {
   for (Byte error : {kOutOfPaper, kTimeOut, kIoError}) {
-    auto r = Drive([=] { PrintTwoWrites({kReady, error, kReady}); },
-                   "settle\nscreen\nkey Enter\nsettle\nsounds\n");
+    auto r = Drive(
+        [=] {
+          PrintTwoWrites({kReady, error, kReady});
+        },
+        "settle\nscreen\nkey Enter\nsettle\nsounds\n");
     EXPECT_TRUE(Ended(r, 5)) << r;
     EXPECT_EQ(pc::Printer().printed, "ABC\r\n\n\r") << int{error};
     EXPECT_EQ(Boxes(r), 1) << int{error};
@@ -126,8 +129,8 @@ TEST(PrinterTest, BusyPrinterShowsTheBoxAfterEvery20000Polls) {
   for (const auto& c : cases) {
     // The busy answers come before the first character; the rest find it ready.
     Statuses statuses = Repeat(kBusy, c.busy, {kReady});
-    auto r = Drive([&] { PrintTwoWrites(statuses); },
-                   "settle\nkey x\nsettle\nkey x\nsettle\nsounds\n");
+    auto r =
+        Drive([&] { PrintTwoWrites(statuses); }, "settle\nkey x\nsettle\nkey x\nsettle\nsounds\n");
     EXPECT_TRUE(Ended(r, 5)) << c.busy << r;
     EXPECT_EQ(Boxes(r), c.boxes) << c.busy;
     EXPECT_EQ(pc::Printer().printed, "ABC\r\n\n\r") << c.busy;
@@ -135,15 +138,17 @@ TEST(PrinterTest, BusyPrinterShowsTheBoxAfterEvery20000Polls) {
 }
 
 TEST(PrinterTest, OpeningTheDeviceAgainClearsTheAbort) {
-  auto r = Drive([] {
-    Start({kBusy});
-    sys::WriteDevice(sys::printerState.PrinterFile, "A");
-    bool aborted = sys::printerState.PrinterAbort;
-    pc::Printer().statuses = {};
-    sys::OpenDevice(sys::printerState.PrinterFile);
-    sys::WriteDevice(sys::printerState.PrinterFile, "B");
-    pc::Halt(aborted && !sys::printerState.PrinterAbort ? 8 : 1);
-  }, "key Esc\nsettle\n");
+  auto r = Drive(
+      [] {
+        Start({kBusy});
+        sys::WriteDevice(sys::printerState.PrinterFile, "A");
+        bool aborted = sys::printerState.PrinterAbort;
+        pc::Printer().statuses = {};
+        sys::OpenDevice(sys::printerState.PrinterFile);
+        sys::WriteDevice(sys::printerState.PrinterFile, "B");
+        pc::Halt(aborted && !sys::printerState.PrinterAbort ? 8 : 1);
+      },
+      "key Esc\nsettle\n");
   EXPECT_TRUE(Ended(r, 8)) << r;
   EXPECT_EQ(pc::Printer().printed, "B");
 }

@@ -7,11 +7,11 @@
 
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "tests/support/case_name.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/window_palette.h"
 #include "ui_fixture.h"
-#include "tests/support/case_name.h"
 
 namespace {
 
@@ -83,31 +83,29 @@ ui::MenuRecord Items(Byte x1, Byte y1, std::vector<std::string> items) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, FitMenuTest,
-    ::testing::Values(FitCase{"MainMenu", MainMenu(), 25, 3, 3, 32, 12},
-                      // Eleven items: 15 rows, footer plus 18 columns for the page marks.
-                      FitCase{"PaletteMenuWithPageMarks", PaletteMenu(), 25, 4, 4, 36, 18},
-                      FitCase{"MovedLeftOffTheRightEdge", Items(75, 3, {"Configuration"}), 25, 59,
-                              3, 80, 9},
-                      FitCase{"MovedUpOffTheBottom", Items(3, 20, {"a", "b", "c", "d"}), 25, 3, 16,
-                              12, 25},
-                      FitCase{"NineItems",
-                              Items(3, 3, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}), 25, 3, 3,
-                              12, 17},
-                      FitCase{"FiftyLines",
-                              [] {
-                                auto m = PaletteMenu();
-                                m.Y1 = 40;
-                                return m;
-                              }(),
-                              50, 4, 36, 36, 50},
-                      // Title longer than the items; texts past their capacity are cut.
-                      FitCase{"LongTitleAndFooterAreCut",
-                              {10, 2, 0, 0, std::string(70, 'T'), std::string(30, 'F'), 1, {"x"}},
-                              25,
-                              10,
-                              2,
-                              75,
-                              8}),
+    ::testing::Values(
+        FitCase{"MainMenu", MainMenu(), 25, 3, 3, 32, 12},
+        // Eleven items: 15 rows, footer plus 18 columns for the page marks.
+        FitCase{"PaletteMenuWithPageMarks", PaletteMenu(), 25, 4, 4, 36, 18},
+        FitCase{"MovedLeftOffTheRightEdge", Items(75, 3, {"Configuration"}), 25, 59, 3, 80, 9},
+        FitCase{"MovedUpOffTheBottom", Items(3, 20, {"a", "b", "c", "d"}), 25, 3, 16, 12, 25},
+        FitCase{"NineItems", Items(3, 3, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}), 25, 3, 3,
+                12, 17},
+        FitCase{"FiftyLines",
+                [] {
+                  auto m = PaletteMenu();
+                  m.Y1 = 40;
+                  return m;
+                }(),
+                50, 4, 36, 36, 50},
+        // Title longer than the items; texts past their capacity are cut.
+        FitCase{"LongTitleAndFooterAreCut",
+                {10, 2, 0, 0, std::string(70, 'T'), std::string(30, 'F'), 1, {"x"}},
+                25,
+                10,
+                2,
+                75,
+                8}),
     qvtest::kByName);
 
 TEST_F(MenuTest, SubmenuCascadesFromTheCurrentWindow) {

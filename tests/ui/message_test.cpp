@@ -8,13 +8,13 @@
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "tests/support/case_name.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
 #include "ui/window.h"
 #include "ui/window_palette.h"
 #include "ui_fixture.h"
-#include "tests/support/case_name.h"
 
 namespace {
 
@@ -140,11 +140,11 @@ TEST_P(ShowNoticeTest, StaysOpenHalfASecondAroundRowThirteen) {
   EXPECT_EQ(Snapshot(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ShowNoticeTest,
-                         ::testing::Values(NoticeCase{"Saving Configuration...", 25, 55},
-                                           NoticeCase{Letters(22), 26, 55},
-                                           NoticeCase{Letters(1), 36, 44},
-                                           NoticeCase{Letters(72), 1, 80}),
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ShowNoticeTest,
+    ::testing::Values(NoticeCase{"Saving Configuration...", 25, 55},
+                      NoticeCase{Letters(22), 26, 55}, NoticeCase{Letters(1), 36, 44},
+                      NoticeCase{Letters(72), 1, 80}),
     qvtest::NamedBy([](const NoticeCase& c) { return "Text" + std::to_string(c.text.size()); }));
 
 TEST_F(MessageTest, NoticeBoxTakesRowAndStyle) {

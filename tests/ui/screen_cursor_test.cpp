@@ -4,9 +4,9 @@
 #include <string>
 
 #include "pc/video.h"
+#include "tests/support/case_name.h"
 #include "tests/support/driver.h"
 #include "ui/screen.h"
-#include "tests/support/case_name.h"
 
 namespace {
 

@@ -71,15 +71,14 @@ TEST_P(VideoKindTest, ProbesKindDetectsDisplayAndShapesCursor) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllAdapters, VideoKindTest,
-    ::testing::Values(
-        KindCase{Adapter::kMda, 1, false, 0xB000, 12, 13, 7, 13},
-        KindCase{Adapter::kCga, 2, true, 0xB800, 6, 7, 4, 7},
-        KindCase{Adapter::kEgaMono, 3, false, 0xB000, 12, 13, 7, 13},
-        KindCase{Adapter::kEgaColor, 4, true, 0xB800, 6, 7, 4, 7},
-        KindCase{Adapter::kVgaMono, 5, false, 0xB000, 12, 13, 7, 13},
-        KindCase{Adapter::kVgaColor, 6, true, 0xB800, 12, 13, 7, 13},
-        KindCase{Adapter::kMcgaMono, 7, false, 0xB000, 12, 13, 7, 13},
-        KindCase{Adapter::kMcgaColor, 8, true, 0xB800, 12, 13, 7, 13}),
+    ::testing::Values(KindCase{Adapter::kMda, 1, false, 0xB000, 12, 13, 7, 13},
+                      KindCase{Adapter::kCga, 2, true, 0xB800, 6, 7, 4, 7},
+                      KindCase{Adapter::kEgaMono, 3, false, 0xB000, 12, 13, 7, 13},
+                      KindCase{Adapter::kEgaColor, 4, true, 0xB800, 6, 7, 4, 7},
+                      KindCase{Adapter::kVgaMono, 5, false, 0xB000, 12, 13, 7, 13},
+                      KindCase{Adapter::kVgaColor, 6, true, 0xB800, 12, 13, 7, 13},
+                      KindCase{Adapter::kMcgaMono, 7, false, 0xB000, 12, 13, 7, 13},
+                      KindCase{Adapter::kMcgaColor, 8, true, 0xB800, 12, 13, 7, 13}),
     qvtest::NamedBy([](const KindCase& c) { return qvtest::AdapterName(c.adapter); }));
 
 // ---- Line modes ----------------------------------------------------------
@@ -151,8 +150,7 @@ void CheckCopy(Adapter adapter, const CopyCase& c, unsigned long waitsPerWord) {
   for (Word i = 0; i < kCount; ++i) from[i] = static_cast<Byte>(0x41 + i);
   pc::ResetRetraceWaits();
   ui::MoveVideo(Addr(c.from, src, kFromOffset), Addr(c.to, dst, kToOffset), kCount);
-  EXPECT_EQ(pc::RetraceWaits(), waitsPerWord * kCount / 2)
-      << std::hex << c.from << " -> " << c.to;
+  EXPECT_EQ(pc::RetraceWaits(), waitsPerWord * kCount / 2) << std::hex << c.from << " -> " << c.to;
   Byte* to = Bytes(c.to, dst, kToOffset);
   for (Word i = 0; i < kCount; ++i) EXPECT_EQ(to[i], 0x41 + i);
   EXPECT_NE(to[kCount], 0x41 + kCount);  // nothing past the count
@@ -259,18 +257,16 @@ TEST_P(SetColorsTest, GivesAttribute) {
   EXPECT_EQ(pc::con::consoleState.TextAttr, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SetColorsTest,
-                         ::testing::Values(ColorsCase{false, true, 0, 15, 0x70},
-                                           ColorsCase{false, true, 1, 15, 0x0F},
-                                           ColorsCase{true, true, 1, 15, 0x71},
-                                           ColorsCase{true, false, 1, 15, 0x0F},
-                                           ColorsCase{true, false, 0, 3, 0x70},
-                                           ColorsCase{true, true, 20, 3, 0xB4},
-                                           ColorsCase{true, true, 14, 9, 0x1E}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetColorsTest,
+    ::testing::Values(ColorsCase{false, true, 0, 15, 0x70}, ColorsCase{false, true, 1, 15, 0x0F},
+                      ColorsCase{true, true, 1, 15, 0x71}, ColorsCase{true, false, 1, 15, 0x0F},
+                      ColorsCase{true, false, 0, 3, 0x70}, ColorsCase{true, true, 20, 3, 0xB4},
+                      ColorsCase{true, true, 14, 9, 0x1E}),
     qvtest::NamedBy([](const ColorsCase& c) {
       return std::string(c.inUse ? "Palettes" : "NoPalettes") +
-             (c.colorDisplay ? "Color" : "Mono") +
-             "Fg" + std::to_string(c.fg) + "Bg" + std::to_string(c.bg);
+             (c.colorDisplay ? "Color" : "Mono") + "Fg" + std::to_string(c.fg) + "Bg" +
+             std::to_string(c.bg);
     }));
 
 TEST(PokeTextTest, LastCellWritesWithoutScrollingOrMovingTheCursor) {
@@ -335,15 +331,13 @@ TEST_P(WriteCenteredTest, StartsAtColumn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, WriteCenteredTest,
-                         ::testing::Values(CenterCase{1, 80, 10, 37},
-                                           CenterCase{1, 79, 10, 35},
-                                           CenterCase{11, 50, 10, 27},
-                                           CenterCase{1, 80, 11, 37},
+                         ::testing::Values(CenterCase{1, 80, 10, 37}, CenterCase{1, 79, 10, 35},
+                                           CenterCase{11, 50, 10, 27}, CenterCase{1, 80, 11, 37},
                                            CenterCase{21, 60, 1, 42}),
-    qvtest::NamedBy([](const CenterCase& c) {
-      return "Columns" + std::to_string(c.x1) + "To" + std::to_string(c.x2) + "Length" +
-             std::to_string(c.length);
-    }));
+                         qvtest::NamedBy([](const CenterCase& c) {
+                           return "Columns" + std::to_string(c.x1) + "To" + std::to_string(c.x2) +
+                                  "Length" + std::to_string(c.length);
+                         }));
 
 TEST(ClearAreaTest, ClearsTheRectangleAndLeavesTheFullScreen) {
   Boot(Adapter::kVgaColor);
@@ -451,21 +445,20 @@ TEST_P(InitScreenParamTest, ExtendedLinesParameter) {
   EXPECT_TRUE((s.cursorStart & pc::kCursorHidden) == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Params, InitScreenParamTest,
-    ::testing::Values(ParamCase{Adapter::kVgaColor, {"a"}, 50},
-                      ParamCase{Adapter::kVgaColor, {"x", "A"}, 50},
-                      ParamCase{Adapter::kEgaColor, {"A"}, 43},
-                      ParamCase{Adapter::kVgaColor, {"AA"}, 25},
-                      ParamCase{Adapter::kVgaColor, {"x", "y", "a"}, 25},
-                      ParamCase{Adapter::kVgaColor, {"b"}, 25},
-                      ParamCase{Adapter::kCga, {"a"}, 25},
-                      ParamCase{Adapter::kMcgaColor, {"a"}, 25}),
-    qvtest::NamedBy([](const ParamCase& c) {
-      std::string name = qvtest::AdapterName(c.adapter);
-      for (const auto& p : c.params) name += "_" + p;
-      return name;
-    }));
+INSTANTIATE_TEST_SUITE_P(Params, InitScreenParamTest,
+                         ::testing::Values(ParamCase{Adapter::kVgaColor, {"a"}, 50},
+                                           ParamCase{Adapter::kVgaColor, {"x", "A"}, 50},
+                                           ParamCase{Adapter::kEgaColor, {"A"}, 43},
+                                           ParamCase{Adapter::kVgaColor, {"AA"}, 25},
+                                           ParamCase{Adapter::kVgaColor, {"x", "y", "a"}, 25},
+                                           ParamCase{Adapter::kVgaColor, {"b"}, 25},
+                                           ParamCase{Adapter::kCga, {"a"}, 25},
+                                           ParamCase{Adapter::kMcgaColor, {"a"}, 25}),
+                         qvtest::NamedBy([](const ParamCase& c) {
+                           std::string name = qvtest::AdapterName(c.adapter);
+                           for (const auto& p : c.params) name += "_" + p;
+                           return name;
+                         }));
 
 void InitAndDraw() {
   ui::InitScreen();

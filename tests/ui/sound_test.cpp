@@ -7,8 +7,8 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/program.h"
-#include "tests/support/test_host.h"
 #include "tests/support/case_name.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -95,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{1000, 2000, -500, 2, 1, 0, {1000, 1500, 2000, 2500}}),
     qvtest::NamedBy([](const SweepCase& c) {
       return "From" + qvtest::Number(c.start) + "To" + qvtest::Number(c.stop) + "By" +
-             qvtest::Number(c.step) +
-             "Times" + qvtest::Number(c.count);
+             qvtest::Number(c.step) + "Times" + qvtest::Number(c.count);
     }));
 
 TEST_F(SoundTest, SweepBelowZeroKeepsTheSpeakerOffForThatTone) {

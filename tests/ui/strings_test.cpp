@@ -1,5 +1,5 @@
-#include "ui/strings.h"
 #include "tests/support/case_name.h"
+#include "ui/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -31,17 +31,14 @@ struct IntCase {
 };
 class StrToIntTest : public ::testing::TestWithParam<IntCase> {};
 TEST_P(StrToIntTest, Parses) { EXPECT_EQ(ui::StrToInt(GetParam().text), GetParam().value); }
-INSTANTIATE_TEST_SUITE_P(Cases, StrToIntTest,
-                         ::testing::Values(IntCase{"  42", 42}, IntCase{"42 ", 0},
-                                           IntCase{"$1F", 31}, IntCase{"$ff", 255},
-                                           IntCase{"", 0}, IntCase{"-7", -7},
-                                           IntCase{"+12", 12}, IntCase{"-", 0},
-                                           IntCase{"$", 0}, IntCase{"12a", 0},
-                                           IntCase{"2147483647", 2147483647},
-                                           IntCase{"2147483648", 0},
-                                           IntCase{"-2147483648", -2147483647 - 1},
-                                           IntCase{"-2147483649", 0},
-                                           IntCase{"99999999999999999999", 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrToIntTest,
+    ::testing::Values(IntCase{"  42", 42}, IntCase{"42 ", 0}, IntCase{"$1F", 31},
+                      IntCase{"$ff", 255}, IntCase{"", 0}, IntCase{"-7", -7}, IntCase{"+12", 12},
+                      IntCase{"-", 0}, IntCase{"$", 0}, IntCase{"12a", 0},
+                      IntCase{"2147483647", 2147483647}, IntCase{"2147483648", 0},
+                      IntCase{"-2147483648", -2147483647 - 1}, IntCase{"-2147483649", 0},
+                      IntCase{"99999999999999999999", 0}),
     qvtest::NamedBy([](const IntCase& c) { return "Text" + qvtest::Spelled(c.text); }));
 
 TEST(StrToRealTest, ParsesDecimalNumbersOnly) {
@@ -120,11 +117,11 @@ TEST_P(AreaCodeTest, ConvertsBothWays) {
   EXPECT_EQ(ui::AreaCodeToIndex(c.code), c.index);
   EXPECT_EQ(ui::IndexToAreaCode(c.index), c.code);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, AreaCodeTest,
-                         ::testing::Values(AreaCase{212, true, 102}, AreaCase{919, true, 179},
-                                           AreaCase{201, true, 1}, AreaCase{200, true, 0},
-                                           AreaCase{250, false, 0}, AreaCase{199, false, 0},
-                                           AreaCase{920, false, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AreaCodeTest,
+    ::testing::Values(AreaCase{212, true, 102}, AreaCase{919, true, 179}, AreaCase{201, true, 1},
+                      AreaCase{200, true, 0}, AreaCase{250, false, 0}, AreaCase{199, false, 0},
+                      AreaCase{920, false, 0}),
     qvtest::NamedBy([](const AreaCase& c) { return "Code" + std::to_string(c.code); }));
 
 TEST(AreaCodeTest, ZeroMeansMissing) {

@@ -7,9 +7,9 @@
 
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "tests/support/case_name.h"
 #include "ui/screen.h"
 #include "ui_fixture.h"
-#include "tests/support/case_name.h"
 
 namespace {
 
@@ -135,15 +135,14 @@ TEST_P(SavedAreaTest, SavesFramesShadowsAndRestoresExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Placements, SavedAreaTest,
     ::testing::Values(AreaCase{{10, 5, 30, 10}, 11, 32, 322},
-                      AreaCase{{50, 18, 70, 25}, 25, 72, 9 * 23 * 2},   // bottom row
-                      AreaCase{{60, 3, 79, 8}, 9, 80, 7 * 22 * 2},      // no right shadow
-                      AreaCase{{61, 3, 80, 8}, 9, 80, 7 * 22 * 2},      // right edge
+                      AreaCase{{50, 18, 70, 25}, 25, 72, 9 * 23 * 2},  // bottom row
+                      AreaCase{{60, 3, 79, 8}, 9, 80, 7 * 22 * 2},     // no right shadow
+                      AreaCase{{61, 3, 80, 8}, 9, 80, 7 * 22 * 2},     // right edge
                       AreaCase{{1, 1, 80, 25}, 25, 80, 26 * 82 * 2}),
     qvtest::NamedBy([](const AreaCase& c) {
       const Rect& w = c.window;
       return "From" + std::to_string(w.x1) + "_" + std::to_string(w.y1) + "To" +
-             std::to_string(w.x2) +
-             "_" + std::to_string(w.y2);
+             std::to_string(w.x2) + "_" + std::to_string(w.y2);
     }));  // no scroll
 
 struct ShadowCase {
@@ -164,10 +163,10 @@ TEST_P(ShadowCellTest, DarkensTheForegroundOnBlack) {
   EXPECT_EQ(pc::Cursor().column, 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Attributes, ShadowCellTest,
-                         ::testing::Values(ShadowCase{0x1E, 0x06}, ShadowCase{0x17, 0x08},
-                                           ShadowCase{0x8F, 0x07}, ShadowCase{0x70, 0x08},
-                                           ShadowCase{0x08, 0x00}),
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, ShadowCellTest,
+    ::testing::Values(ShadowCase{0x1E, 0x06}, ShadowCase{0x17, 0x08}, ShadowCase{0x8F, 0x07},
+                      ShadowCase{0x70, 0x08}, ShadowCase{0x08, 0x00}),
     qvtest::NamedBy([](const ShadowCase& c) { return "Attribute" + std::to_string(c.attr); }));
 
 TEST_F(WindowTest, ShadowCellIgnoresCellsOffTheScreen) {

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 class ViewerTest : public qvtest::ScratchTest {
  protected:
   // A file of n numbered lines; line 7 is long.
@@ -72,9 +71,10 @@ TEST_F(ViewerTest, KeysMoveThroughTheFile) {
 
 TEST_F(ViewerTest, ArrowsScrollSidewaysAsFarAsTheLongestLine) {
   WriteNumbered(10);
-  auto run = View("settle\nkey Right Right Right\nsettle\nscreen\nkey Right Right Right Right Right "
-                  "Right Right Right Right Right Right Right Right Right Right Right Right "
-                  "Right\nsettle\nscreen\nkey Left Home\nsettle\nscreen\n");
+  auto run = View(
+      "settle\nkey Right Right Right\nsettle\nscreen\nkey Right Right Right Right Right "
+      "Right Right Right Right Right Right Right Right Right Right Right Right "
+      "Right\nsettle\nscreen\nkey Left Home\nsettle\nscreen\n");
   ASSERT_EQ(run.screens.size(), 3u) << run;
   EXPECT_EQ(TextRow(run.screens[0], 1), "e 1");
   // Line 7 is 89 characters: the view stops where its end shows.

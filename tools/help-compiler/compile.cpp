@@ -52,8 +52,10 @@ struct Checker {
       auto it = byNumber.find(p.next);
       if (p.next != expected) {
         Add(p.nextLine, p.number, 0,
-            "next page " + std::to_string(p.next) + ": a page continues on the page numbered "
-            "one higher, " + std::to_string(expected));
+            "next page " + std::to_string(p.next) +
+                ": a page continues on the page numbered "
+                "one higher, " +
+                std::to_string(expected));
       } else if (it == byNumber.end()) {
         Add(p.nextLine, p.number, 0,
             "next page " + std::to_string(p.next) + " is not in the source");

@@ -13,7 +13,8 @@ constexpr int kLastPage = 100;
 constexpr char32_t kFirstPrintable = 0x20;
 
 std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -83,7 +84,8 @@ struct Reader {
     SourcePage page;
     page.sourceLine = line;
     if (!ParseNumber(number, page.number) || page.number < 1 || page.number > kLastPage) {
-      problems.push_back({line, 0, 0, "page number \"" + std::string(number) + "\" is not 1 to 100"});
+      problems.push_back(
+          {line, 0, 0, "page number \"" + std::string(number) + "\" is not 1 to 100"});
       page.number = 0;
     } else if (auto [it, fresh] = firstLine.emplace(page.number, line); !fresh) {
       problems.push_back({line, page.number, 0,

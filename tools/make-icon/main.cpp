@@ -53,7 +53,8 @@ std::uint8_t Channel(std::uint32_t argb, int shift) {
 Bytes IconImage(int size) {
   std::vector<std::uint32_t> pixels = host::IconPixels(size);
   const auto n = static_cast<std::uint32_t>(size);
-  const std::uint32_t maskRow = (n + kMaskRowBits - 1) / kMaskRowBits * (kMaskRowBits / kBitsPerByte);
+  const std::uint32_t maskRow =
+      (n + kMaskRowBits - 1) / kMaskRowBits * (kMaskRowBits / kBitsPerByte);
   Bytes b;
   Put32(b, kInfoHeaderSize);
   Put32(b, n);
@@ -109,7 +110,8 @@ Bytes IconFile() {
 
 bool WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 

@@ -85,8 +85,9 @@ bool Number(Builder& b, std::string_view name, std::size_t offset, Byte low, Byt
     }
   } catch (const std::exception&) {
   }
-  return Fail(b, *s, std::string(name) + " must be a number from " + std::to_string(low) +
-                         " to " + std::to_string(high));
+  return Fail(b, *s,
+              std::string(name) + " must be a number from " + std::to_string(low) + " to " +
+                  std::to_string(high));
 }
 
 bool Flag(Builder& b, std::string_view name, Byte bit) {
@@ -104,8 +105,9 @@ bool TeamName(Builder& b, std::string_view name, std::size_t offset) {
   const std::optional<Setting> s = Take(b, name);
   if (!s) return false;
   if (s->value.size() > app::kTeamNameMax) {
-    return Fail(b, *s, std::string(name) + " is longer than " +
-                           std::to_string(app::kTeamNameMax) + " characters");
+    return Fail(
+        b, *s,
+        std::string(name) + " is longer than " + std::to_string(app::kTeamNameMax) + " characters");
   }
   b.record[offset] = static_cast<Byte>(s->value.size());
   for (std::size_t i = 0; i < s->value.size(); ++i) {

@@ -150,8 +150,8 @@ bool GlyphRows(FT_Face face, const FontEntry& entry, int ch, std::vector<std::ui
 
 void WriteTable(const FontEntry& entry, const std::vector<std::uint8_t>& rows, std::ostream& out) {
   auto height = static_cast<std::size_t>(entry.height);
-  out << "const std::array<std::uint8_t, " << kGlyphs << " * " << entry.height << "> "
-      << entry.name << " = {\n";
+  out << "const std::array<std::uint8_t, " << kGlyphs << " * " << entry.height << "> " << entry.name
+      << " = {\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X,", rows[i]);
