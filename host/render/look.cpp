@@ -65,4 +65,27 @@ BlinkPhases PhasesAt(pc::Adapter adapter, std::int64_t micros) {
   return {(frame / kTextBlinkFrames) % 2 == 1, (frame / kCursorFrames) % 2 == 0};
 }
 
+namespace {
+constexpr std::int64_t kBlinkHorizonMicros = 2000000;
+constexpr std::int64_t kBlinkStepMicros = 5000;
+}  // namespace
+
+std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink, const BlinkPhases& phases,
+                             std::int64_t now, std::int64_t never) {
+  if (!blink.cursor && !blink.text) return never;
+  std::int64_t same = now;
+  for (std::int64_t t = now + kBlinkStepMicros; t <= now + kBlinkHorizonMicros;
+       t += kBlinkStepMicros) {
+    if (!blink.Same(PhasesAt(adapter, t), phases)) {
+      while (t - same > 1) {  // the first microsecond of the new phase
+        std::int64_t mid = same + (t - same) / 2;
+        (blink.Same(PhasesAt(adapter, mid), phases) ? same : t) = mid;
+      }
+      return t;
+    }
+    same = t;
+  }
+  return now + kBlinkHorizonMicros;
+}
+
 }  // namespace host::render

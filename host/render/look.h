@@ -33,4 +33,18 @@ struct BlinkPhases {
 // cursor toggles every 8 frames, blinking characters every 16.
 BlinkPhases PhasesAt(pc::Adapter adapter, std::int64_t micros);
 
+// The phases a screen shows: the cursor's only with a cursor, the text's
+// only with blinking cells.
+struct Blink {
+  bool cursor = false, text = false;
+  bool Same(const BlinkPhases& x, const BlinkPhases& y) const {
+    return (!cursor || x.cursorOn == y.cursorOn) && (!text || x.textOff == y.textOff);
+  }
+};
+
+// The first microsecond after now at which the screen's phases differ from
+// phases (looked for 2 s ahead, else now + 2 s); never without any phase.
+std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink, const BlinkPhases& phases,
+                             std::int64_t now, std::int64_t never);
+
 }  // namespace host::render

@@ -145,4 +145,13 @@ void RenderCell(const ScreenState& screen, const BlinkPhases& phases, int row, i
     DrawCursor(f, screen, rows, LookOf(attr, mono, false));
 }
 
+bool SameScreen(const ScreenState& a, const ScreenState& b) {
+  if (a.adapter != b.adapter || a.rows != b.rows || a.cursorShown != b.cursorShown) return false;
+  if (a.cursorShown &&
+      (a.cursor.row != b.cursor.row || a.cursor.column != b.cursor.column ||
+       a.cursor.startLine != b.cursor.startLine || a.cursor.endLine != b.cursor.endLine))
+    return false;
+  return a.cells == b.cells;
+}
+
 }  // namespace host::render

@@ -35,6 +35,10 @@ struct ScreenState {
 // The emulated PC's screen now.
 ScreenState CaptureScreen();
 
+// Whether two captures show the same: rows, cells and, where shown, the
+// cursor's place and shape.
+bool SameScreen(const ScreenState& a, const ScreenState& b);
+
 // Whether the PC's screen is still as captured in s: the same rows and
 // cells, the cursor shown or not and, where shown, in the same place and
 // shape. Reads the screen in place, without a copy.

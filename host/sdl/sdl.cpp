@@ -14,6 +14,7 @@
 
 #include "host/common/keys.h"
 #include "host/common/typeahead.h"
+#include "host/common/wall_clock.h"
 #include "host/onair/trouble.h"
 #include "host/render/cells.h"
 #include "host/render/look.h"
@@ -36,44 +37,13 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kFrameMicros = 16667;  // at most 60 pictures a second
 constexpr std::int64_t kMicrosPerMilli = 1000;
-constexpr std::int64_t kMicrosPerSecond = 1000000;
-constexpr std::int64_t kSecondsPerDay = 86400;
 // The display connection is looked at (has it anything to read?) at most
 // this often outside a wait; a wait ends as soon as it has something.
 constexpr std::int64_t kLookMicros = 2000;
 // Events are read at least this often all the same: SDL makes some of its
 // own (focus changes it holds back a while, events other threads queue).
 constexpr std::int64_t kSweepMicros = 250000;
-// Blink phase changes are looked for this far ahead, in these steps.
-constexpr std::int64_t kBlinkHorizonMicros = 2 * kMicrosPerSecond;
-constexpr std::int64_t kBlinkStepMicros = 5000;
 constexpr const char* kWindowClass = "qvane";
-
-// Local time of day now, in microseconds: the PC clock starts there.
-std::int64_t MicrosOfDayNow() {
-  auto wall = std::chrono::system_clock::now();
-  std::time_t t = std::chrono::system_clock::to_time_t(wall);
-  std::tm local{};
-  localtime_r(&t, &local);
-  auto sinceSecond = wall - std::chrono::system_clock::from_time_t(t);
-  std::int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
-  std::int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(sinceSecond).count();
-  return (seconds % kSecondsPerDay) * kMicrosPerSecond +
-         std::clamp<std::int64_t>(micros, 0, kMicrosPerSecond - 1);
-}
-
-bool SameScreen(const render::ScreenState& a, const render::ScreenState& b) {
-  if (a.adapter != b.adapter || a.rows != b.rows || a.cursorShown != b.cursorShown) return false;
-  if (a.cursorShown && std::memcmp(&a.cursor, &b.cursor, sizeof a.cursor) != 0) return false;
-  return a.cells == b.cells;
-}
-
-struct Blink {
-  bool cursor = false, text = false;  // which phases show on this screen
-  bool Same(const render::BlinkPhases& x, const render::BlinkPhases& y) const {
-    return (!cursor || x.cursorOn == y.cursorOn) && (!text || x.textOff == y.textOff);
-  }
-};
 
 struct SdlHost final : pc::Host {
   Window window;
@@ -85,12 +55,12 @@ struct SdlHost final : pc::Host {
   AltCode altCode;      // Alt with keypad digits
   TypeAhead typeAhead;  // keys on their way to the BIOS buffer, and taps
   Clock::time_point start = Clock::now();
-  std::int64_t startMicros = MicrosOfDayNow();
+  std::int64_t startMicros = host::MicrosOfDayNow();
 
   render::ScreenImage image;
   render::ScreenState shown;
   render::BlinkPhases shownPhases;
-  Blink shownBlink;
+  render::Blink shownBlink;
   bool shownValid = false;
   bool redraw = false;
   std::int64_t nextFrame = 0;
@@ -205,13 +175,13 @@ struct SdlHost final : pc::Host {
     if (shownValid && !redraw && render::ScreenStill(shown)) {
       render::BlinkPhases phases = render::PhasesAt(shown.adapter, now);
       if (shownBlink.Same(phases, shownPhases)) {
-        return NextBlinkChange(shown.adapter, shownBlink, phases, now);
+        return render::NextBlinkChange(shown.adapter, shownBlink, phases, now, kNever);
       }
     }
     render::ScreenState s = render::CaptureScreen();
     render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
-    Blink blink{s.cursorShown, render::HasBlinkingCells(s)};
-    bool changed = !shownValid || !SameScreen(s, shown) || !blink.Same(phases, shownPhases);
+    render::Blink blink{s.cursorShown, render::HasBlinkingCells(s)};
+    bool changed = !shownValid || !render::SameScreen(s, shown) || !blink.Same(phases, shownPhases);
     if (changed) {
       // The picture shown, brought up to date where only cells changed;
       // blinking text that changed phase needs the whole picture.
@@ -238,7 +208,7 @@ struct SdlHost final : pc::Host {
       redraw = false;
       eventsWaiting = true;
     }
-    return changed ? nextFrame : NextBlinkChange(s.adapter, blink, phases, now);
+    return changed ? nextFrame : render::NextBlinkChange(s.adapter, blink, phases, now, kNever);
   }
 
   // A listener's trouble goes into the title as it comes.
@@ -248,24 +218,6 @@ struct SdlHost final : pc::Host {
     troubleShown = stamp;
     SDL_SetWindowTitle(window.window.get(), onair::TitleWithTrouble(title).c_str());
     eventsWaiting = true;
-  }
-
-  static std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink,
-                                      const render::BlinkPhases& phases, std::int64_t now) {
-    if (!blink.cursor && !blink.text) return kNever;
-    std::int64_t same = now;
-    for (std::int64_t t = now + kBlinkStepMicros; t <= now + kBlinkHorizonMicros;
-         t += kBlinkStepMicros) {
-      if (!blink.Same(render::PhasesAt(adapter, t), phases)) {
-        while (t - same > 1) {  // the first microsecond of the new phase
-          std::int64_t mid = same + (t - same) / 2;
-          (blink.Same(render::PhasesAt(adapter, mid), phases) ? same : t) = mid;
-        }
-        return t;
-      }
-      same = t;
-    }
-    return now + kBlinkHorizonMicros;
   }
 
   void Handle(const SDL_Event& e) {

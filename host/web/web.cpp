@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 
+#include "host/common/wall_clock.h"
 #include "host/render/cells.h"
 #include "host/render/look.h"
 #include "host/render/render.h"
@@ -32,67 +33,12 @@ constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kFrameMicros = 16667;  // at most 60 pictures a second
 constexpr std::int64_t kMicrosPerMilli = 1000;
 constexpr std::int64_t kMicrosPerSecond = 1000000;
-constexpr std::int64_t kSecondsPerDay = 86400;
-// Blink phase changes are looked for this far ahead, in these steps.
-constexpr std::int64_t kBlinkHorizonMicros = 2 * kMicrosPerSecond;
-constexpr std::int64_t kBlinkStepMicros = 5000;
 // The longest single sleep; a wait for a key sleeps again after it.
 constexpr std::int64_t kLongestSleepMicros = 60 * kMicrosPerSecond;
 // The program saves its options in answer to keys: the option file is
 // looked at for a change on every wait for this long after one.
 constexpr std::int64_t kKeepWatchMicros = 3 * kMicrosPerSecond;
 constexpr int kCodeSize = 32, kKeySize = 32;
-
-// Local time of day now, in microseconds: the PC clock starts there.
-std::int64_t MicrosOfDayNow() {
-  auto wall = std::chrono::system_clock::now();
-  std::time_t t = std::chrono::system_clock::to_time_t(wall);
-  std::tm local{};
-  localtime_r(&t, &local);
-  auto sinceSecond = wall - std::chrono::system_clock::from_time_t(t);
-  std::int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
-  std::int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(sinceSecond).count();
-  return (seconds % kSecondsPerDay) * kMicrosPerSecond +
-         std::clamp<std::int64_t>(micros, 0, kMicrosPerSecond - 1);
-}
-
-bool SameScreen(const render::ScreenState& a, const render::ScreenState& b) {
-  if (a.adapter != b.adapter || a.rows != b.rows || a.cursorShown != b.cursorShown) return false;
-  if (a.cursorShown &&
-      (a.cursor.row != b.cursor.row || a.cursor.column != b.cursor.column ||
-       a.cursor.startLine != b.cursor.startLine || a.cursor.endLine != b.cursor.endLine))
-    return false;
-  return a.cells == b.cells;
-}
-
-// The phases a screen shows: the cursor's only with a cursor, the text's
-// only with blinking cells.
-struct Blink {
-  bool cursor = false, text = false;
-  bool Same(const render::BlinkPhases& x, const render::BlinkPhases& y) const {
-    return (!cursor || x.cursorOn == y.cursorOn) && (!text || x.textOff == y.textOff);
-  }
-};
-
-// The first microsecond at which the screen's blink phases differ from
-// those now; kNever without any.
-std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink,
-                             const render::BlinkPhases& phases, std::int64_t now) {
-  if (!blink.cursor && !blink.text) return kNever;
-  std::int64_t same = now;
-  for (std::int64_t t = now + kBlinkStepMicros; t <= now + kBlinkHorizonMicros;
-       t += kBlinkStepMicros) {
-    if (!blink.Same(render::PhasesAt(adapter, t), phases)) {
-      while (t - same > 1) {
-        std::int64_t mid = same + (t - same) / 2;
-        (blink.Same(render::PhasesAt(adapter, mid), phases) ? same : t) = mid;
-      }
-      return t;
-    }
-    same = t;
-  }
-  return now + kBlinkHorizonMicros;
-}
 
 void Send(void (*to)(const char*, int), const std::string& text) {
   to(text.data(), static_cast<int>(text.size()));
@@ -126,7 +72,7 @@ void KeepChanges(KeptFile& kept) {
 struct WebHost final : pc::Host {
   Keyboard keyboard;
   double startMillis = emscripten_get_now();
-  std::int64_t startMicros = MicrosOfDayNow();
+  std::int64_t startMicros = host::MicrosOfDayNow();
 
   render::ScreenImage image;
   render::ScreenState shown;
@@ -211,8 +157,8 @@ struct WebHost final : pc::Host {
     if (now < nextFrame && !force) return nextFrame;
     render::ScreenState s = render::CaptureScreen();
     render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
-    Blink blink{s.cursorShown, render::HasBlinkingCells(s)};
-    bool cellsChanged = !shownValid || !SameScreen(s, shown);
+    render::Blink blink{s.cursorShown, render::HasBlinkingCells(s)};
+    bool cellsChanged = !shownValid || !render::SameScreen(s, shown);
     bool changed = cellsChanged || !blink.Same(phases, shownPhases);
     if (changed) {
       bool textBlinked = blink.text && phases.textOff != shownPhases.textOff;
@@ -232,7 +178,7 @@ struct WebHost final : pc::Host {
       shownValid = true;
       nextFrame = now + kFrameMicros;
     }
-    return NextBlinkChange(s.adapter, blink, phases, now);
+    return render::NextBlinkChange(s.adapter, blink, phases, now, kNever);
   }
 
   void ShowText(const render::ScreenState& s) {
