@@ -1,5 +1,6 @@
 #include "host/onair/mqtt.h"
 
+#include <sched.h>
 #include <sys/eventfd.h>
 
 #include <cerrno>
@@ -28,6 +29,7 @@ constexpr std::string_view kOffline = "offline";
 
 // Wakes the client's thread for new work, once until it looks.
 void Hand(Mqtt& m, std::unique_lock<std::mutex>& lock) {
+  m.programCpu = sched_getcpu();
   bool wake = m.listening && !m.signalled;
   if (wake) m.signalled = true;
   lock.unlock();
@@ -103,7 +105,7 @@ bool Configure(Mqtt& m, const MqttOptions& o) {
     }
     if (rc != MOSQ_ERR_SUCCESS) {
       TellMqtt(m, "cannot use the CA file '" + (o.caFile.empty() ? kSystemCertificates : o.caFile) +
-                  "' (" + mosquitto_strerror(rc) + ")");
+                      "' (" + mosquitto_strerror(rc) + ")");
       return false;
     }
   }

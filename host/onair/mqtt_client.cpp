@@ -1,7 +1,11 @@
 #include "host/onair/mqtt_client.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -178,11 +182,20 @@ bool KeptByLibrary(int rc) {
          rc == MOSQ_ERR_ERRNO;
 }
 
+// Holds back the socket's partial segments while a batch is written, so
+// that the messages of one change go out together.
+void Cork(const Mqtt& m, bool on) {
+  const int value = on ? 1 : 0;
+  (void)::setsockopt(mosquitto_socket(m.mosq), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+}
+
 // Publishes the batch at once (the library writes to the socket itself);
 // a message the library refused is not waited for. False when a write
 // failed: the connection is going.
 bool Send(Mqtt& m, const std::vector<Message>& batch) {
   bool written = true;
+  const bool together = batch.size() > 1;
+  if (together) Cork(m, true);
   for (const Message& msg : batch) {
     int rc =
         mosquitto_publish(m.mosq, nullptr, msg.topic.c_str(), static_cast<int>(msg.payload.size()),
@@ -195,6 +208,7 @@ bool Send(Mqtt& m, const std::vector<Message>& batch) {
     }
     TellMqtt(m, "cannot publish " + msg.topic + " (" + mosquitto_strerror(rc) + ")");
   }
+  if (together) Cork(m, false);
   return written;
 }
 
@@ -230,6 +244,17 @@ void DrainWake(const Mqtt& m) {
 bool Done(const Mqtt& m, Clock::time_point now) {
   if (!m.stopping) return false;
   return now >= m.deadline || (m.connected && m.offlineSent && m.inflight == 0);
+}
+
+// Keeps the thread on the processor the program's thread hands work over
+// from: waking a thread where the processor is awake costs a fraction of
+// waking an idle one.
+void Follow(int cpu, int& pinned) {
+  if (cpu < 0 || cpu == pinned) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  pinned = ::sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
 }
 
 // What the session waits for next.
@@ -271,12 +296,14 @@ void Sleep(Mqtt& m, const Wait& w) {
 int RunSession(Mqtt& m) {
   Clock::time_point lastSend = Clock::now() - kQuiet;
   bool troubled = false, quietLog = false;
+  int pinned = -1;
   for (;;) {
     int rc = ReadAll(m);
     if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_misc(m.mosq);
     if (rc != MOSQ_ERR_SUCCESS) return rc;
     std::vector<Message> batch;
     bool connected;
+    int cpu;
     Clock::time_point now = Clock::now();
     {
       std::lock_guard lock(m.mutex);
@@ -284,7 +311,9 @@ int RunSession(Mqtt& m) {
       connected = m.listening = m.connected;
       m.signalled = false;
       batch = TakeBatch(m);
+      cpu = m.programCpu;
     }
+    Follow(cpu, pinned);
     if (connected && !quietLog) {
       quietLog = true;
       mosquitto_log_callback_set(m.mosq, nullptr);
@@ -367,9 +396,9 @@ void RunMqttClient(Mqtt& m) {
     }
     mosquitto_log_callback_set(m.mosq, OnLog);
     // Blocking: this thread has nothing else to do meanwhile.
-    int rc = first ? mosquitto_connect(m.mosq, m.broker.host.c_str(), m.broker.port,
-                                       kKeepAliveSeconds)
-                   : mosquitto_reconnect(m.mosq);
+    int rc =
+        first ? mosquitto_connect(m.mosq, m.broker.host.c_str(), m.broker.port, kKeepAliveSeconds)
+              : mosquitto_reconnect(m.mosq);
     int err = errno;
     if (rc == MOSQ_ERR_SUCCESS) {
       rc = RunSession(m);

@@ -41,6 +41,7 @@ struct Mqtt {
   // it: a change wakes it once until it looks.
   bool listening = false;
   bool signalled = false;
+  int programCpu = -1;  // where the program's thread last handed work over
   // From the library's callbacks.
   bool connected = false;
   std::uint64_t connections = 0;  // accepted so far
