@@ -118,24 +118,24 @@ std::size_t Longest() {
 bool Move(Byte key, bool extended) {
   if (!extended) return key != ui::kKeyEsc;
   const std::size_t page = TextRows();
-  switch (key) {
-    case ui::kScanUp: viewerState.Top = viewerState.Top > 0 ? viewerState.Top - 1 : 0; break;
-    case ui::kScanDown: viewerState.Top = std::min(viewerState.Top + 1, LastTop()); break;
-    case ui::kScanPgUp:
+  switch (ui::ScanOf(key)) {
+    case ui::Scan::kUp: viewerState.Top = viewerState.Top > 0 ? viewerState.Top - 1 : 0; break;
+    case ui::Scan::kDown: viewerState.Top = std::min(viewerState.Top + 1, LastTop()); break;
+    case ui::Scan::kPgUp:
       viewerState.Top = viewerState.Top > page ? viewerState.Top - page : 0;
       break;
-    case ui::kScanPgDn: viewerState.Top = std::min(viewerState.Top + page, LastTop()); break;
-    case ui::kScanHome:
-    case ui::kScanCtrlHome:
+    case ui::Scan::kPgDn: viewerState.Top = std::min(viewerState.Top + page, LastTop()); break;
+    case ui::Scan::kHome:
+    case ui::Scan::kCtrlHome:
       viewerState.Top = 0;
       viewerState.Left = 0;
       break;
-    case ui::kScanEnd:
-    case ui::kScanCtrlEnd: viewerState.Top = LastTop(); break;
-    case ui::kScanLeft:
+    case ui::Scan::kEnd:
+    case ui::Scan::kCtrlEnd: viewerState.Top = LastTop(); break;
+    case ui::Scan::kLeft:
       viewerState.Left = viewerState.Left > kSideStep ? viewerState.Left - kSideStep : 0;
       break;
-    case ui::kScanRight:
+    case ui::Scan::kRight:
       if (viewerState.Left + kTextWidth < Longest()) viewerState.Left += kSideStep;
       break;
     default: break;
