@@ -249,7 +249,7 @@ bool ActOnKey(Popup& p, Word shown) {
 
 void Display(Popup& p) {
   ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
-  ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::Frame::kDoubleSingle);
+  ui::OpenTitledWindow({kLeft, kTop, kRight, kBottom}, ui::Frame::kDoubleSingle);
   ui::HideCursor();
   p.subPage = 1;
   for (;;) {

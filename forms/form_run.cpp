@@ -133,7 +133,7 @@ void EditForm(std::span<Byte> values, std::span<const FieldDef> fields,
   }
   ui::consoleState.TextAttr = ui::paletteState.MainAttr;
   formState.ScreenRows = rows::RowsForLines();
-  ui::OpenWindow(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::Frame::kNone);
+  ui::OpenWindow({1, 1, ui::kScreenColumns, ui::screenState.ScreenLines}, ui::Frame::kNone);
   formState.HintColumn = kHintColumn;
   formState.HintEndColumn = kHintEndColumn;
   ui::consoleState.TextAttr = ui::paletteState.PanelAttr;

@@ -104,7 +104,7 @@ void ShowHelp(std::string_view name) {
   OpenHelpFile(name);
   const Word entryContext = helpState.HelpContext;
   ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
-  ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::Frame::kDoubleSingle);
+  ui::OpenTitledWindow({kLeft, kTop, kRight, kBottom}, ui::Frame::kDoubleSingle);
   HelpPage page;
   bool redraw = true;
   for (;;) {

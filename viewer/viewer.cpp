@@ -73,7 +73,7 @@ std::string Visible(const std::string& line) {
 
 void DrawFrameText(Byte frame) {
   ui::consoleState.TextAttr = frame;
-  ui::DrawFrame(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::Frame::kDouble);
+  ui::DrawFrame({1, 1, ui::kScreenColumns, ui::screenState.ScreenLines}, ui::Frame::kDouble);
   // The name is cut to fit between the corners.
   std::string title(1, ' ');
   title += std::string_view(viewerState.FileName).substr(0, kTextWidth - 2);
@@ -158,7 +158,7 @@ void RunViewer() {
   const Byte text = ui::screenState.ColorDisplay ? kColorAttr : kMonoAttr;
   const Byte frame = ui::screenState.ColorDisplay ? kColorFrame : kMonoFrame;
   ui::consoleState.TextAttr = text;
-  ui::OpenPanel(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines);
+  ui::OpenPanel({1, 1, ui::kScreenColumns, ui::screenState.ScreenLines});
   ui::HideCursor();
   DrawFrameText(frame);
   for (;;) {
