@@ -382,8 +382,10 @@ struct TermHost final : pc::Host {
   bool BlinkOffAt(std::int64_t now) const { return render::PhasesAt(adapter, now).textOff; }
 
   // Whether the terminal shows the screen as it is now (the common case).
+  // The blink phase counts only where a cell blinks.
   bool ShownStill(std::int64_t now) const {
-    return painter.valid && render::ScreenStill(shownScreen) && BlinkOffAt(now) == shownBlinkOff;
+    return painter.valid && render::ScreenStill(shownScreen) &&
+           (!blinking || BlinkOffAt(now) == shownBlinkOff);
   }
 
   // Writes the screen where it differs from what the terminal shows; only
