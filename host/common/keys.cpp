@@ -281,6 +281,16 @@ std::optional<KeyStroke> CharStroke(char32_t cp, PcMods mods) {
   return std::nullopt;
 }
 
+std::optional<KeyStroke> StrokeOf(const KeyPress& press) {
+  if (press.text != 0) return CharStroke(press.text, press.mods);
+  return PcKeyStroke(press.key, press.mods);
+}
+
+std::optional<KeyStroke> PressKey(AltCode& code, const KeyPress& press) {
+  if (press.text == 0 && TakeAltDigit(code, press.key, press.mods)) return std::nullopt;
+  return StrokeOf(press);
+}
+
 std::optional<KeyStroke> KeyForChar(char ch) {
   if (ch < ' ' || ch > '~') return std::nullopt;
   return CharStroke(static_cast<unsigned char>(ch), {});

@@ -137,6 +137,21 @@ std::optional<TypedKey> KeyOfChar(char ch);
 // others in code page 437 with scan code 0.
 std::optional<pc::KeyStroke> CharStroke(char32_t cp, PcMods mods);
 
+// A key press as a front end reads its event, taken once: the PC key, or
+// the character typed where the event gives a character no key of the US
+// layout stands for (or a terminal's shifted character), and the modifiers.
+struct KeyPress {
+  PcKey key = PcKey::kNone;
+  char32_t text = 0;  // 0: the key is what was pressed
+  PcMods mods;
+};
+// What the BIOS queues for a press: the key with the modifiers, or the
+// character as CharStroke types it.
+std::optional<pc::KeyStroke> StrokeOf(const KeyPress& press);
+// A press as a front end hands it on: a keypad digit with Alt goes into the
+// character code and queues nothing; any other press gives its stroke.
+std::optional<pc::KeyStroke> PressKey(AltCode& code, const KeyPress& press);
+
 // A printable ASCII character (0x20-0x7E) typed on a US keyboard.
 std::optional<pc::KeyStroke> KeyForChar(char ch);
 // A key by name: one printable character, or Enter Esc Tab ShiftTab

@@ -63,20 +63,6 @@ constexpr std::array<KeyPair, 42> kKeys = {{
 
 constexpr SDL_Keycode kFirstNonAscii = 0x80;
 
-// A key whose key code is a character of the layout in use: a US
-// character as the key that types it (a layout's shifted character keeps
-// its Shift), others in code page 437.
-std::optional<KeyStroke> CharacterKey(SDL_Keycode key, PcMods m) {
-  if (key >= kFirstNonAscii) return CharStroke(static_cast<char32_t>(key), m);
-  if (key < ' ') return std::nullopt;
-  auto typed = KeyOfChar(static_cast<char>(key));
-  if (!typed) return std::nullopt;
-  if (typed->shift) m.shift = true;
-  return PcKeyStroke(typed->key, m);
-}
-
-}  // namespace
-
 std::optional<PcKey> PcKeyOf(SDL_Keycode key) {
   for (const KeyPair& k : kKeys) {
     if (k.sdl == key) return k.key;
@@ -84,11 +70,30 @@ std::optional<PcKey> PcKeyOf(SDL_Keycode key) {
   return std::nullopt;
 }
 
-std::optional<KeyStroke> KeyStrokeFor(SDL_Keycode key, Byte shiftState) {
-  PcMods m = ModsOfShiftState(shiftState);
-  if (auto pcKey = PcKeyOf(key)) return PcKeyStroke(*pcKey, m);
+// A key whose key code is a character of the layout in use: a US
+// character as the key that types it (a layout's shifted character keeps
+// its Shift), others in code page 437.
+std::optional<KeyPress> CharacterKey(SDL_Keycode key, PcMods m) {
+  if (key >= kFirstNonAscii) return KeyPress{.text = static_cast<char32_t>(key), .mods = m};
+  if (key < ' ') return std::nullopt;
+  auto typed = KeyOfChar(static_cast<char>(key));
+  if (!typed) return std::nullopt;
+  if (typed->shift) m.shift = true;
+  return KeyPress{.key = typed->key, .mods = m};
+}
+
+}  // namespace
+
+std::optional<KeyPress> PressOf(SDL_Keycode key, PcMods mods) {
+  if (auto pcKey = PcKeyOf(key)) return KeyPress{.key = *pcKey, .mods = mods};
   if (key & SDLK_SCANCODE_MASK) return std::nullopt;
-  return CharacterKey(key, m);
+  return CharacterKey(key, mods);
+}
+
+std::optional<KeyStroke> KeyStrokeFor(SDL_Keycode key, Byte shiftState) {
+  auto press = PressOf(key, ModsOfShiftState(shiftState));
+  if (!press) return std::nullopt;
+  return StrokeOf(*press);
 }
 
 }  // namespace host::sdl

@@ -9,13 +9,14 @@
 
 namespace host::sdl {
 
+// The press a key gives with the modifiers: its PC key, or the character of
+// the layout in use; none for keys the BIOS does not queue alone
+// (modifiers, locks). F11 is the window's own key and gives none.
+std::optional<KeyPress> PressOf(SDL_Keycode key, PcMods mods);
 // The keystroke a key gives with the shift-state byte as it is (Shift,
-// Ctrl, Alt, Caps Lock and Num Lock matter); none for keys the BIOS does not
-// queue alone (modifiers, locks) or combinations it drops. F11 is the
-// window's own key and gives none.
+// Ctrl, Alt, Caps Lock and Num Lock matter); none where PressOf gives none
+// or the BIOS drops the combination.
 std::optional<pc::KeyStroke> KeyStrokeFor(SDL_Keycode key, pc::Byte shift);
-// The PC key of a key that is no character of the main block.
-std::optional<PcKey> PcKeyOf(SDL_Keycode key);
 
 // Held Shift, Ctrl and Alt keys, tracked from the key events themselves.
 struct Modifiers {

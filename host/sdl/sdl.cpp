@@ -272,11 +272,8 @@ struct SdlHost final : pc::Host {
       (board ? audience->redraw : redraw) = true;
       return;
     }
-    if (auto key = PcKeyOf(k.keysym.sym);
-        key && TakeAltDigit(altCode, *key, ModsOfShiftState(KeysShift()))) {
-      return;
-    }
-    auto stroke = KeyStrokeFor(k.keysym.sym, KeysShift());
+    auto press = PressOf(k.keysym.sym, ModsOfShiftState(KeysShift()));
+    auto stroke = press ? PressKey(altCode, *press) : std::nullopt;
     if (stroke && stroke->ascii == 0 && stroke->scan == kScanIns && !k.repeat) insert = !insert;
     ApplyShift();
     QueueKey(stroke);

@@ -184,21 +184,25 @@ PcKey KeypadKey(int code, PcMods& m) {
   }
 }
 
+// Whether ch is what the US key types with Shift.
+bool IsUsShifted(PcKey key, char32_t ch) {
+  if (ch < ' ' || ch > '~') return false;
+  auto typed = KeyOfChar(static_cast<char>(ch));
+  return typed && typed->key == key && typed->shift;
+}
+
 // A key reported by its unshifted character, with the shifted one where
 // the terminal gives it: a US key follows the model (Shift and Caps Lock
 // as the PC has them); another layout's shifted character is taken as it is.
-std::optional<KeyStroke> CharacterKey(const Params& p, char32_t base, PcMods m) {
+KeyPress CharacterKey(const Params& p, char32_t base, PcMods m) {
   bool ascii = base >= ' ' && base <= '~';
   auto typed = ascii ? KeyOfChar(static_cast<char>(base)) : std::nullopt;
   bool hasShifted = p.count[0] > 1;
   auto shifted = static_cast<char32_t>(Field(p, 0, 1, 0));
-  if (typed && !typed->shift) {
-    auto usShifted = PcKeyStroke(typed->key, {.shift = true});
-    if (!m.shift || !hasShifted || (usShifted && usShifted->ascii == shifted)) {
-      return PcKeyStroke(typed->key, m);
-    }
+  if (typed && !typed->shift && (!m.shift || !hasShifted || IsUsShifted(typed->key, shifted))) {
+    return {.key = typed->key, .mods = m};
   }
-  return CharStroke(m.shift && hasShifted ? shifted : base, m);
+  return {.text = m.shift && hasShifted ? shifted : base, .mods = m};
 }
 
 // A modifier key's own press or release. Letting go of Alt types the
@@ -219,6 +223,21 @@ bool ModifierKey(InputParser& parser, int code, int event, std::vector<InputEven
   return true;
 }
 
+// The press of a kitty key code that is no modifier or lock key.
+std::optional<KeyPress> KittyPress(const Params& p, int code, PcMods m) {
+  switch (code) {
+    case kAsciiEnter: return KeyPress{.key = PcKey::kEnter, .mods = m};
+    case kAsciiTab: return KeyPress{.key = PcKey::kTab, .mods = m};
+    case kAsciiDel:
+    case kAsciiBackspace: return KeyPress{.key = PcKey::kBackspace, .mods = m};
+    case kAsciiEsc: return KeyPress{.key = PcKey::kEsc, .mods = m};
+    default: break;
+  }
+  if (PcKey pad = KeypadKey(code, m); pad != PcKey::kNone) return KeyPress{.key = pad, .mods = m};
+  if (code >= kPrivateUseFirst && code <= kPrivateUseLast) return std::nullopt;  // other keys
+  return CharacterKey(p, static_cast<char32_t>(code), m);
+}
+
 // CSI code[:shifted] ; mods[:event] u
 void KittyKey(InputParser& parser, const Params& p, std::vector<InputEvent>& out) {
   int code = Field(p, 0, 0, 0);
@@ -228,21 +247,7 @@ void KittyKey(InputParser& parser, const Params& p, std::vector<InputEvent>& out
   if (code == kKittyCapsLock || code == kKittyNumLock) return;  // state comes in mods
   ModifierState(mods, true, out);
   if (event == kitty::kRelease) return;
-  PcMods m = ModsOf(mods);
-  switch (code) {
-    case kAsciiEnter: return Key(out, PcKey::kEnter, m);
-    case kAsciiTab: return Key(out, PcKey::kTab, m);
-    case kAsciiDel:
-    case kAsciiBackspace: return Key(out, PcKey::kBackspace, m);
-    case kAsciiEsc: return Key(out, PcKey::kEsc, m);
-    default: break;
-  }
-  if (PcKey pad = KeypadKey(code, m); pad != PcKey::kNone) {
-    if (TakeAltDigit(parser.altCode, pad, m)) return;
-    return Key(out, pad, m);
-  }
-  if (code >= kPrivateUseFirst && code <= kPrivateUseLast) return;  // other special keys
-  Key(out, CharacterKey(p, static_cast<char32_t>(code), m));
+  if (auto press = KittyPress(p, code, ModsOf(mods))) Key(out, PressKey(parser.altCode, *press));
 }
 
 // The key of CSI n ~.

@@ -81,13 +81,13 @@ void ModifierEvent(RawKeyboard& kb, unsigned code, bool pressed, std::vector<Inp
 }
 
 // A key pressed with Ctrl and Alt held that the front end takes for itself.
-bool ConsoleCommand(RawKeyboard& kb, unsigned code, std::vector<InputEvent>& out) {
-  if (int n = FunctionNumber(PcKeyOfCode(code))) {
+bool ConsoleCommand(RawKeyboard& kb, PcKey key, std::vector<InputEvent>& out) {
+  if (int n = FunctionNumber(key)) {
     kb.switchConsole = n;
     ReleaseAllKeys(kb, out);  // the releases go to the other console
     return true;
   }
-  if (code == KEY_BACKSPACE) {
+  if (key == PcKey::kBackspace) {
     kb.quit = true;
     return true;
   }
@@ -106,7 +106,7 @@ pc::Byte KeyCodeShiftBits(const RawKeyboard& kb) {
 }
 
 std::optional<KeyStroke> KeyOfCode(unsigned code, pc::Byte shiftState) {
-  return PcKeyStroke(PcKeyOfCode(code), ModsOfShiftState(shiftState));
+  return StrokeOf({.key = PcKeyOfCode(code), .mods = ModsOfShiftState(shiftState)});
 }
 
 void KeyCodeEvent(RawKeyboard& kb, unsigned code, bool pressed, std::vector<InputEvent>& out) {
@@ -124,11 +124,9 @@ void KeyCodeEvent(RawKeyboard& kb, unsigned code, bool pressed, std::vector<Inpu
     return;
   }
   if (!pressed) return;
-  Byte state = KeyCodeShiftBits(kb);
-  bool ctrl = state & pc::kShiftCtrl, alt = state & pc::kShiftAlt;
-  if (ctrl && alt && ConsoleCommand(kb, code, out)) return;
-  if (TakeAltDigit(kb.altCode, PcKeyOfCode(code), ModsOfShiftState(state))) return;
-  if (auto k = KeyOfCode(code, state)) PushKey(*k, out);  // a repeat types again
+  KeyPress press{.key = PcKeyOfCode(code), .mods = ModsOfShiftState(KeyCodeShiftBits(kb))};
+  if (press.mods.ctrl && press.mods.alt && ConsoleCommand(kb, press.key, out)) return;
+  if (auto k = PressKey(kb.altCode, press)) PushKey(*k, out);  // a repeat types again
 }
 
 void ReleaseAllKeys(RawKeyboard& kb, std::vector<InputEvent>& out) {

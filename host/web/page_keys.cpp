@@ -140,7 +140,7 @@ bool IsLockOrOtherModifier(std::string_view code) {
          code == "MetaRight" || code == "OSLeft" || code == "OSRight" || code == "ContextMenu";
 }
 
-std::optional<KeyStroke> CharacterKey(const PageKey& e, PcMods mods) {
+std::optional<KeyPress> CharacterKey(const PageKey& e, PcMods mods) {
   // Ctrl and Alt combinations go by the physical key, as on a US keyboard
   // (a layout's Option characters would hide the Alt); plain typing and
   // AltGr go by the character the layout gives.
@@ -149,13 +149,19 @@ std::optional<KeyStroke> CharacterKey(const PageKey& e, PcMods mods) {
   bool byKey = e.altGraph || (!mods.ctrl && !mods.alt);
   if (auto cp = SingleCodePoint(e.key); byKey && cp) {
     if (e.altGraph) mods.ctrl = mods.alt = false;
-    return CharStroke(*cp, mods);
+    return KeyPress{.text = *cp, .mods = mods};
   }
   auto ch = UsChar(e.code);
   if (!ch) return std::nullopt;
   auto typed = KeyOfChar(*ch);
   if (!typed) return std::nullopt;
-  return PcKeyStroke(typed->key, mods);
+  return KeyPress{.key = typed->key, .mods = mods};
+}
+
+// The press of a key that is no modifier or lock key.
+std::optional<KeyPress> PressOf(const PageKey& e, PcMods mods) {
+  if (auto named = NamedKey(e.code)) return KeyPress{.key = *named, .mods = mods};
+  return CharacterKey(e, mods);
 }
 
 }  // namespace
@@ -187,10 +193,8 @@ std::optional<KeyStroke> TakeKey(Keyboard& k, const PageKey& e) {
     return std::nullopt;
   }
   if (IsLockOrOtherModifier(e.code) || e.code == "F11") return std::nullopt;
-  PcMods mods = ModsOfShiftState(ShiftState(k));
-  auto named = NamedKey(e.code);
-  if (named && TakeAltDigit(k.altCode, *named, mods)) return std::nullopt;
-  auto stroke = named ? PcKeyStroke(*named, mods) : CharacterKey(e, mods);
+  auto press = PressOf(e, ModsOfShiftState(ShiftState(k)));
+  auto stroke = press ? PressKey(k.altCode, *press) : std::nullopt;
   if (stroke && stroke->ascii == 0 && stroke->scan == kScanIns && !e.repeat) k.insert = !k.insert;
   return stroke;
 }
