@@ -118,7 +118,7 @@ void EndSheet() {
 
 void DrawPaperSheet() {
   const Byte bottom = static_cast<Byte>(ui::screenState.ScreenLines - 1);
-  ui::OpenPanel(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines);
+  ui::OpenPanel({1, 1, ui::kScreenColumns, ui::screenState.ScreenLines});
   ui::HideCursor();
   ui::consoleState.TextAttr = ui::paletteState.MainAttr;
   ui::PaintBackdrop(ui::paletteState.MainAttr, kLightShade);

@@ -78,12 +78,12 @@ void SetClock() {
     const ui::Key key = ui::GetKey();
     if (ui::keyboardState.EscPressed) break;
     if (!key.Extended) continue;
-    switch (key.Code) {
-      case ui::kScanF1: ShowSetTimeHelp(); break;
-      case ui::kScanUp: Step(places[current], true); break;
-      case ui::kScanDown: Step(places[current], false); break;
-      case ui::kScanLeft: Move(places, current, -1); break;
-      case ui::kScanRight: Move(places, current, 1); break;
+    switch (ui::ScanOf(key.Code)) {
+      case ui::Scan::kF1: ShowSetTimeHelp(); break;
+      case ui::Scan::kUp: Step(places[current], true); break;
+      case ui::Scan::kDown: Step(places[current], false); break;
+      case ui::Scan::kLeft: Move(places, current, -1); break;
+      case ui::Scan::kRight: Move(places, current, 1); break;
       default: break;
     }
   }

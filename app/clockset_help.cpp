@@ -43,7 +43,7 @@ constexpr std::array<std::string_view, 6> kSetTimeHelpLines = {
 };
 
 struct HelpScreen {
-  Byte x1, y1, x2, y2;
+  ui::Rect window;
   std::string_view heading;
   std::span<const std::string_view> lines;
   Byte width;  // each line padded with blanks to this
@@ -57,7 +57,7 @@ constexpr std::string_view kExitPrompt = "Esc=Exit";
 // Opens the framed window, writes heading, lines and prompt, waits for Esc.
 void ShowHelpScreen(const HelpScreen& help) {
   ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
-  ui::OpenTitledWindow(help.x1, help.y1, help.x2, help.y2, ui::Frame::kDoubleSingle);
+  ui::OpenTitledWindow(help.window, ui::Frame::kDoubleSingle);
   ui::WriteAt(kTextColumn, kHeadingRow, help.heading);
   Byte row = kFirstLineRow;
   for (std::string_view line : help.lines) {
@@ -71,8 +71,10 @@ void ShowHelpScreen(const HelpScreen& help) {
 
 }  // namespace
 
-void ShowKeyHelp() { ShowHelpScreen({27, 2, 77, 23, "Help", kKeyHelpLines, 46}); }
+void ShowKeyHelp() { ShowHelpScreen({{27, 2, 77, 23}, "Help", kKeyHelpLines, 46}); }
 
-void ShowSetTimeHelp() { ShowHelpScreen({33, 2, 77, 13, "Set Time Help", kSetTimeHelpLines, 40}); }
+void ShowSetTimeHelp() {
+  ShowHelpScreen({{33, 2, 77, 13}, "Set Time Help", kSetTimeHelpLines, 40});
+}
 
 }  // namespace app

@@ -86,11 +86,11 @@ void Score(Side side, bool up) {
 }
 
 bool HandleExtendedKey() {
-  switch (ui::keyboardState.KeyCode) {
-    case ui::kScanAltX: return false;
-    case ui::kScanF1: ShowKeyHelp(); break;
-    case ui::kScanF2: SetClock(); break;
-    case ui::kScanF4: ToggleCountDirection(); break;
+  switch (ui::ScanOf(ui::keyboardState.KeyCode)) {
+    case ui::Scan::kAltX: return false;
+    case ui::Scan::kF1: ShowKeyHelp(); break;
+    case ui::Scan::kF2: SetClock(); break;
+    case ui::Scan::kF4: ToggleCountDirection(); break;
     default: break;
   }
   return true;

@@ -128,7 +128,7 @@ void DrawScoreboard(bool redraw) {
   ZeroClockDigits();
   ui::consoleState.TextAttr = ui::paletteState.MainAttr;
   if (!redraw)
-    ui::OpenWindow(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::Frame::kNone);
+    ui::OpenWindow({1, 1, ui::kScreenColumns, ui::screenState.ScreenLines}, ui::Frame::kNone);
   ui::consoleState.TextAttr = ui::paletteState.StatusAttr;
   DrawRulesAndDivider();
   NextPeriod();

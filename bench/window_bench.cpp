@@ -21,7 +21,7 @@ void StartWindows() {
 void BM_OpenCloseFullScreenWindow(benchmark::State& state) {
   StartWindows();
   for (auto _ : state) {
-    ui::OpenWindow(1, 1, 80, 25, ui::Frame::kDouble);
+    ui::OpenWindow({1, 1, 80, 25}, ui::Frame::kDouble);
     ui::CloseWindow();
   }
   benchmark::DoNotOptimize(pc::VideoMemory(pc::kColorSegment).data());

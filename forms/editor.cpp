@@ -40,10 +40,10 @@ void WriteField(Byte x, Byte y, std::string_view s) {
   ui::PokeText(static_cast<Byte>(vp.x1 + x - 1), static_cast<Byte>(vp.y1 + y - 1), s);
 }
 
-bool EndsEditingScan(Byte scan) {
-  return (scan >= ui::kScanF1 && scan <= ui::kScanF10) || scan == ui::kScanUp ||
-         scan == ui::kScanDown || scan == ui::kScanPgUp || scan == ui::kScanPgDn ||
-         scan == ui::kScanShiftTab || scan == ui::kScanAltR;
+bool EndsEditingScan(ui::Scan scan) {
+  return (scan >= ui::Scan::kF1 && scan <= ui::Scan::kF10) || scan == ui::Scan::kUp ||
+         scan == ui::Scan::kDown || scan == ui::Scan::kPgUp || scan == ui::Scan::kPgDn ||
+         scan == ui::Scan::kShiftTab || scan == ui::Scan::kAltR;
 }
 
 bool EndsEditingChar(Byte code) {

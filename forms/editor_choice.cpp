@@ -25,7 +25,7 @@ std::string ChoiceText(const std::array<std::string, 5>& choices, Byte index) {
 // Acts on the key read; true when it ends editing.
 bool ChoiceKey(Byte& index, Byte last) {
   if (ui::keyboardState.KeyExtended) {
-    if (detail::EndsEditingScan(ui::keyboardState.KeyCode)) return true;
+    if (detail::EndsEditingScan(ui::ScanOf(ui::keyboardState.KeyCode))) return true;
   } else if (detail::EndsEditingChar(ui::keyboardState.KeyCode)) {
     return true;
   } else if (ui::keyboardState.KeyCode == ui::kKeySpace) {

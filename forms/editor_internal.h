@@ -61,7 +61,7 @@ void RefuseKey();
 void WriteField(Byte x, Byte y, std::string_view s);
 
 // Extended keys (scan codes) and ordinary keys that end an edit.
-bool EndsEditingScan(Byte scan);
+bool EndsEditingScan(ui::Scan scan);
 bool EndsEditingChar(Byte code);
 
 }  // namespace forms::detail

@@ -80,16 +80,16 @@ void KeyBackspace(const Line& line) {
 
 // Acts on an extended key; true when it ends editing.
 bool ExtendedKey(const Line& line) {
-  switch (ui::keyboardState.KeyCode) {
-    case ui::kScanHome: KeyHome(); return false;
-    case ui::kScanEnd: KeyEnd(line); return false;
-    case ui::kScanLeft: KeyLeft(line); return false;
-    case ui::kScanRight: KeyRight(line); return false;
-    case ui::kScanIns: KeyIns(line); return false;
-    case ui::kScanDel: KeyDel(line); return false;
+  switch (ui::ScanOf(ui::keyboardState.KeyCode)) {
+    case ui::Scan::kHome: KeyHome(); return false;
+    case ui::Scan::kEnd: KeyEnd(line); return false;
+    case ui::Scan::kLeft: KeyLeft(line); return false;
+    case ui::Scan::kRight: KeyRight(line); return false;
+    case ui::Scan::kIns: KeyIns(line); return false;
+    case ui::Scan::kDel: KeyDel(line); return false;
     default: break;
   }
-  if (EndsEditingScan(ui::keyboardState.KeyCode)) return true;
+  if (EndsEditingScan(ui::ScanOf(ui::keyboardState.KeyCode))) return true;
   RefuseKey();
   return false;
 }

@@ -229,8 +229,10 @@ void TurnLinkedPage(Popup& p, Word to) {
 bool ActOnKey(Popup& p, Word shown) {
   if (!ui::keyboardState.KeyExtended && ui::keyboardState.KeyCode == ui::kKeyEsc) return false;
   if (p.linked != shown) return true;  // a link was followed
-  const bool pgUp = ui::keyboardState.KeyExtended && ui::keyboardState.KeyCode == ui::kScanPgUp;
-  const bool pgDn = ui::keyboardState.KeyExtended && ui::keyboardState.KeyCode == ui::kScanPgDn;
+  const bool pgUp =
+      ui::keyboardState.KeyExtended && ui::ScanOf(ui::keyboardState.KeyCode) == ui::Scan::kPgUp;
+  const bool pgDn =
+      ui::keyboardState.KeyExtended && ui::ScanOf(ui::keyboardState.KeyCode) == ui::Scan::kPgDn;
   if (p.linked != 0 && pgUp) {
     TurnLinkedPage(p, p.page.PrevPage);
   } else if (p.linked != 0 && pgDn) {
@@ -247,7 +249,7 @@ bool ActOnKey(Popup& p, Word shown) {
 
 void Display(Popup& p) {
   ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
-  ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::Frame::kDoubleSingle);
+  ui::OpenTitledWindow({kLeft, kTop, kRight, kBottom}, ui::Frame::kDoubleSingle);
   ui::HideCursor();
   p.subPage = 1;
   for (;;) {

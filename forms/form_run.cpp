@@ -77,13 +77,13 @@ bool ActOnKey(std::span<const FieldDef> fields, std::span<const PageDef> pages, 
     if (ui::keyboardState.KeyCode == ui::kKeyEnter) NextField(fields, false);
     return true;
   }
-  switch (ui::keyboardState.KeyCode) {
-    case ui::kScanDown: NextField(fields, true); break;
-    case ui::kScanUp: PreviousField(fields); break;
-    case ui::kScanPgUp: redraw = rows::PageUp(fields); break;
-    case ui::kScanPgDn: redraw = rows::PageDown(fields, pages); break;
-    case ui::kScanF1: FieldHelp(fields); break;
-    case ui::kScanIns: ToggleInsert(); break;
+  switch (ui::ScanOf(ui::keyboardState.KeyCode)) {
+    case ui::Scan::kDown: NextField(fields, true); break;
+    case ui::Scan::kUp: PreviousField(fields); break;
+    case ui::Scan::kPgUp: redraw = rows::PageUp(fields); break;
+    case ui::Scan::kPgDn: redraw = rows::PageDown(fields, pages); break;
+    case ui::Scan::kF1: FieldHelp(fields); break;
+    case ui::Scan::kIns: ToggleInsert(); break;
     default: break;
   }
   return true;
@@ -133,7 +133,7 @@ void EditForm(std::span<Byte> values, std::span<const FieldDef> fields,
   }
   ui::consoleState.TextAttr = ui::paletteState.MainAttr;
   formState.ScreenRows = rows::RowsForLines();
-  ui::OpenWindow(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::Frame::kNone);
+  ui::OpenWindow({1, 1, ui::kScreenColumns, ui::screenState.ScreenLines}, ui::Frame::kNone);
   formState.HintColumn = kHintColumn;
   formState.HintEndColumn = kHintEndColumn;
   ui::consoleState.TextAttr = ui::paletteState.PanelAttr;

@@ -8,22 +8,22 @@ namespace {
 
 constexpr std::uint16_t kRefusedKey = 1000;  // Hz
 
-bool IsMoveKey(Byte scan) {
+bool IsMoveKey(ui::Scan scan) {
   switch (scan) {
-    case ui::kScanHome:
-    case ui::kScanUp:
-    case ui::kScanPgUp:
-    case ui::kScanLeft:
-    case ui::kScanRight:
-    case ui::kScanEnd:
-    case ui::kScanDown:
-    case ui::kScanPgDn: return true;
+    case ui::Scan::kHome:
+    case ui::Scan::kUp:
+    case ui::Scan::kPgUp:
+    case ui::Scan::kLeft:
+    case ui::Scan::kRight:
+    case ui::Scan::kEnd:
+    case ui::Scan::kDown:
+    case ui::Scan::kPgDn: return true;
     default: return false;
   }
 }
 
 bool RedrawsSelection(const ui::Key& key, const LinkKeys& keys) {
-  if (key.Extended) return IsMoveKey(key.Code);
+  if (key.Extended) return IsMoveKey(ui::ScanOf(key.Code));
   return key.Code == ui::kKeySpace ||
          keys.redrawChars.find(static_cast<char>(key.Code)) != std::string_view::npos;
 }
@@ -45,16 +45,16 @@ Word ChooseLink(const LinkList& links, const LinkKeys& keys) {
     const Byte next = selected == last ? 1 : static_cast<Byte>(selected + 1);
     const Byte previous = selected == 1 ? last : static_cast<Byte>(selected - 1);
     if (key.Extended) {
-      switch (key.Code) {
-        case ui::kScanHome: selected = 1; break;
-        case ui::kScanEnd: selected = last; break;
-        case ui::kScanUp:
-        case ui::kScanLeft: selected = previous; break;
-        case ui::kScanDown:
-        case ui::kScanRight: selected = next; break;
-        case ui::kScanPgUp:
-        case ui::kScanPgDn:
-        case ui::kScanF1: return 0;
+      switch (ui::ScanOf(key.Code)) {
+        case ui::Scan::kHome: selected = 1; break;
+        case ui::Scan::kEnd: selected = last; break;
+        case ui::Scan::kUp:
+        case ui::Scan::kLeft: selected = previous; break;
+        case ui::Scan::kDown:
+        case ui::Scan::kRight: selected = next; break;
+        case ui::Scan::kPgUp:
+        case ui::Scan::kPgDn:
+        case ui::Scan::kF1: return 0;
         default: Refuse(keys); break;
       }
       continue;

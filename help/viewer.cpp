@@ -104,7 +104,7 @@ void ShowHelp(std::string_view name) {
   OpenHelpFile(name);
   const Word entryContext = helpState.HelpContext;
   ui::consoleState.TextAttr = ui::paletteState.HelpAttr;
-  ui::OpenTitledWindow(kLeft, kTop, kRight, kBottom, ui::Frame::kDoubleSingle);
+  ui::OpenTitledWindow({kLeft, kTop, kRight, kBottom}, ui::Frame::kDoubleSingle);
   HelpPage page;
   bool redraw = true;
   for (;;) {
@@ -121,9 +121,9 @@ void ShowHelp(std::string_view name) {
       SelectLink(page, redraw);
     }
     if (ui::keyboardState.KeyExtended) {
-      if (ui::keyboardState.KeyCode == ui::kScanPgUp) {
+      if (ui::ScanOf(ui::keyboardState.KeyCode) == ui::Scan::kPgUp) {
         TurnTo(page.PrevPage, redraw);
-      } else if (ui::keyboardState.KeyCode == ui::kScanPgDn) {
+      } else if (ui::ScanOf(ui::keyboardState.KeyCode) == ui::Scan::kPgDn) {
         TurnTo(page.NextPage, redraw);
       } else {
         ui::Beep(kRefusedKey);

@@ -83,8 +83,9 @@ char ReadAnswer() {
 void AskInWindow(const std::string& question) {
   pc::con::consoleState.TextAttr = kQuestionAttr;
   auto half = static_cast<Byte>((question.size() + 1) / 2);
-  ui::OpenWindow(static_cast<Byte>(kBoxLeft - half), kBoxTop, static_cast<Byte>(kBoxRight + half),
-                 kBoxBottom, ui::Frame::kSingle);
+  ui::OpenWindow({static_cast<Byte>(kBoxLeft - half), kBoxTop, static_cast<Byte>(kBoxRight + half),
+                  kBoxBottom},
+                 ui::Frame::kSingle);
   ui::WriteAt(kQuestionColumn, kQuestionRow, question);
   ioErrorState.RetryChosen = ReadAnswer() == kRetry;
   ui::CloseWindow();

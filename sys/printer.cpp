@@ -111,7 +111,7 @@ void PrintChar(Byte ch) {
 
 void PrinterErrorBox() {
   pc::con::consoleState.TextAttr = kBoxAttr;
-  ui::OpenTitledWindow(kBoxX1, kBoxY1, kBoxX2, kBoxY2, ui::Frame::kDoubleSingle);
+  ui::OpenTitledWindow({kBoxX1, kBoxY1, kBoxX2, kBoxY2}, ui::Frame::kDoubleSingle);
   ui::WriteCentered(kTitleRow, "PRINTER ERROR");
   ui::WriteCentered(kMessageRow, "Please Check Printer!");
   ui::WriteCentered(kPromptRow, std::string("Press ") + kEnterArrow + kEnterCorner +

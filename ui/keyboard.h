@@ -45,60 +45,66 @@ inline constexpr Byte kKeyCtrlV = 22;
 inline constexpr Byte kKeyEsc = 27;
 inline constexpr Byte kKeySpace = 32;
 
-// Scan codes of extended keys (KeyCode when KeyExtended).
-inline constexpr Byte kScanShiftTab = 15;
-inline constexpr Byte kScanAltQ = 16;
-inline constexpr Byte kScanAltW = 17;
-inline constexpr Byte kScanAltE = 18;
-inline constexpr Byte kScanAltR = 19;
-inline constexpr Byte kScanAltT = 20;
-inline constexpr Byte kScanAltY = 21;
-inline constexpr Byte kScanAltU = 22;
-inline constexpr Byte kScanAltI = 23;
-inline constexpr Byte kScanAltO = 24;
-inline constexpr Byte kScanAltP = 25;
-inline constexpr Byte kScanAltA = 30;
-inline constexpr Byte kScanAltS = 31;
-inline constexpr Byte kScanAltD = 32;
-inline constexpr Byte kScanAltF = 33;
-inline constexpr Byte kScanAltG = 34;
-inline constexpr Byte kScanAltH = 35;
-inline constexpr Byte kScanAltJ = 36;
-inline constexpr Byte kScanAltK = 37;
-inline constexpr Byte kScanAltL = 38;
-inline constexpr Byte kScanAltZ = 44;
-inline constexpr Byte kScanAltX = 45;
-inline constexpr Byte kScanAltC = 46;
-inline constexpr Byte kScanAltV = 47;
-inline constexpr Byte kScanAltB = 48;
-inline constexpr Byte kScanAltN = 49;
-inline constexpr Byte kScanAltM = 50;
-inline constexpr Byte kScanF1 = 59;
-inline constexpr Byte kScanF2 = 60;
-inline constexpr Byte kScanF3 = 61;
-inline constexpr Byte kScanF4 = 62;
-inline constexpr Byte kScanF5 = 63;
-inline constexpr Byte kScanF6 = 64;
-inline constexpr Byte kScanF7 = 65;
-inline constexpr Byte kScanF8 = 66;
-inline constexpr Byte kScanF9 = 67;
-inline constexpr Byte kScanF10 = 68;
-inline constexpr Byte kScanHome = 71;
-inline constexpr Byte kScanUp = 72;
-inline constexpr Byte kScanPgUp = 73;
-inline constexpr Byte kScanLeft = 75;
-inline constexpr Byte kScanRight = 77;
-inline constexpr Byte kScanEnd = 79;
-inline constexpr Byte kScanDown = 80;
-inline constexpr Byte kScanPgDn = 81;
-inline constexpr Byte kScanIns = 82;
-inline constexpr Byte kScanDel = 83;
-inline constexpr Byte kScanCtrlLeft = 115;
-inline constexpr Byte kScanCtrlRight = 116;
-inline constexpr Byte kScanCtrlEnd = 117;
-inline constexpr Byte kScanCtrlPgDn = 118;
-inline constexpr Byte kScanCtrlHome = 119;
-inline constexpr Byte kScanCtrlPgUp = 132;
+// Scan codes of extended keys (KeyCode when KeyExtended). Others come
+// too (Alt with a digit, Ctrl with a function key): the type holds any.
+enum class Scan : Byte {
+  kShiftTab = 15,
+  kAltQ = 16,
+  kAltW = 17,
+  kAltE = 18,
+  kAltR = 19,
+  kAltT = 20,
+  kAltY = 21,
+  kAltU = 22,
+  kAltI = 23,
+  kAltO = 24,
+  kAltP = 25,
+  kAltA = 30,
+  kAltS = 31,
+  kAltD = 32,
+  kAltF = 33,
+  kAltG = 34,
+  kAltH = 35,
+  kAltJ = 36,
+  kAltK = 37,
+  kAltL = 38,
+  kAltZ = 44,
+  kAltX = 45,
+  kAltC = 46,
+  kAltV = 47,
+  kAltB = 48,
+  kAltN = 49,
+  kAltM = 50,
+  kF1 = 59,
+  kF2 = 60,
+  kF3 = 61,
+  kF4 = 62,
+  kF5 = 63,
+  kF6 = 64,
+  kF7 = 65,
+  kF8 = 66,
+  kF9 = 67,
+  kF10 = 68,
+  kHome = 71,
+  kUp = 72,
+  kPgUp = 73,
+  kLeft = 75,
+  kRight = 77,
+  kEnd = 79,
+  kDown = 80,
+  kPgDn = 81,
+  kIns = 82,
+  kDel = 83,
+  kCtrlLeft = 115,
+  kCtrlRight = 116,
+  kCtrlEnd = 117,
+  kCtrlPgDn = 118,
+  kCtrlHome = 119,
+  kCtrlPgUp = 132,
+};
+// The scan code of an extended key's KeyCode, and back.
+constexpr Scan ScanOf(Byte keyCode) { return static_cast<Scan>(keyCode); }
+constexpr Byte CodeOf(Scan scan) { return static_cast<Byte>(scan); }
 
 // A key as GetKey reads it: the character of an ordinary key, or the scan
 // code of an extended one.

@@ -90,7 +90,7 @@ void SetMenu(MenuRecord& menu, Byte attr, Frame style) {
   }
   slot.Selection = 1;
   slot.Top = 1;
-  OpenTitledWindow(menu.X1, menu.Y1, menu.X2, menu.Y2, style);
+  OpenTitledWindow({menu.X1, menu.Y1, menu.X2, menu.Y2}, style);
   consoleState.TextAttr = attr;
   Byte h = static_cast<Byte>(slot.MenuY2 - slot.MenuY1 + 1);
   WriteAt(kTextColumn, kTitleRow, menu.Title.substr(0, kMenuTitleMax));

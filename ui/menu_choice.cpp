@@ -26,22 +26,22 @@ void Highlight(const WindowSlot& slot) {
 
 // Acts on an extended key; true when it ends the selection.
 bool ExtendedKey(WindowSlot& slot) {
-  switch (keyboardState.KeyCode) {
-    case kScanHome: slot.Selection = slot.Top; break;
-    case kScanEnd:
+  switch (ScanOf(keyboardState.KeyCode)) {
+    case Scan::kHome: slot.Selection = slot.Top; break;
+    case Scan::kEnd:
       slot.Selection = slot.Top + kLastOnPage <= slot.ItemCount
                            ? static_cast<Byte>(slot.Top + kLastOnPage)
                            : slot.ItemCount;
       break;
-    case kScanUp:
+    case Scan::kUp:
       if (slot.Selection > slot.Top) --slot.Selection;
       break;
-    case kScanDown:
+    case Scan::kDown:
       if (slot.Selection < slot.ItemCount && slot.Selection < slot.Top + kLastOnPage) {
         ++slot.Selection;
       }
       break;
-    case kScanPgUp:
+    case Scan::kPgUp:
       if (slot.Top > 1) {
         slot.Top = static_cast<Byte>(slot.Top - kMenuPageItems);
         slot.Selection = slot.Top;
@@ -50,7 +50,7 @@ bool ExtendedKey(WindowSlot& slot) {
         Beep(kRefusedKeyHz);
       }
       break;
-    case kScanPgDn:
+    case Scan::kPgDn:
       if (slot.Top + kLastOnPage < slot.ItemCount) {
         slot.Top = static_cast<Byte>(slot.Top + kMenuPageItems);
         slot.Selection = slot.Top;
@@ -59,7 +59,7 @@ bool ExtendedKey(WindowSlot& slot) {
         Beep(kRefusedKeyHz);
       }
       break;
-    case kScanF1: Highlight(slot); return true;
+    case Scan::kF1: Highlight(slot); return true;
     default: break;
   }
   return false;
@@ -105,7 +105,7 @@ Byte MenuChoice() {
   }
   Byte result = slot.Selection;
   if (keyboardState.EscPressed) result = kMenuEscape;
-  if (keyboardState.KeyExtended && keyboardState.KeyCode == kScanF1) result = kMenuHelp;
+  if (keyboardState.KeyExtended && ScanOf(keyboardState.KeyCode) == Scan::kF1) result = kMenuHelp;
   NormalCursor();
   return result;
 }

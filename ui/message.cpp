@@ -45,10 +45,11 @@ void MessageBox(std::string_view s) {
   consoleState.TextAttr = messageState.MessageBoxAttr;
   if (s.size() >= kLongMessage) {
     int half = static_cast<int>((s.size() + 1) / 2);
-    OpenWindow(static_cast<Byte>(kCentre - half - 4), kLongTop,
-               static_cast<Byte>(kCentre + half + 3), kLongBottom, Frame::kSingle);
+    OpenWindow({static_cast<Byte>(kCentre - half - 4), kLongTop,
+                static_cast<Byte>(kCentre + half + 3), kLongBottom},
+               Frame::kSingle);
   } else {
-    OpenWindow(kShortLeft, kShortTop, kShortRight, kShortBottom, Frame::kSingle);
+    OpenWindow({kShortLeft, kShortTop, kShortRight, kShortBottom}, Frame::kSingle);
   }
   HideCursor();
   WriteAt(kTextColumn, kTextRow, s);
@@ -62,8 +63,9 @@ void NoticeBox(Byte row, std::string_view s, Frame style) {
   s = s.substr(0, kNoticeFit);
   int half = static_cast<int>(s.size() / 2);
   int pad = s.size() % 2 == 1 ? kNoticePadOdd : kNoticePadEven;
-  OpenWindow(static_cast<Byte>(kCentre - half - pad), static_cast<Byte>(row - 1),
-             static_cast<Byte>(half + kNoticeRightBase), static_cast<Byte>(row + 1), style);
+  OpenWindow({static_cast<Byte>(kCentre - half - pad), static_cast<Byte>(row - 1),
+              static_cast<Byte>(half + kNoticeRightBase), static_cast<Byte>(row + 1)},
+             style);
   con::Write(s);
 }
 

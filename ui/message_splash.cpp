@@ -85,8 +85,9 @@ void ShowSplash(bool wait, std::string_view name, std::string_view subtitle,
   std::string_view label = ReleaseLabel(version);
   // A labelled box has a row for the label; a plain one does without it.
   int bottom = label.empty() ? mid + v - 1 : mid + v;
-  OpenWindow(static_cast<Byte>(kCentre - half), static_cast<Byte>(mid - kBoxAboveMid),
-             static_cast<Byte>(half + kCentre), static_cast<Byte>(bottom), Frame::kNone);
+  OpenWindow({static_cast<Byte>(kCentre - half), static_cast<Byte>(mid - kBoxAboveMid),
+              static_cast<Byte>(half + kCentre), static_cast<Byte>(bottom)},
+             Frame::kNone);
   if (!label.empty()) WriteCentered(static_cast<Byte>(v + 1), label);
   Byte h = CurrentSlot().Height;
   WriteCentered(kNameRow, name);

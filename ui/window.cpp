@@ -24,9 +24,9 @@ WindowSlot& CurrentSlot() {
   return windowState.WindowTable[windowState.CurrentWindow % kWindowSlots];
 }
 
-Word SaveBufferSize(Byte x1, Byte y1, Byte x2, Byte y2) {
-  Word rows = static_cast<Word>(y2 - y1 + 2);
-  Word columns = static_cast<Word>(x2 - x1 + 3);
+Word SaveBufferSize(const Rect& r) {
+  Word rows = static_cast<Word>(r.y2 - r.y1 + 2);
+  Word columns = static_cast<Word>(r.x2 - r.x1 + 3);
   return static_cast<Word>(rows * columns * kBytesPerCell);
 }
 

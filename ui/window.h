@@ -32,6 +32,12 @@ enum class Frame : Byte { kNone, kSingle, kDouble, kDoubleSingle };
 inline constexpr Byte kMaxMenuItems = 36;
 inline constexpr std::size_t kMenuTextMax = 60;
 
+// A rectangle in absolute screen coordinates, corners included.
+struct Rect {
+  Byte x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool operator==(const Rect&) const = default;
+};
+
 struct WindowSlot {
   WindowKind Kind = WindowKind::kFree;
   // Rectangle in absolute screen coordinates, frame included.
@@ -80,9 +86,9 @@ extern WindowState windowState;
 // The slot CurrentWindow names.
 WindowSlot& CurrentSlot();
 
-// Bytes allocated for the save buffer of a window (X1, Y1)-(X2, Y2):
-// (Y2 - Y1 + 2) x (X2 - X1 + 3) x 2, in 16-bit arithmetic.
-Word SaveBufferSize(Byte x1, Byte y1, Byte x2, Byte y2);
+// Bytes allocated for the save buffer of a window (x1, y1)-(x2, y2):
+// (y2 - y1 + 2) x (x2 - x1 + 3) x 2, in 16-bit arithmetic.
+Word SaveBufferSize(const Rect& r);
 
 // Start-up: slot 0 is the whole screen, slots 1-9 free; installs ExitWindows.
 void InitWindows();
@@ -92,27 +98,27 @@ void ExitWindows();
 // Framed window with shadow in TextAttr; becomes current, viewport is the
 // rectangle, cursor hidden at window-relative (4, 2). "Window Overflow"
 // and exit code 1 when nine windows are open.
-void OpenWindow(Byte x1, Byte y1, Byte x2, Byte y2, Frame style);
+void OpenWindow(const Rect& r, Frame style);
 // Saves and records like OpenWindow but neither clears, frames nor shadows.
-void OpenPanel(Byte x1, Byte y1, Byte x2, Byte y2);
+void OpenPanel(const Rect& r);
 // OpenWindow plus divider lines on rows 3 and Height - 2; cursor to (4, 4).
-void OpenTitledWindow(Byte x1, Byte y1, Byte x2, Byte y2, Frame style);
+void OpenTitledWindow(const Rect& r, Frame style);
 // Restores the cells under the current window, frees the slot and makes the
 // slot below it current (the base level restores the start-up TextAttr).
 void CloseWindow();
 // Makes open slot n current without drawing; TextAttr unchanged.
 void GotoWindow(Byte n);
 // Records the rectangle in slot CurrentWindow and makes it the viewport.
-void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, WindowKind kind);
+void SetWindow(const Rect& r, WindowKind kind);
 // Stores the console cursor as the current slot's window-relative cursor.
 void RememberCursor();
 // CurrentWindow := the lowest free slot 1-9.
 void FindFreeWindow();
 
 // Frame on the border cells of the rectangle in TextAttr.
-void DrawFrame(Byte x1, Byte y1, Byte x2, Byte y2, Frame style);
+void DrawFrame(const Rect& r, Frame style);
 // DrawFrame plus divider lines on rows y1 + 2 and y2 - 2.
-void DrawDividedFrame(Byte x1, Byte y1, Byte x2, Byte y2, Frame style);
+void DrawDividedFrame(const Rect& r, Frame style);
 // Loads FrameChars for the style; a value outside the four leaves them.
 void SetFrameChars(Frame style);
 // Darkens one cell of color text memory, read through the BIOS.

@@ -50,7 +50,8 @@ void SetFrameChars(Frame style) {
   if (n < kFrameStyles.size()) windowState.FrameChars = kFrameStyles[n];
 }
 
-void DrawFrame(Byte x1, Byte y1, Byte x2, Byte y2, Frame style) {
+void DrawFrame(const Rect& r, Frame style) {
+  const auto [x1, y1, x2, y2] = r;
   FullScreen();
   SetFrameChars(style);
   const FrameCharSet& f = windowState.FrameChars;
@@ -66,8 +67,9 @@ void DrawFrame(Byte x1, Byte y1, Byte x2, Byte y2, Frame style) {
   ReselectCurrent();
 }
 
-void DrawDividedFrame(Byte x1, Byte y1, Byte x2, Byte y2, Frame style) {
-  DrawFrame(x1, y1, x2, y2, style);
+void DrawDividedFrame(const Rect& r, Frame style) {
+  const auto [x1, y1, x2, y2] = r;
+  DrawFrame(r, style);
   FullScreen();
   const FrameCharSet& f = windowState.FrameChars;
   std::string divider = Chars(f.DividerLeft, 1);

@@ -59,20 +59,21 @@ void CopyArea(WindowSlot& slot, Direction direction) {
 
 // Steps shared by OpenWindow and OpenPanel: a free slot, the slot's record
 // with the rectangle as viewport, the saved background.
-void SaveAndRecord(Byte x1, Byte y1, Byte x2, Byte y2) {
+void SaveAndRecord(const Rect& r) {
   RememberCursor();
   HideCursor();
   FindFreeWindow();
   WindowSlot& slot = CurrentSlot();
-  slot.SaveBuffer.emplace(SaveBufferSize(x1, y1, x2, y2));
-  SetWindow(x1, y1, x2, y2, WindowKind::kSaved);
+  slot.SaveBuffer.emplace(SaveBufferSize(r));
+  SetWindow(r, WindowKind::kSaved);
   CopyArea(slot, Direction::kSave);
 }
 
 // The shadow falls kShadowRows below and kShadowColumns right of the window:
 // the bottom part when there is a row below, the right part when both of its
 // columns fit on the screen.
-void DrawShadow(Byte x1, Byte y1, Byte x2, Byte y2) {
+void DrawShadow(const Rect& r) {
+  const auto [x1, y1, x2, y2] = r;
   if (y2 + kShadowRows <= screenState.ScreenLines) {
     for (int x = x1 + kShadowColumns; x <= x2 + kShadowColumns; ++x)
       ShadowCell(static_cast<Byte>(x), static_cast<Byte>(y2 + kShadowRows));
@@ -109,7 +110,8 @@ void FindFreeWindow() {
   WindowFailure("Window Overflow");
 }
 
-void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, WindowKind kind) {
+void SetWindow(const Rect& r, WindowKind kind) {
+  const auto [x1, y1, x2, y2] = r;
   WindowSlot& slot = CurrentSlot();
   if (slot.Kind != WindowKind::kFree) {
     WindowFailure("SetWindow - Tried to re-use Window " +
@@ -129,22 +131,22 @@ void SetWindow(Byte x1, Byte y1, Byte x2, Byte y2, WindowKind kind) {
   slot.CursorY = kStartCursorY;
 }
 
-void OpenWindow(Byte x1, Byte y1, Byte x2, Byte y2, Frame style) {
-  SaveAndRecord(x1, y1, x2, y2);
+void OpenWindow(const Rect& r, Frame style) {
+  SaveAndRecord(r);
   con::ClearViewport();
-  DrawFrame(x1, y1, x2, y2, style);
-  DrawShadow(x1, y1, x2, y2);
+  DrawFrame(r, style);
+  DrawShadow(r);
   con::PlaceCursor(kStartCursorX, kStartCursorY);
 }
 
-void OpenPanel(Byte x1, Byte y1, Byte x2, Byte y2) {
-  SaveAndRecord(x1, y1, x2, y2);
+void OpenPanel(const Rect& r) {
+  SaveAndRecord(r);
   con::PlaceCursor(kStartCursorX, kStartCursorY);
 }
 
-void OpenTitledWindow(Byte x1, Byte y1, Byte x2, Byte y2, Frame style) {
-  OpenWindow(x1, y1, x2, y2, style);
-  DrawDividedFrame(x1, y1, x2, y2, style);
+void OpenTitledWindow(const Rect& r, Frame style) {
+  OpenWindow(r, style);
+  DrawDividedFrame(r, style);
   con::PlaceCursor(kStartCursorX, kTitledCursorY);
 }
 

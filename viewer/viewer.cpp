@@ -73,7 +73,7 @@ std::string Visible(const std::string& line) {
 
 void DrawFrameText(Byte frame) {
   ui::consoleState.TextAttr = frame;
-  ui::DrawFrame(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines, ui::Frame::kDouble);
+  ui::DrawFrame({1, 1, ui::kScreenColumns, ui::screenState.ScreenLines}, ui::Frame::kDouble);
   // The name is cut to fit between the corners.
   std::string title(1, ' ');
   title += std::string_view(viewerState.FileName).substr(0, kTextWidth - 2);
@@ -118,24 +118,24 @@ std::size_t Longest() {
 bool Move(Byte key, bool extended) {
   if (!extended) return key != ui::kKeyEsc;
   const std::size_t page = TextRows();
-  switch (key) {
-    case ui::kScanUp: viewerState.Top = viewerState.Top > 0 ? viewerState.Top - 1 : 0; break;
-    case ui::kScanDown: viewerState.Top = std::min(viewerState.Top + 1, LastTop()); break;
-    case ui::kScanPgUp:
+  switch (ui::ScanOf(key)) {
+    case ui::Scan::kUp: viewerState.Top = viewerState.Top > 0 ? viewerState.Top - 1 : 0; break;
+    case ui::Scan::kDown: viewerState.Top = std::min(viewerState.Top + 1, LastTop()); break;
+    case ui::Scan::kPgUp:
       viewerState.Top = viewerState.Top > page ? viewerState.Top - page : 0;
       break;
-    case ui::kScanPgDn: viewerState.Top = std::min(viewerState.Top + page, LastTop()); break;
-    case ui::kScanHome:
-    case ui::kScanCtrlHome:
+    case ui::Scan::kPgDn: viewerState.Top = std::min(viewerState.Top + page, LastTop()); break;
+    case ui::Scan::kHome:
+    case ui::Scan::kCtrlHome:
       viewerState.Top = 0;
       viewerState.Left = 0;
       break;
-    case ui::kScanEnd:
-    case ui::kScanCtrlEnd: viewerState.Top = LastTop(); break;
-    case ui::kScanLeft:
+    case ui::Scan::kEnd:
+    case ui::Scan::kCtrlEnd: viewerState.Top = LastTop(); break;
+    case ui::Scan::kLeft:
       viewerState.Left = viewerState.Left > kSideStep ? viewerState.Left - kSideStep : 0;
       break;
-    case ui::kScanRight:
+    case ui::Scan::kRight:
       if (viewerState.Left + kTextWidth < Longest()) viewerState.Left += kSideStep;
       break;
     default: break;
@@ -158,7 +158,7 @@ void RunViewer() {
   const Byte text = ui::screenState.ColorDisplay ? kColorAttr : kMonoAttr;
   const Byte frame = ui::screenState.ColorDisplay ? kColorFrame : kMonoFrame;
   ui::consoleState.TextAttr = text;
-  ui::OpenPanel(1, 1, ui::kScreenColumns, ui::screenState.ScreenLines);
+  ui::OpenPanel({1, 1, ui::kScreenColumns, ui::screenState.ScreenLines});
   ui::HideCursor();
   DrawFrameText(frame);
   for (;;) {

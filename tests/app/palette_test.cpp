@@ -76,7 +76,7 @@ struct MenuSeen {
 void PaletteMenuOverWindow(MenuSeen& menuSeen) {
   shelltest::StartModules();
   app::SetPalette(1);
-  ui::OpenWindow(3, 3, 32, 12, ui::Frame::kDoubleSingle);
+  ui::OpenWindow({3, 3, 32, 12}, ui::Frame::kDoubleSingle);
   app::ChoosePalette(1);
   menuSeen = {app::programState.MenuSelection, ui::windowState.CurrentWindow,
               ui::paletteState.MainAttr};

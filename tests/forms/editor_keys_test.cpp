@@ -162,7 +162,7 @@ TEST(EditPictureTest, PlacesTheFieldAndTheModeInTheCurrentWindow) {
   auto r = RunEdit(
       [] {
         ui::InitWindows();
-        ui::OpenWindow(20, 4, 70, 15, ui::Frame::kSingle);
+        ui::OpenWindow({20, 4, 70, 15}, ui::Frame::kSingle);
         return forms::EditPicture("ab", "****", 5, 3, 40, false).Text;
       },
       "key Ins\nsettle\nscreen\nkey Enter\n");

@@ -76,7 +76,7 @@ TEST_P(FieldBadTest, ShowsWhatIsSoundAndRefusesEditing) {
     EXPECT_EQ(out.Hint(), edit ? kRefused : "") << out.run;
     if (edit) {
       EXPECT_TRUE(out.keyExtended);
-      EXPECT_EQ(out.keyCode, ui::kScanDown) << "the key goes to the form loop";
+      EXPECT_EQ(out.keyCode, ui::CodeOf(ui::Scan::kDown)) << "the key goes to the form loop";
     }
     // Nothing beyond row 5 and the hint line.
     const auto& screen = out.run.Last();
@@ -102,7 +102,7 @@ TEST_P(FieldUnknownTest, SaysUnknownTokenAndTouchesNothing) {
     EXPECT_TRUE(out.run.screens.front().Shows("Unknown Token " + std::to_string(code))) << out.run;
     EXPECT_EQ(out.values, buffer);
     EXPECT_EQ(out.Shown(), "");
-    EXPECT_EQ(out.keyCode, ui::kScanDown) << "the key that closed the message";
+    EXPECT_EQ(out.keyCode, ui::CodeOf(ui::Scan::kDown)) << "the key that closed the message";
   }
 }
 

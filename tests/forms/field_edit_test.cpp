@@ -185,7 +185,7 @@ TEST(FieldEditExtraTest, AReadOnlyFieldHandsItsKeyOnAndStoresTheTextAsLoaded) {
   ASSERT_TRUE(out.returned) << out.run;
   EXPECT_EQ(out.Hint(), "Read-Only Field");
   EXPECT_TRUE(out.keyExtended);
-  EXPECT_EQ(out.keyCode, ui::kScanDown);
+  EXPECT_EQ(out.keyCode, ui::CodeOf(ui::Scan::kDown));
   EXPECT_EQ(out.Value(13), Str(std::string("\2ab\0\0\0\0\0\0\0\0\0\0", 13)));
   EXPECT_EQ(out.Shown(), " ab");
   // The cursor waits on the field.

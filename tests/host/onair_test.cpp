@@ -430,6 +430,35 @@ TEST(OnAirOptions, ValuesAreCheckedAndTheOverlayStaysOnLoopbackUnlessAsked) {
   EXPECT_EQ(o.overlayHosts, (std::vector<std::string>{"scoreboard.lan", "studio", "tv"}));
 }
 
+// A log that names a link, a device or a folder is refused at the start,
+// and nothing behind the name is written.
+TEST_F(OnAirTest, TheLogIsOnlyAFileOrAPipe) {
+  WriteFile("target.log", "kept\n");
+  ASSERT_EQ(::symlink(Path("target.log").c_str(), Path("link.log").c_str()), 0);
+  ASSERT_EQ(::symlink(Path("absent.log").c_str(), Path("dangling.log").c_str()), 0);
+  std::filesystem::create_directory(Path("folder"));
+  struct Case {
+    std::string file;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {Path("link.log"), "it is a link"},
+      {Path("dangling.log"), "it is a link"},
+      {"/dev/null", "neither a file nor a pipe"},
+      {Path("folder"), "cannot open the log"},
+  };
+  for (const Case& c : cases) {
+    host::onair::OnAirOptions o;
+    o.logFile = c.file;
+    std::string error;
+    host::onair::Session s;
+    EXPECT_FALSE(host::onair::Start(o, s, error)) << c.file;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.file << ": " << error;
+  }
+  EXPECT_EQ(ReadFile("target.log"), "kept\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("absent.log")));
+}
+
 TEST_F(OnAirTest, ServicesThatCannotStartSaySo) {
   WriteFile("plain", "x");
   host::onair::OnAirOptions o;

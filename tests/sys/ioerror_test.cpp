@@ -52,7 +52,7 @@ TEST(IOErrorTextTest, QuestionNamesCodeAndText) {
 // A window is current: the question is boxed around the middle of row 11.
 void OpenMissingInWindow() {
   ui::InitWindows();
-  ui::OpenWindow(1, 1, 10, 4, ui::Frame::kSingle);
+  ui::OpenWindow({1, 1, 10, 4}, ui::Frame::kSingle);
   sys::FileVar f;
   pc::Halt(sys::OpenForRead(f, "T:\\MISSING.DAT", 1) + 100 * sys::ioErrorState.RetryChosen);
 }

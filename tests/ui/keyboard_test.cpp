@@ -10,10 +10,10 @@ namespace {
 
 using pc::Byte;
 
-constexpr pc::KeyStroke kF1{0, ui::kScanF1};
+constexpr pc::KeyStroke kF1{0, ui::CodeOf(ui::Scan::kF1)};
 constexpr pc::KeyStroke kEsc{27, 1};
 constexpr pc::KeyStroke kLetterA{'a', 30};
-constexpr pc::KeyStroke kAltX{0, ui::kScanAltX};
+constexpr pc::KeyStroke kAltX{0, ui::CodeOf(ui::Scan::kAltX)};
 
 class KeyboardTest : public ::testing::Test {
  protected:
@@ -86,7 +86,7 @@ TEST_F(KeyboardTest, PollWithNoKeyKeepsTheKeyAndRefreshesShiftFlags) {
   EXPECT_FALSE(ui::PollKeyboard());
   EXPECT_FALSE(ui::keyboardState.KeyExtended);
   EXPECT_EQ(ui::keyboardState.KeyChar, 0);
-  EXPECT_EQ(ui::keyboardState.KeyCode, ui::kScanAltX);
+  EXPECT_EQ(ui::keyboardState.KeyCode, ui::CodeOf(ui::Scan::kAltX));
   EXPECT_EQ(ui::keyboardState.ShiftFlags, ui::kShiftLeft | ui::kShiftNumLock);
   pc::SetShiftState(0);
   ui::PollKeyboard();

@@ -249,10 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 void MenuWithoutSlot() {
   ui::InitWindows();
-  ui::OpenWindow(1, 1, 70, 20, ui::Frame::kSingle);
+  ui::OpenWindow({1, 1, 70, 20}, ui::Frame::kSingle);
   for (int i = 1; i < 9; ++i) {
-    ui::OpenWindow(static_cast<Byte>(2 + i), static_cast<Byte>(2 + i), static_cast<Byte>(30 + i),
-                   static_cast<Byte>(10 + i), ui::Frame::kSingle);
+    ui::OpenWindow({static_cast<Byte>(2 + i), static_cast<Byte>(2 + i), static_cast<Byte>(30 + i),
+                    static_cast<Byte>(10 + i)},
+                   ui::Frame::kSingle);
   }
   ui::MenuRecord m = MainMenu();
   ui::SetMenu(m, ui::paletteState.MenuAttr, ui::Frame::kDoubleSingle);

@@ -83,8 +83,9 @@ TEST_P(SavedAreaTest, SavesFramesShadowsAndRestoresExactly) {
   const AreaCase& c = GetParam();
   const Rect r = c.window;
   auto before = Snapshot();
-  ui::OpenWindow(static_cast<Byte>(r.x1), static_cast<Byte>(r.y1), static_cast<Byte>(r.x2),
-                 static_cast<Byte>(r.y2), ui::Frame::kSingle);
+  ui::OpenWindow({static_cast<Byte>(r.x1), static_cast<Byte>(r.y1), static_cast<Byte>(r.x2),
+                  static_cast<Byte>(r.y2)},
+                 ui::Frame::kSingle);
   ASSERT_EQ(ui::windowState.CurrentWindow, 1);
   const ui::WindowSlot& slot = ui::CurrentSlot();
   ASSERT_TRUE(slot.SaveBuffer.has_value());
@@ -180,7 +181,7 @@ TEST_F(WindowTest, ShadowCellIgnoresCellsOffTheScreen) {
 TEST_F(WindowTest, ShadowsGoToColorMemoryEvenOnMonochrome) {
   Boot(pc::Adapter::kVgaMono);
   auto colorBefore = Snapshot(pc::kColorSegment);
-  ui::OpenWindow(10, 5, 30, 10, ui::Frame::kSingle);
+  ui::OpenWindow({10, 5, 30, 10}, ui::Frame::kSingle);
   auto mono = Snapshot(pc::kMonoSegment);
   auto color = Snapshot(pc::kColorSegment);
   // Below the window: nothing darkened on the display, the shadow lands in
@@ -203,7 +204,7 @@ class FrameStyleTest : public WindowTest, public ::testing::WithParamInterface<S
 
 TEST_P(FrameStyleTest, TitledWindowHasFrameAndDividers) {
   const StyleCase& c = GetParam();
-  ui::OpenTitledWindow(5, 5, 30, 15, c.style);
+  ui::OpenTitledWindow({5, 5, 30, 15}, c.style);
   auto m = Snapshot();
   EXPECT_EQ(CharAt(m, 5, 5), c.topLeft);
   EXPECT_EQ(CharAt(m, 30, 5), c.topRight);
@@ -256,14 +257,14 @@ TEST_F(WindowTest, UnknownStyleKeepsTheLastFrameChars) {
 // ---- Nesting, cursor, attribute, GotoWindow -----------------------------------
 
 TEST_F(WindowTest, GotoWindowThenCloseClosesThatWindowAndFallsToTheOneBelow) {
-  ui::OpenWindow(5, 5, 40, 15, ui::Frame::kSingle);
+  ui::OpenWindow({5, 5, 40, 15}, ui::Frame::kSingle);
   con::PlaceCursor(7, 3);
   auto underSecond = Snapshot();
   ui::consoleState.TextAttr = 0x2F;
-  ui::OpenWindow(20, 8, 60, 18, ui::Frame::kDouble);
+  ui::OpenWindow({20, 8, 60, 18}, ui::Frame::kDouble);
   con::PlaceCursor(5, 6);
   ui::consoleState.TextAttr = 0x3F;
-  ui::OpenWindow(30, 10, 70, 20, ui::Frame::kSingle);
+  ui::OpenWindow({30, 10, 70, 20}, ui::Frame::kSingle);
 
   ui::GotoWindow(1);
   EXPECT_EQ(con::CursorColumn(), 7);
@@ -299,10 +300,10 @@ TEST_F(WindowTest, ClosingReturnsCursorAndOnlyTheLastRestoresTheStartAttribute) 
   ui::consoleState.TextAttr = 0x07;
   ui::InitWindows();
   ui::consoleState.TextAttr = kWindowAttr;
-  ui::OpenWindow(5, 5, 40, 15, ui::Frame::kSingle);
+  ui::OpenWindow({5, 5, 40, 15}, ui::Frame::kSingle);
   con::PlaceCursor(6, 4);
   ui::consoleState.TextAttr = 0x5A;
-  ui::OpenWindow(20, 8, 60, 18, ui::Frame::kSingle);
+  ui::OpenWindow({20, 8, 60, 18}, ui::Frame::kSingle);
   ui::consoleState.TextAttr = 0x3C;
   ui::CloseWindow();
   EXPECT_EQ(ui::consoleState.TextAttr, 0x3C);
@@ -331,7 +332,7 @@ TEST_F(WindowTest, RestoreAfterTheLineCountChangedKeepsToTheSavedRows) {
     uitest::FillPattern(ui::screenState.VideoSegment);
     ui::screenState.ScreenLines = c.linesAtOpen;
     auto before = Snapshot();
-    ui::OpenWindow(10, c.y1, 30, c.y2, ui::Frame::kSingle);
+    ui::OpenWindow({10, c.y1, 30, c.y2}, ui::Frame::kSingle);
     auto open = Snapshot();
     ui::screenState.ScreenLines = c.linesAtClose;
     ui::CloseWindow();
@@ -349,7 +350,7 @@ TEST_F(WindowTest, RestoreAfterTheLineCountChangedKeepsToTheSavedRows) {
 
 TEST_F(WindowTest, PanelKeepsTheOldContentsUntilDrawnOver) {
   auto before = Snapshot();
-  ui::OpenPanel(10, 5, 30, 10);
+  ui::OpenPanel({10, 5, 30, 10});
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(ui::CurrentSlot().SaveBuffer->bytes.size(), 322u);
   EXPECT_EQ(con::CursorColumn(), 4);
@@ -366,10 +367,11 @@ TEST_F(WindowTest, PanelKeepsTheOldContentsUntilDrawnOver) {
 // Window 1 covers the area of all the others, so the exit step's restore of
 // window 1 puts the whole screen back.
 void OpenNested(int count) {
-  ui::OpenWindow(1, 1, 70, 20, ui::Frame::kSingle);
+  ui::OpenWindow({1, 1, 70, 20}, ui::Frame::kSingle);
   for (int i = 1; i < count; ++i) {
-    ui::OpenWindow(static_cast<Byte>(2 + 2 * i), static_cast<Byte>(2 + i),
-                   static_cast<Byte>(30 + 2 * i), static_cast<Byte>(10 + i), ui::Frame::kSingle);
+    ui::OpenWindow({static_cast<Byte>(2 + 2 * i), static_cast<Byte>(2 + i),
+                    static_cast<Byte>(30 + 2 * i), static_cast<Byte>(10 + i)},
+                   ui::Frame::kSingle);
   }
 }
 
@@ -387,7 +389,7 @@ void GotoFreeSlot() {
 void ReuseSlot() {
   ui::InitWindows();
   OpenNested(1);
-  ui::SetWindow(2, 2, 9, 9, ui::WindowKind::kSaved);
+  ui::SetWindow({2, 2, 9, 9}, ui::WindowKind::kSaved);
 }
 
 struct FailureCase {
