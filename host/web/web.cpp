@@ -77,6 +77,7 @@ struct WebHost final : pc::Host {
   render::ScreenImage image;
   render::ScreenState shown;
   render::BlinkPhases shownPhases;
+  render::Blink shownBlink;
   bool shownValid = false;
   std::string shownText;
   std::int64_t nextFrame = 0;
@@ -155,6 +156,12 @@ struct WebHost final : pc::Host {
   // program's own changes come with its next wait or poll.
   std::int64_t Refresh(std::int64_t now, bool force = false) {
     if (now < nextFrame && !force) return nextFrame;
+    // Most looks find the screen as shown, which needs no copy of it.
+    if (shownValid && !force && render::ScreenStill(shown)) {
+      render::BlinkPhases phases = render::PhasesAt(shown.adapter, now);
+      if (shownBlink.Same(phases, shownPhases))
+        return render::NextBlinkChange(shown.adapter, shownBlink, phases, now, kNever);
+    }
     render::ScreenState s = render::CaptureScreen();
     render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
     render::Blink blink{s.cursorShown, render::HasBlinkingCells(s)};
@@ -175,6 +182,7 @@ struct WebHost final : pc::Host {
       if (cellsChanged) ShowText(s);
       shown = s;
       shownPhases = phases;
+      shownBlink = blink;
       shownValid = true;
       nextFrame = now + kFrameMicros;
     }
@@ -203,27 +211,31 @@ struct WebHost final : pc::Host {
   }
 };
 
-struct HostInstall {
-  explicit HostInstall(pc::Host* h) { pc::SetHost(h); }
-  ~HostInstall() { pc::SetHost(nullptr); }
-  HostInstall(const HostInstall&) = delete;
-  HostInstall& operator=(const HostInstall&) = delete;
+// The page's run: the host lives here rather than in RunWeb's frame, which
+// then holds nothing to clean up around the program. A frame with something
+// to clean up calls on through the page's script (for exceptions), and
+// every wait of the program unwinds and rewinds through it.
+struct PageRun {
+  std::optional<WebHost> host;
 };
+PageRun pageRun;
 
 }  // namespace
 
 int RunWeb(const pc::ProgramEntry& entry, const PageStart& start) {
   for (const auto& line : start.problems) Send(qv_page_problem, line);
-  auto host = std::make_unique<WebHost>();
-  host->kept.bytes = ReadRegularFile(kKeptFile);
-  host->Listen();
-  HostInstall installed(host.get());
+  WebHost& host = pageRun.host.emplace();
+  host.kept.bytes = ReadRegularFile(kKeptFile);
+  host.Listen();
+  pc::SetHost(&host);
   pc::PowerOn(pc::MachineConfig{start.adapter});
-  host->ApplyShift();
+  host.ApplyShift();
   int code = pc::RunProgram(entry, start.params);
   // The closing screen stays on the page, and every saved change is kept.
-  host->Refresh(host->NowMicros(), true);
-  KeepChanges(host->kept);
+  host.Refresh(host.NowMicros(), true);
+  KeepChanges(host.kept);
+  pc::SetHost(nullptr);
+  pageRun.host.reset();
   return code == pc::kProgramStopped ? 0 : pc::ExitStatus(code);
 }
 

@@ -13,10 +13,19 @@ namespace {
 
 constexpr int kQuerySize = 1024;
 
+// What a run is given, kept here rather than in RunOnce's frame, so that
+// the frame holds nothing to clean up around the program (see RunWeb).
+struct Start {
+  pc::ProgramEntry entry = &app::RunQvane;
+  host::web::PageStart page;
+};
+Start start;
+
 void RunOnce() {
   std::array<char, kQuerySize> query{};
   qv_page_query(query.data(), kQuerySize);
-  int code = host::web::RunWeb(&app::RunQvane, host::web::ReadQuery(query.data()));
+  start.page = host::web::ReadQuery(query.data());
+  int code = host::web::RunWeb(start.entry, start.page);
   qv_page_ended(code);
 }
 

@@ -332,20 +332,38 @@
     $("problems").appendChild(item);
   }
 
+  // The program's sleep: what wakes it, and its timers (one for the time,
+  // one when events already wait; 0 when none). The program sleeps at every
+  // clock tick, so a sleep makes no closure and a timer that fired is not
+  // cleared again.
+  const sleeping = { wake: null, timer: 0, soon: 0 };
+
+  function wakeProgram() {
+    const wake = sleeping.wake;
+    if (!wake) return;
+    if (sleeping.timer) clearTimeout(sleeping.timer);
+    if (sleeping.soon) clearTimeout(sleeping.soon);
+    sleeping.wake = null;
+    sleeping.timer = sleeping.soon = 0;
+    waker = null;
+    wake();
+  }
+  function timeUp() {
+    sleeping.timer = 0;
+    wakeProgram();
+  }
+  function eventsWait() {
+    sleeping.soon = 0;
+    wakeProgram();
+  }
+
   const page = {
     sleep(ms, wakeOnInput, wake) {
-      let done = false;
-      const fire = () => {
-        if (done) return;
-        done = true;
-        clearTimeout(timer);
-        waker = null;
-        wake();
-      };
-      const timer = setTimeout(fire, ms);
+      sleeping.wake = wake;
+      sleeping.timer = setTimeout(timeUp, ms);
       if (wakeOnInput) {
-        waker = fire;
-        if (events.length) setTimeout(fire, 0);
+        waker = wakeProgram;
+        if (events.length) sleeping.soon = setTimeout(eventsWait, 0);
       }
     },
     takeEvent: () => events.shift(),
