@@ -28,8 +28,6 @@ constexpr std::size_t kConnectionMemory = 48 * 1024;
 // Connections the system holds until the loop takes them (a burst of
 // viewers at once).
 constexpr int kBacklog = 1024;
-// The loop looks for late requests this often at the least.
-constexpr int kTickMs = 100;
 constexpr std::string_view kSource = "overlay";
 
 unsigned ConnectionCap() {
@@ -118,10 +116,20 @@ void DropLateRequests(Overlay& o) {
   }
 }
 
-int WaitMs(Overlay& o) {
+// How long the loop may sleep, in ms: until the library's own next timeout,
+// the first late request or the next ping, whichever comes first.
+int WaitMs(const Overlay& o) {
+  OverlayClock::time_point until = o.nextPing;
+  for (const auto& [connection, awaited] : o.connections) {
+    if (awaited.fd >= 0) until = std::min(until, awaited.deadline);
+  }
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - OverlayClock::now());
+  long long ms = std::max<long long>(0, left.count());
   MHD_UNSIGNED_LONG_LONG due = 0;
-  if (MHD_get_timeout(o.daemon, &due) != MHD_YES) return kTickMs;
-  return static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(due, kTickMs));
+  if (MHD_get_timeout(o.daemon, &due) == MHD_YES && due < static_cast<MHD_UNSIGNED_LONG_LONG>(ms)) {
+    ms = static_cast<long long>(due);
+  }
+  return static_cast<int>(ms);
 }
 
 void RunLoop(Overlay& o) {

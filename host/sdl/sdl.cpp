@@ -40,8 +40,9 @@ constexpr std::int64_t kMicrosPerMilli = 1000;
 // The display connection is looked at (has it anything to read?) at most
 // this often outside a wait; a wait ends as soon as it has something.
 constexpr std::int64_t kLookMicros = 2000;
-// Events are read at least this often all the same: SDL makes some of its
-// own (focus changes it holds back a while, events other threads queue).
+// Events are read once more this long after a read that had something to
+// read: SDL holds some back a while (focus changes). Events other threads
+// queue end the wait themselves.
 constexpr std::int64_t kSweepMicros = 250000;
 constexpr const char* kWindowClass = "qvane";
 
@@ -73,6 +74,7 @@ struct SdlHost final : pc::Host {
   DisplayLink display;  // waited on directly where the driver has one
   static constexpr std::int64_t kLongAgo = std::numeric_limits<std::int64_t>::min() / 2;
   std::int64_t eventsRead = kLongAgo;  // when events were last read
+  bool sweepOwed = false;              // the last read had something to read
   std::int64_t lastLook = kLongAgo;    // when the connection last had nothing
   // The display may have events for us: it had something to read, or a
   // picture was sent (replies read on the way may bring events along).
@@ -104,10 +106,12 @@ struct SdlHost final : pc::Host {
   }
 
   bool EventsMayWait(std::int64_t now) {
-    if (eventsWaiting || now - eventsRead >= kSweepMicros) return true;
-    if (now - lastLook < kLookMicros) return false;
+    if (eventsWaiting) return true;
+    bool sweep = sweepOwed && now - eventsRead >= kSweepMicros;
+    if (!sweep && now - lastLook < kLookMicros) return false;
     lastLook = now;
-    return WaitForDisplay(display, 0);
+    eventsWaiting = WaitForDisplay(display, 0);
+    return eventsWaiting || sweep;
   }
 
   void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
@@ -131,6 +135,7 @@ struct SdlHost final : pc::Host {
     SDL_PumpEvents();
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
+    sweepOwed = eventsWaiting;
     eventsRead = lastLook = now;
     eventsWaiting = false;
   }
@@ -173,7 +178,6 @@ struct SdlHost final : pc::Host {
   // frame; returns when to look again.
   std::int64_t RefreshOperator(std::int64_t now) {
     ShowTrouble();
-    if (now < nextFrame) return nextFrame;
     // Most looks find the screen as shown, which needs no copy of it.
     if (shownValid && !redraw && render::ScreenStill(shown)) {
       render::BlinkPhases phases = render::PhasesAt(shown.adapter, now);
@@ -181,6 +185,8 @@ struct SdlHost final : pc::Host {
         return render::NextBlinkChange(shown.adapter, shownBlink, phases, now, kNever);
       }
     }
+    // A change waits for the frame's end; only then is a wake due for it.
+    if (now < nextFrame) return nextFrame;
     render::ScreenState s = render::CaptureScreen();
     render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
     render::Blink blink{s.cursorShown, render::HasBlinkingCells(s)};
@@ -211,7 +217,7 @@ struct SdlHost final : pc::Host {
       redraw = false;
       eventsWaiting = true;
     }
-    return changed ? nextFrame : render::NextBlinkChange(s.adapter, blink, phases, now, kNever);
+    return render::NextBlinkChange(s.adapter, blink, phases, now, kNever);
   }
 
   // A listener's trouble goes into the title as it comes.

@@ -58,8 +58,10 @@ bool Presentation::BlinkOffAt(std::int64_t now) const {
 }
 
 // Whether the terminal shows the screen as it is now (the common case).
+// The blink phase counts only where a cell blinks.
 bool Presentation::ShownStill(std::int64_t now) const {
-  return painter.valid && render::ScreenStill(shownScreen) && BlinkOffAt(now) == shownBlinkOff;
+  return painter.valid && render::ScreenStill(shownScreen) &&
+         (!blinking || BlinkOffAt(now) == shownBlinkOff);
 }
 
 // Writes the screen where it differs from what the terminal shows; only

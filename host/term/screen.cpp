@@ -26,6 +26,8 @@ constexpr int kSgrRgb = 2;
 constexpr int kSgrUnderline = 4;
 constexpr int kSgrNoUnderline = 24;
 
+constexpr std::size_t kAttributes = 256;
+
 // Start and end scan lines closer than this show an underline cursor.
 constexpr int kUnderlineCursorLines = 3;
 
@@ -119,11 +121,16 @@ Frame MakeFrame(const render::ScreenState& screen, bool blinkOff, int termRows, 
   f.columns = std::max(0, std::min(pc::kColumns, termColumns));
   f.cells.resize(static_cast<std::size_t>(f.rows) * static_cast<std::size_t>(f.columns));
   bool mono = pc::IsMonochrome(screen.adapter);
+  // Each of the 256 attributes looked up once, not once a cell.
+  std::array<render::CellLook, kAttributes> looks;
+  for (std::size_t a = 0; a < looks.size(); ++a) {
+    looks[a] = render::LookOf(static_cast<std::uint8_t>(a), mono, blinkOff);
+  }
   for (int r = 0; r < f.rows; ++r) {
     for (int c = 0; c < f.columns; ++c) {
       std::size_t at = (static_cast<std::size_t>(r) * pc::kColumns + static_cast<std::size_t>(c)) *
                        render::kCellBytes;
-      render::CellLook look = render::LookOf(screen.cells[at + 1], mono, blinkOff);
+      const render::CellLook& look = looks[screen.cells[at + 1]];
       f.cells[static_cast<std::size_t>(r * f.columns + c)] = {
           Cp437ToUnicode(screen.cells[at]), look.foreground, look.background, look.underline};
     }
