@@ -45,22 +45,27 @@ bool UnicodeToCp437(char32_t cp, std::uint8_t& ch) {
   return false;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+// UTF-8: the lead byte's tag by length, continuation bytes of six bits each.
+constexpr char32_t kOneByteEnd = 0x80, kTwoByteEnd = 0x800, kThreeByteEnd = 0x10000;
+constexpr char32_t kTwoByteLead = 0xC0, kThreeByteLead = 0xE0, kFourByteLead = 0xF0;
+constexpr char32_t kContinuation = 0x80, kSixBits = 0x3F;
+constexpr int kBitsPerContinuation = 6;
+
+int EncodeUtf8(char32_t cp, Utf8Bytes& out) {
+  int length = cp < kOneByteEnd ? 1 : cp < kTwoByteEnd ? 2 : cp < kThreeByteEnd ? 3 : 4;
+  constexpr std::array<char32_t, kMaxUtf8Bytes + 1> kLead = {0, 0, kTwoByteLead, kThreeByteLead,
+                                                             kFourByteLead};
+  for (int i = length - 1; i > 0; --i) {
+    out[static_cast<std::size_t>(i)] = static_cast<char>(kContinuation | (cp & kSixBits));
+    cp >>= kBitsPerContinuation;
   }
+  out[0] = static_cast<char>(kLead[static_cast<std::size_t>(length)] | cp);
+  return length;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  Utf8Bytes bytes{};
+  out.append(bytes.data(), static_cast<std::size_t>(EncodeUtf8(cp, bytes)));
 }
 
 std::string Cp437ToUtf8(std::string_view text) {

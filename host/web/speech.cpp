@@ -1,6 +1,7 @@
 #include "host/web/speech.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 
@@ -34,29 +35,38 @@ std::string TeamName(const pc::board::Board& b, std::string_view field, std::str
   return name.empty() ? std::string(side) : name;
 }
 
+// The text is put together in a buffer of its largest size, so that the
+// loop over the cells has nothing to clean up if a call threw: the web
+// build then calls on directly, and not through the page's script, for
+// each of the cells.
+constexpr std::size_t kMaxTextBytes =
+    static_cast<std::size_t>(render::kMaxScreenRows) * (pc::kColumns * kMaxUtf8Bytes + 1);
+
 }  // namespace
 
 std::string ScreenText(const render::ScreenState& screen) {
-  std::string text;
+  std::array<char, kMaxTextBytes> text{};
+  std::size_t size = 0;
   int rows = std::clamp(screen.rows, 1, render::kMaxScreenRows);
   bool monochrome = pc::IsMonochrome(screen.adapter);
   for (int row = 0; row < rows; ++row) {
-    std::string line;
-    std::size_t kept = 0;  // bytes up to the last character other than a space
+    if (row > 0) text[size++] = '\n';
+    std::size_t kept = size;  // the end of the last character other than a space
     for (int column = 0; column < pc::kColumns; ++column) {
       std::size_t at = pc::CellAt(column, row);
       // A character drawn in its background's color shows nothing.
       render::CellLook look = render::LookOf(screen.cells[at + 1], monochrome, false);
       bool shown = look.foreground != look.background || look.underline;
       char32_t cp = shown ? Cp437ToUnicode(screen.cells[at]) : U' ';
-      AppendUtf8(line, cp);
-      if (cp != U' ') kept = line.size();
+      Utf8Bytes bytes{};
+      int length = EncodeUtf8(cp, bytes);
+      std::copy_n(bytes.begin(), length, text.begin() + static_cast<std::ptrdiff_t>(size));
+      size += static_cast<std::size_t>(length);
+      if (cp != U' ') kept = size;
     }
-    line.resize(kept);
-    if (row > 0) text.push_back('\n');
-    text += line;
+    size = kept;
   }
-  return text;
+  return std::string(text.data(), size);
 }
 
 std::string AnnounceBoard(Announcer& a, const pc::board::Board& board) {

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/common/cp437.h"
 #include "host/web/query.h"
 #include "host/web/speech.h"
 
@@ -62,6 +64,32 @@ TEST(WebScreenText, RowsAsTheyShow) {
   s.adapter = pc::Adapter::kMda;
   Put(s, 0, 1, "u", 0x01);  // underlined on monochrome
   EXPECT_NE(ScreenText(s).find("\nu\n"), std::string::npos);
+
+  // The largest text: every cell of 50 rows a glyph of three bytes.
+  s.adapter = pc::Adapter::kVgaColor;
+  s.rows = render::kMaxScreenRows;
+  for (int row = 0; row < s.rows; ++row) Put(s, 0, row, std::string(80, '\xDB'), 0x07);
+  std::string line;
+  for (int i = 0; i < 80; ++i) line += "\u2588";
+  std::string full = line;
+  for (int row = 1; row < s.rows; ++row) full += "\n" + line;
+  EXPECT_EQ(ScreenText(s), full);
+}
+
+TEST(Utf8, EachLengthAtItsBounds) {
+  const std::vector<std::pair<char32_t, std::string>> cases = {{U'\0', std::string(1, '\0')},
+                                                               {0x7F, "\x7F"},
+                                                               {0x80, "\xC2\x80"},
+                                                               {0x7FF, "\xDF\xBF"},
+                                                               {0x800, "\xE0\xA0\x80"},
+                                                               {0xFFFF, "\xEF\xBF\xBF"},
+                                                               {0x10000, "\xF0\x90\x80\x80"},
+                                                               {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
+  for (const auto& [cp, bytes] : cases) {
+    std::string out = "x";
+    AppendUtf8(out, cp);
+    EXPECT_EQ(out, "x" + bytes) << static_cast<unsigned>(cp);
+  }
 }
 
 pc::board::Board BoardOf(const std::string& home, const std::string& visitors, int h, int v,
