@@ -26,7 +26,7 @@ void BM_TermFrameOneCellChanged(benchmark::State& state) {
     digit = (digit + 1) % 10;
     host::term::Frame f = host::term::MakeFrame(s, false, 25, pc::kColumns);
     out.clear();
-    host::term::Paint(painter, f, host::term::ColourMode::kAnsi16, out);
+    host::term::Paint(painter, f, host::term::ColorMode::kAnsi16, out);
     benchmark::DoNotOptimize(out.data());
   }
 }

@@ -1,6 +1,6 @@
 // The board on an MQTT broker (--mqtt=URL): PREFIX/board with the board's
 // JSON, a retained topic for each field, PREFIX/event for every game event
-// and PREFIX/status. The client works on threads of its own; the program's
+// and PREFIX/status. The client works on a thread of its own; the program's
 // thread only hands over the board and the events, so a broker that is
 // away, goes away or is slow never holds up the game.
 #pragma once
@@ -25,7 +25,7 @@ bool ParseMqttOption(std::string_view arg, MqttOptions& options, std::string& er
 
 struct Mqtt;
 struct MqttHandle {
-  std::shared_ptr<Mqtt> mqtt;  // shared with the client's threads
+  std::shared_ptr<Mqtt> mqtt;  // shared with the client's thread
   MqttHandle();
   MqttHandle(MqttHandle&&) noexcept;
   MqttHandle& operator=(MqttHandle&&) noexcept;

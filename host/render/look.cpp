@@ -14,12 +14,12 @@ constexpr std::uint8_t kAttrIntense = 0x08;
 constexpr int kAttrBackgroundShift = 4;
 constexpr std::uint8_t kAttrBackground = 0x07;  // after the shift
 
-constexpr std::uint8_t kMonoUnderlineColour = 1;
+constexpr std::uint8_t kMonoUnderlineColor = 1;
 constexpr std::uint8_t kMonoReverseBackground = 7;
-constexpr std::uint8_t kLowColour = 0x07;
+constexpr std::uint8_t kLowColor = 0x07;
 
 // Frame periods in microseconds: 50 Hz on the monochrome monitor, about
-// 60 Hz on the colour ones of CGA and EGA, 70 Hz in the 400-line modes.
+// 60 Hz on the color ones of CGA and EGA, 70 Hz in the 400-line modes.
 constexpr std::int64_t kFrameMonitorMono = 20'072;
 constexpr std::int64_t kFrameCga = 16'688;
 constexpr std::int64_t kFrameEga = 16'683;
@@ -39,12 +39,12 @@ std::int64_t FramePeriod(pc::Adapter adapter) {
 }
 
 CellLook MonoLook(std::uint8_t attr) {
-  std::uint8_t fg = attr & kLowColour;
+  std::uint8_t fg = attr & kLowColor;
   std::uint8_t bg = (attr >> kAttrBackgroundShift) & kAttrBackground;
   bool intense = (attr & kAttrIntense) != 0;
   if (fg == 0 && bg == 0) return {kMonoBlack, kMonoBlack, false};
   if (fg == 0 && bg == kMonoReverseBackground) return {kMonoBlack, kMonoNormal, false};
-  return {intense ? kMonoIntense : kMonoNormal, kMonoBlack, fg == kMonoUnderlineColour};
+  return {intense ? kMonoIntense : kMonoNormal, kMonoBlack, fg == kMonoUnderlineColor};
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ bool HasBlinkingCells(const ScreenState& screen);
 
 // Draws the screen as the adapter would at emulated time micros: the font of
 // the adapter and row count (MDA 9x14, EGA 8x14, VGA and MCGA 8x16, CGA and
-// 43/50 rows 8x8), the 16 colours or the monochrome attribute rules, the
+// 43/50 rows 8x8), the 16 colors or the monochrome attribute rules, the
 // attribute blink and the cursor at the adapter's frame rate. The same state
 // and time always give the same picture. Rows outside 1-50 are clamped.
 void RenderScreen(const ScreenState& screen, std::int64_t micros, ScreenImage& out);

@@ -64,6 +64,7 @@ bool OpenAudience(Audience& a, const std::string& title, pc::Adapter adapter,
   int width = 0, height = 0;
   StartSize(bounds.w / kWindowShare, bounds.h / kWindowShare, probe.width, width, height);
   if (!OpenWindow(a.window, title, width, height)) return false;
+  DeferPictures(a.window);
   if (place.fullScreen) {
     // Placed inside the display first: full screen fills the display the
     // window is on.
@@ -86,6 +87,7 @@ bool AudienceWindowEvent(Audience& a, const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE:
       // Closing the board leaves the operator's window running.
+      a.window.direct.reset();
       a.window.window.reset();
       pc::board::Unlisten(a.listener);
       a.listener = 0;
@@ -103,6 +105,10 @@ void AudienceClick(Audience& a, const SDL_MouseButtonEvent& e) {
     ToggleFullScreen(a.window);
     a.redraw = true;
   }
+}
+
+void FlushAudience(Audience& a) {
+  if (a.window.window) FlushWindow(a.window);
 }
 
 std::int64_t RefreshAudience(Audience& a, std::int64_t now) {

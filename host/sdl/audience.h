@@ -52,7 +52,9 @@ bool IsAudienceWindow(const Audience& a, std::uint32_t windowId);
 bool AudienceWindowEvent(Audience& a, const SDL_WindowEvent& e);
 void AudienceClick(Audience& a, const SDL_MouseButtonEvent& e);
 // Shows a new board or flash phase, at most once a frame; returns when to
-// look again.
+// look again. The picture waits for the operator window's next one, which
+// takes both to the display together, or for FlushAudience.
 std::int64_t RefreshAudience(Audience& a, std::int64_t now);
+void FlushAudience(Audience& a);
 
 }  // namespace host::sdl

@@ -160,14 +160,17 @@ struct SdlHost final : pc::Host {
     }
   }
 
-  // Brings both windows up to date; returns when to look again.
+  // Brings both windows up to date; returns when to look again. The
+  // board's picture goes first: the operator's, when one follows, takes
+  // both to the display in one message.
   std::int64_t Refresh(std::int64_t now) {
-    std::int64_t due = RefreshOperator(now);
-    if (!audience) return due;
+    if (!audience) return RefreshOperator(now);
     std::int64_t frame = audience->nextFrame;
     bool redrawn = audience->redraw;
-    due = std::min(due, RefreshAudience(*audience, now));
+    std::int64_t due = RefreshAudience(*audience, now);
     if (audience->nextFrame != frame || redrawn) eventsWaiting = true;  // a picture went out
+    due = std::min(due, RefreshOperator(now));
+    FlushAudience(*audience);
     return due;
   }
 

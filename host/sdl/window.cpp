@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 namespace host::sdl {
@@ -56,11 +57,18 @@ bool Place(Window& w, SDL_Surface* surface) {
 SDL_Rect DrawBox(Window& w, SDL_Surface* surface, const Box& box) {
   const Placement& p = w.placement;
   const SDL_Rect& t = p.target;
-  int c0 = 0, c1 = t.w, r0 = 0, r1 = t.h;
-  while (c0 < t.w && p.columns[c0] < box.x0) ++c0;
-  while (c1 > c0 && p.columns[c1 - 1] >= box.x1) --c1;
-  while (r0 < t.h && std::max(p.rows[r0].first, p.rows[r0].second) < box.y0) ++r0;
-  while (r1 > r0 && std::min(p.rows[r1 - 1].first, p.rows[r1 - 1].second) >= box.y1) --r1;
+  // Both run down the picture as the window's columns and rows go on.
+  auto column = [&](int x) {
+    return static_cast<int>(std::lower_bound(p.columns.begin(), p.columns.end(), x) -
+                            p.columns.begin());
+  };
+  auto row = [&](auto shows) {
+    return static_cast<int>(std::partition_point(p.rows.begin(), p.rows.end(), shows) -
+                            p.rows.begin());
+  };
+  int c0 = column(box.x0), c1 = column(box.x1);
+  int r0 = row([&](const RowSource& s) { return std::max(s.first, s.second) < box.y0; });
+  int r1 = row([&](const RowSource& s) { return std::min(s.first, s.second) < box.y1; });
   // Clip to the window (a picture larger than it is cut at its edges).
   c0 = std::max(c0, -t.x);
   r0 = std::max(r0, -t.y);
@@ -69,28 +77,51 @@ SDL_Rect DrawBox(Window& w, SDL_Surface* surface, const Box& box) {
   if (c0 >= c1 || r0 >= r1) return {0, 0, 0, 0};
   int width = c1 - c0;
   w.scratch.resize(static_cast<std::size_t>(width));
-  const std::uint32_t* pixels = w.shown.pixels.data();
   auto* base = static_cast<std::uint8_t*>(surface->pixels);
   int bytesPerPixel = surface->format->BytesPerPixel;
+  auto rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
+  // Picture rows as far as these window columns show them.
+  int x0 = p.columns[c0], x1 = p.columns[c1 - 1] + 1;
+  auto line = [&](int y) {
+    return w.shown.pixels.data() + static_cast<std::size_t>(y) * w.shown.width;
+  };
+  auto alike = [&](int y, int other) {
+    return y == other || std::equal(line(y) + x0, line(y) + x1, line(other) + x0);
+  };
+  // Pixels of the picture's own form are written straight to the window.
+  bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
+  int plainAbove = -1;  // the picture row the window row above shows unmixed; -1: none
   for (int r = r0; r < r1; ++r) {
     const RowSource& src = p.rows[r];
-    const std::uint32_t* a = pixels + static_cast<std::size_t>(src.first) * w.shown.width;
-    const std::uint32_t* b = pixels + static_cast<std::size_t>(src.second) * w.shown.width;
-    for (int c = c0; c < c1; ++c) {
-      int x = p.columns[c];
-      w.scratch[c - c0] = Mix(a[x], b[x], src.weight);
-    }
     std::uint8_t* dst = base + static_cast<std::ptrdiff_t>(t.y + r) * surface->pitch +
                         static_cast<std::ptrdiff_t>(t.x + c0) * bytesPerPixel;
-    SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, w.scratch.data(),
-                      width * static_cast<int>(sizeof(std::uint32_t)), surface->format->format, dst,
-                      surface->pitch);
+    bool plain = src.weight == 0 || alike(src.first, src.second);
+    // Most window rows repeat the one above (a character's rows enlarged).
+    if (plain && plainAbove >= 0 && alike(src.first, plainAbove)) {
+      std::memcpy(dst, dst - surface->pitch, rowBytes);
+      continue;
+    }
+    const std::uint32_t* a = line(src.first);
+    const std::uint32_t* b = line(src.second);
+    int weight = plain ? 0 : src.weight;
+    std::uint32_t* out = direct ? reinterpret_cast<std::uint32_t*>(dst) : w.scratch.data();
+    for (int c = c0; c < c1; ++c) {
+      int x = p.columns[c];
+      out[c - c0] = Mix(a[x], b[x], weight);
+    }
+    if (!direct) {
+      SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, w.scratch.data(),
+                        width * static_cast<int>(sizeof(std::uint32_t)), surface->format->format,
+                        dst, surface->pitch);
+    }
+    plainAbove = plain ? src.first : -1;
   }
   return {t.x + c0, t.y + r0, width, r1 - r0};
 }
 
 void Draw(Window& w, const Box* changed) {
-  SDL_Surface* surface = SDL_GetWindowSurface(w.window.get());
+  SDL_Surface* surface =
+      w.direct ? XPictureSurface(*w.direct, w.window.get()) : SDL_GetWindowSurface(w.window.get());
   if (!surface || w.shown.width <= 0) return;
   bool whole = Place(w, surface) || !changed;
   Box all{0, 0, w.shown.width, w.shown.height};
@@ -98,7 +129,9 @@ void Draw(Window& w, const Box* changed) {
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   SDL_Rect drawn = DrawBox(w, surface, whole ? all : *changed);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole) {
+  if (w.direct) {
+    SendXPicture(*w.direct, whole ? SDL_Rect{0, 0, surface->w, surface->h} : drawn);
+  } else if (whole) {
     SDL_UpdateWindowSurface(w.window.get());
   } else if (drawn.w > 0) {
     SDL_UpdateWindowSurfaceRects(w.window.get(), &drawn, 1);
@@ -160,6 +193,12 @@ bool OpenWindow(Window& w, const std::string& title, int width, int height) {
   auto icon = MakeIcon();
   if (icon) SDL_SetWindowIcon(w.window.get(), icon.get());
   return true;
+}
+
+void DeferPictures(Window& w) { w.direct = LinkXPicture(w.window.get()); }
+
+void FlushWindow(Window& w) {
+  if (w.direct) FlushXPicture(*w.direct);
 }
 
 void ShowPicture(Window& w, render::ScreenImage& image) {

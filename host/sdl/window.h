@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/render/render.h"
+#include "host/sdl/x11_picture.h"
 
 namespace host::sdl {
 
@@ -45,6 +46,9 @@ struct SdlDeleter {
 
 struct Window {
   std::unique_ptr<SDL_Window, SdlDeleter> window;
+  // Where set, the pixels go by it, unsent until flushed, instead of by
+  // SDL's window surface (sent and waited for at once).
+  XPictureLink direct;
   render::ScreenImage shown;  // the picture now in the window
   Placement placement;
   int placedWidth = -1, placedHeight = -1;  // window size the placement is for
@@ -54,6 +58,11 @@ struct Window {
 
 // Opens the window, hidden until the first picture; false when it cannot.
 bool OpenWindow(Window& w, const std::string& title, int width, int height);
+// Pictures of this window wait for FlushWindow (or the next picture SDL
+// sends), where the display allows.
+void DeferPictures(Window& w);
+// Sends the deferred pictures.
+void FlushWindow(Window& w);
 // Shows a new screen picture, sending only what differs from the last.
 // Takes the picture's pixels.
 void ShowPicture(Window& w, render::ScreenImage& image);

@@ -79,7 +79,7 @@ void Presentation::Present(std::int64_t now) {
   shownBlinkOff = blinkOff;
   Frame f = MakeFrame(screen, blinkOff, termRows, termColumns);
   out.clear();
-  Paint(painter, f, colour, out);
+  Paint(painter, f, color, out);
   if (!out.empty()) {
     lastPresent = now;
     // Drawn as one update where the terminal can.

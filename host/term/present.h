@@ -17,7 +17,7 @@ inline constexpr int kDefaultRows = 25;
 struct Presentation {
   pc::Adapter adapter = pc::Adapter::kVgaColor;
   Painter painter;
-  ColourMode colour = ColourMode::kAnsi16;
+  ColorMode color = ColorMode::kAnsi16;
   int termRows = kDefaultRows, termColumns = pc::kColumns;
   // Notices outside the screen: the held-Shift notice (empty: none) and
   // whether the terminal is smaller than the screen.

@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kAnsiBright = 8;
 constexpr int kPcIntense = 8;
-constexpr int kPcLowColours = 0x07;
-// The terminal's colour numbers of PC colours 0-7 (the orders differ: PC
+constexpr int kPcLowColors = 0x07;
+// The terminal's color numbers of PC colors 0-7 (the orders differ: PC
 // blue is ANSI 4, PC red ANSI 1, PC brown the ANSI dark yellow).
 constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -31,7 +31,7 @@ constexpr std::size_t kAttributes = 256;
 // Start and end scan lines closer than this show an underline cursor.
 constexpr int kUnderlineCursorLines = 3;
 
-int PcColourOf(std::uint32_t rgb) {
+int PcColorOf(std::uint32_t rgb) {
   for (std::size_t i = 0; i < render::kPalette.size(); ++i) {
     if (render::kPalette[i] == rgb) return static_cast<int>(i);
   }
@@ -48,14 +48,14 @@ void MoveTo(std::string& out, int row, int column) {
   out += 'H';
 }
 
-void SetPen(Painter& p, const TermCell& cell, ColourMode mode, std::string& out) {
+void SetPen(Painter& p, const TermCell& cell, ColorMode mode, std::string& out) {
   std::string params;
   auto add = [&params](const std::string& s) {
     if (!params.empty()) params += ';';
     params += s;
   };
-  if (!p.penKnown || p.pen.fg != cell.fg) add(ColourParams(cell.fg, false, mode));
-  if (!p.penKnown || p.pen.bg != cell.bg) add(ColourParams(cell.bg, true, mode));
+  if (!p.penKnown || p.pen.fg != cell.fg) add(ColorParams(cell.fg, false, mode));
+  if (!p.penKnown || p.pen.bg != cell.bg) add(ColorParams(cell.bg, true, mode));
   if (!p.penKnown || p.pen.underline != cell.underline) {
     add(std::to_string(cell.underline ? kSgrUnderline : kSgrNoUnderline));
   }
@@ -95,24 +95,24 @@ void PaintCursor(Painter& p, const Frame& next, bool moved, std::string& out) {
 
 }  // namespace
 
-int AnsiColour(int pcColour) {
-  int base = kPcToAnsi[static_cast<std::size_t>(pcColour & kPcLowColours)];
-  return (pcColour & kPcIntense) ? base + kAnsiBright : base;
+int AnsiColor(int pcColor) {
+  int base = kPcToAnsi[static_cast<std::size_t>(pcColor & kPcLowColors)];
+  return (pcColor & kPcIntense) ? base + kAnsiBright : base;
 }
 
-std::string ColourParams(std::uint32_t rgb, bool background, ColourMode mode) {
-  if (mode == ColourMode::kTrueColour) {
+std::string ColorParams(std::uint32_t rgb, bool background, ColorMode mode) {
+  if (mode == ColorMode::kTrueColor) {
     constexpr int kRedShift = 16, kGreenShift = 8;
     constexpr std::uint32_t kChannel = 0xFF;
     return std::to_string(background ? kSgrRgbBackground : kSgrRgbForeground) + ';' +
            std::to_string(kSgrRgb) + ';' + std::to_string((rgb >> kRedShift) & kChannel) + ';' +
            std::to_string((rgb >> kGreenShift) & kChannel) + ';' + std::to_string(rgb & kChannel);
   }
-  int ansi = AnsiColour(PcColourOf(rgb));
+  int ansi = AnsiColor(PcColorOf(rgb));
   bool bright = ansi >= kAnsiBright;
   int base = background ? (bright ? kSgrBrightBackground : kSgrBackground)
                         : (bright ? kSgrBrightForeground : kSgrForeground);
-  return std::to_string(base + (ansi & kPcLowColours));
+  return std::to_string(base + (ansi & kPcLowColors));
 }
 
 Frame MakeFrame(const render::ScreenState& screen, bool blinkOff, int termRows, int termColumns) {
@@ -142,7 +142,7 @@ Frame MakeFrame(const render::ScreenState& screen, bool blinkOff, int termRows, 
   return f;
 }
 
-void Paint(Painter& p, const Frame& next, ColourMode mode, std::string& out) {
+void Paint(Painter& p, const Frame& next, ColorMode mode, std::string& out) {
   bool all = !p.valid || p.shown.rows != next.rows || p.shown.columns != next.columns;
   if (all) {
     out += "\x1b[0m\x1b[2J";

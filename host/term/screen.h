@@ -9,14 +9,14 @@
 
 namespace host::term {
 
-enum class ColourMode : unsigned char {
-  kTrueColour,  // the 16 PC colours exactly, as 24-bit colour
-  kAnsi16,      // the terminal's 16 colours
+enum class ColorMode : unsigned char {
+  kTrueColor,  // the 16 PC colors exactly, as 24-bit color
+  kAnsi16,     // the terminal's 16 colors
 };
 
 struct TermCell {
   char32_t glyph = U' ';
-  std::uint32_t fg = 0, bg = 0;  // 0xRRGGBB, one of the PC colours
+  std::uint32_t fg = 0, bg = 0;  // 0xRRGGBB, one of the PC colors
   bool underline = false;
   bool operator==(const TermCell&) const = default;
 };
@@ -39,19 +39,19 @@ struct Painter {
   Frame shown;
   bool valid = false;  // false: unknown (start, resize, after a notice)
   bool penKnown = false;
-  TermCell pen;  // colours and underline of the last output
+  TermCell pen;  // colors and underline of the last output
   bool cursorKnown = false;
   int row = 0, column = 0;  // where output goes next, when known
 };
 
 // Appends what changes the terminal to show next: every cell when nothing is
 // known, else only the cells that differ; then the cursor.
-void Paint(Painter& painter, const Frame& next, ColourMode mode, std::string& out);
+void Paint(Painter& painter, const Frame& next, ColorMode mode, std::string& out);
 
-// Index in the terminal's 16 colours (0-7 normal, 8-15 bright) of a PC colour.
-int AnsiColour(int pcColour);
-// The select-graphic-rendition parameters of a colour, e.g. "38;2;0;0;170"
+// Index in the terminal's 16 colors (0-7 normal, 8-15 bright) of a PC color.
+int AnsiColor(int pcColor);
+// The select-graphic-rendition parameters of a color, e.g. "38;2;0;0;170"
 // or "34".
-std::string ColourParams(std::uint32_t rgb, bool background, ColourMode mode);
+std::string ColorParams(std::uint32_t rgb, bool background, ColorMode mode);
 
 }  // namespace host::term

@@ -38,10 +38,10 @@ constexpr char kBell = 7;
 
 constexpr std::string_view kLineEnd = "\r\n";  // output is raw: no newline translation
 
-ColourMode ColourModeOfEnvironment() {
+ColorMode ColorModeOfEnvironment() {
   const char* c = std::getenv("COLORTERM");
   std::string_view v = c ? c : "";
-  return v == "truecolor" || v == "24bit" ? ColourMode::kTrueColour : ColourMode::kAnsi16;
+  return v == "truecolor" || v == "24bit" ? ColorMode::kTrueColor : ColorMode::kAnsi16;
 }
 
 // The host glue: the program's clock, waits and lines, over the input and
@@ -155,7 +155,7 @@ struct TermHost final : pc::Host {
     inputTty = EnterTerminal(line ? TtyMode::kLine : TtyMode::kFullScreen);
     if (line) return true;
     if (!inputTty) return false;
-    screen.colour = ColourModeOfEnvironment();
+    screen.color = ColorModeOfEnvironment();
     screen.titleName = options.title;
     screen.ReadSize();
     screen.neededRows = render::CaptureScreen().rows;

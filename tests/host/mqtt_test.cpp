@@ -93,6 +93,13 @@ class MqttTest : public qvtest::ScratchTest {
     }
     return out;
   }
+  // A certificate of its own for 127.0.0.1: cert.pem and key.pem.
+  bool MakeCertificate() const {
+    return std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                        "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+                        Path("key.pem") + " -out " + Path("cert.pem") + " 2>/dev/null")
+                           .c_str()) == 0;
+  }
   // Runs the program binary headless with the arguments; stdout and stderr.
   struct Answer {
     int status = -1;
@@ -412,11 +419,7 @@ TEST_F(MqttTest, DiscoveryMakesOneDeviceOfSixSensors) {
 // mqtts:// checks the broker's certificate: against --mqtt-cafile it
 // passes, against the system's certificates a certificate of its own fails.
 TEST_F(MqttTest, MqttsChecksTheBrokersCertificate) {
-  ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                         "-addext subjectAltName=IP:127.0.0.1 -keyout " +
-                         Path("key.pem") + " -out " + Path("cert.pem") + " 2>/dev/null")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(MakeCertificate());
   Broker broker(folder, "certfile " + Path("cert.pem") + "\nkeyfile " + Path("key.pem") + "\n");
   ASSERT_TRUE(broker.Start());
   WriteFile("game.script", std::string(kOpenBoard) + kHome);
@@ -431,6 +434,40 @@ TEST_F(MqttTest, MqttsChecksTheBrokersCertificate) {
             std::string::npos)
       << untrusted.err;
   EXPECT_NE(untrusted.err.find("certificate verify failed"), std::string::npos) << untrusted.err;
+}
+
+// Over TLS, far more events than may wait for acknowledgements at once:
+// the client reads them through the TLS layer as they come, every event
+// arrives in order and the end is clean. The subscriber uses a plain port.
+TEST_F(MqttTest, OverTlsManyEventsArriveInOrderAndTheEndIsClean) {
+  ASSERT_TRUE(MakeCertificate());
+  const int plain = qvtest::FreePort();
+  Broker broker(folder, "certfile " + Path("cert.pem") + "\nkeyfile " + Path("key.pem") +
+                            "\nlistener " + std::to_string(plain) + " 127.0.0.1\n");
+  ASSERT_TRUE(broker.Start());
+  Subscriber sub(plain, "tls/#");
+  ASSERT_TRUE(sub.Ok());
+  constexpr int kEvents = 300;
+  {
+    host::onair::MqttHandle h;
+    host::onair::MqttOptions o;
+    o.url = "mqtts://127.0.0.1:" + std::to_string(broker.port) + "/tls";
+    o.caFile = Path("cert.pem");
+    host::onair::StartMqtt(h, o);
+    ASSERT_TRUE(host::onair::MqttOn(h));
+    for (int i = 0; i < kEvents; ++i) {
+      host::onair::MqttEvent(h, "event " + std::to_string(i));
+      if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(sub.WaitFor([&](const std::vector<qvtest::Got>& got) {
+      return got.size() >= kEvents + 1;  // and "online"
+    }));
+  }
+  ASSERT_TRUE(sub.WaitForMessage("tls/status", "offline"));
+  auto texts = EventTexts(sub.Payloads("tls/event"));
+  ASSERT_EQ(texts.size(), std::size_t{kEvents});
+  for (int i = 0; i < kEvents; ++i) ASSERT_EQ(texts[i], "event " + std::to_string(i));
+  EXPECT_EQ(ToldMqtt(), std::vector<std::string>{});
 }
 
 TEST(MqttUrl, HostPortAndPrefixAreCheckedAndDefaulted) {

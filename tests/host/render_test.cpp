@@ -86,20 +86,20 @@ TEST(RenderTest, DrawsGlyphPixelsInForegroundOnBackground) {
           << "pixel " << x << "," << y;
 }
 
-TEST(RenderTest, ColoursOfForegroundAndBackground) {
+TEST(RenderTest, ColorsOfForegroundAndBackground) {
   struct Case {
     std::uint8_t ch, attr;
-    std::uint32_t colour;
+    std::uint32_t color;
   } cases[] = {
       {kFullBlock, 0x06, kBrown},   {' ', 0x60, kBrown},          {kFullBlock, 0x0E, 0xFFFF55},
       {kFullBlock, 0x08, 0x555555}, {kFullBlock, 0x0D, 0xFF55FF}, {' ', 0xF0, kGrey},
-      {kFullBlock, 0x01, 0x0000AA},  // no underline on colour adapters
+      {kFullBlock, 0x01, 0x0000AA},  // no underline on color adapters
   };
   for (const Case& c : cases) {
     ScreenState s = Blank(Adapter::kVgaColor);
     Put(s, 0, 0, c.ch, c.attr);
     ScreenImage image = Draw(s);
-    for (int y : {0, 15}) EXPECT_EQ(Pixel(image, 3, y), c.colour) << std::hex << int(c.attr);
+    for (int y : {0, 15}) EXPECT_EQ(Pixel(image, 3, y), c.color) << std::hex << int(c.attr);
   }
 }
 
@@ -136,7 +136,7 @@ TEST(RenderTest, MdaNinthColumnRepeatsOnlyForLineDrawing) {
 }
 
 TEST(RenderTest, MonochromeAttributeRules) {
-  // Per attribute: a full block's colour, a space's colour, a space's last line.
+  // Per attribute: a full block's color, a space's color, a space's last line.
   struct Case {
     std::uint8_t attr;
     std::uint32_t block, space, underline;

@@ -31,8 +31,8 @@ void Put(render::ScreenState& s, int row, int col, pc::Byte ch, pc::Byte attr = 
   s.cells[at + 1] = attr;
 }
 
-std::string PaintOnce(Painter& p, const render::ScreenState& s,
-                      ColourMode mode = ColourMode::kAnsi16, bool blinkOff = false) {
+std::string PaintOnce(Painter& p, const render::ScreenState& s, ColorMode mode = ColorMode::kAnsi16,
+                      bool blinkOff = false) {
   std::string out;
   Paint(p, MakeFrame(s, blinkOff, 50, 80), mode, out);
   return out;
@@ -57,7 +57,7 @@ TEST(TermScreen, OnlyChangedCellsAreRewritten) {
   Put(s, 3, 10, 'Z');
   EXPECT_EQ(PaintOnce(p, s), "\x1b[4;11HZ");
 
-  // Neighbours share one cursor move; the colour goes out once.
+  // Neighbours share one cursor move; the color goes out once.
   Put(s, 24, 78, 'a', 0x1E);
   Put(s, 24, 79, 'b', 0x1E);
   EXPECT_EQ(PaintOnce(p, s),
@@ -100,37 +100,37 @@ TEST(TermScreen, ClippedToTheTerminal) {
   EXPECT_FALSE(f.cursorShown);
   Painter p;
   std::string out;
-  Paint(p, f, ColourMode::kAnsi16, out);
+  Paint(p, f, ColorMode::kAnsi16, out);
   EXPECT_NE(out.find("\x1b[24;1H"), std::string::npos);
   EXPECT_EQ(out.find("\x1b[25;"), std::string::npos);
 }
 
-TEST(TermScreen, PcColoursInTheTerminalsOrder) {
+TEST(TermScreen, PcColorsInTheTerminalsOrder) {
   // PC 0-7: black blue green cyan red magenta brown grey.
   const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(AnsiColour(pc), ansi[pc]) << pc;
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(AnsiColor(pc), ansi[pc]) << pc;
 
   struct Case {
     std::uint32_t rgb;
     bool background;
-    ColourMode mode;
+    ColorMode mode;
     const char* params;
   };
   const Case cases[] = {
-      {0x0000AA, false, ColourMode::kAnsi16, "34"},
-      {0xAA0000, false, ColourMode::kAnsi16, "31"},
-      {0xAA5500, false, ColourMode::kAnsi16, "33"},
-      {0x5555FF, false, ColourMode::kAnsi16, "94"},
-      {0xFFFF55, false, ColourMode::kAnsi16, "93"},
-      {0x555555, false, ColourMode::kAnsi16, "90"},
-      {0x0000AA, true, ColourMode::kAnsi16, "44"},
-      {0xAAAAAA, true, ColourMode::kAnsi16, "47"},
-      {0xFFFFFF, true, ColourMode::kAnsi16, "107"},
-      {0xAA5500, false, ColourMode::kTrueColour, "38;2;170;85;0"},
-      {0x0000AA, true, ColourMode::kTrueColour, "48;2;0;0;170"},
+      {0x0000AA, false, ColorMode::kAnsi16, "34"},
+      {0xAA0000, false, ColorMode::kAnsi16, "31"},
+      {0xAA5500, false, ColorMode::kAnsi16, "33"},
+      {0x5555FF, false, ColorMode::kAnsi16, "94"},
+      {0xFFFF55, false, ColorMode::kAnsi16, "93"},
+      {0x555555, false, ColorMode::kAnsi16, "90"},
+      {0x0000AA, true, ColorMode::kAnsi16, "44"},
+      {0xAAAAAA, true, ColorMode::kAnsi16, "47"},
+      {0xFFFFFF, true, ColorMode::kAnsi16, "107"},
+      {0xAA5500, false, ColorMode::kTrueColor, "38;2;170;85;0"},
+      {0x0000AA, true, ColorMode::kTrueColor, "48;2;0;0;170"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ColourParams(c.rgb, c.background, c.mode), c.params) << std::hex << c.rgb;
+    EXPECT_EQ(ColorParams(c.rgb, c.background, c.mode), c.params) << std::hex << c.rgb;
   }
 }
 
@@ -147,8 +147,8 @@ TEST(TermScreen, AttributesAsTheAdapterShowsThem) {
 
   // The blink phase change repaints just that cell.
   Painter p;
-  PaintOnce(p, s, ColourMode::kTrueColour, false);
-  EXPECT_EQ(PaintOnce(p, s, ColourMode::kTrueColour, true),
+  PaintOnce(p, s, ColorMode::kTrueColor, false);
+  EXPECT_EQ(PaintOnce(p, s, ColorMode::kTrueColor, true),
             "\x1b[1;1H\x1b[38;2;0;0;170;48;2;0;0;170mB");
 
   // Monochrome: underline and reverse video.
@@ -162,7 +162,7 @@ TEST(TermScreen, AttributesAsTheAdapterShowsThem) {
   EXPECT_EQ(mf.cells[1].bg, 0xAAAAAAu);
   Painter mp;
   std::string out;
-  Paint(mp, mf, ColourMode::kAnsi16, out);
+  Paint(mp, mf, ColorMode::kAnsi16, out);
   EXPECT_NE(out.find(";4mu"), std::string::npos) << out;
   EXPECT_NE(out.find("24mr"), std::string::npos) << out;
 }
