@@ -14,13 +14,8 @@ constexpr int kDoubleClick = 2;
 constexpr int kWindowShare = 2;  // a window takes up to half the display each way
 
 void Listen(Audience& a) {
-  a.board = pc::board::Current();
-  a.listener = pc::board::Listen(
-      [&a](const pc::board::Board& b) {
-        a.board = b;
-        a.heard = true;
-      },
-      nullptr);
+  // The channel keeps the board: only the news of a change is taken.
+  a.listener = pc::board::Listen([&a](const pc::board::Board&) { a.heard = true; }, nullptr);
 }
 
 }  // namespace
@@ -65,6 +60,8 @@ bool OpenAudience(Audience& a, const std::string& title, pc::Adapter adapter,
   StartSize(bounds.w / kWindowShare, bounds.h / kWindowShare, probe.width, width, height);
   if (!OpenWindow(a.window, title, width, height)) return false;
   DeferPictures(a.window);
+  // Seen from afar: as large as the window allows.
+  a.window.fit = Fit::kFill;
   if (place.fullScreen) {
     // Placed inside the display first: full screen fills the display the
     // window is on.
@@ -113,7 +110,8 @@ void FlushAudience(Audience& a) {
 
 std::int64_t RefreshAudience(Audience& a, std::int64_t now) {
   if (!a.window.window) return kNever;
-  bool buzzing = FieldValue(a.board, "buzzer") == "true";
+  const pc::board::Board& board = pc::board::Current();
+  bool buzzing = FieldValue(board, "buzzer") == "true";
   if (!buzzing) {
     a.buzzerSince = -1;
   } else if (a.buzzerSince < 0) {
@@ -123,11 +121,13 @@ std::int64_t RefreshAudience(Audience& a, std::int64_t now) {
   bool due = a.heard || negative != a.shownNegative || !a.shownValid;
   if (due && now < a.nextFrame) return a.nextFrame;
   if (due) {
-    render::ScreenState s = BoardScreen(a.board, a.adapter);
+    render::ScreenState s = BoardScreen(board, a.adapter);
     // Cell by cell where only cells changed; a flash changes every pixel.
     std::optional<render::PixelBox> area;
     if (a.shownValid && !negative && !a.shownNegative)
       area = render::UpdatePicture(a.shown, s, render::BlinkPhases{}, a.window.shown);
+    // A board whose change shows nothing (the clock started) sends nothing.
+    bool sent = !area || area->x0 < area->x1;
     if (area) {
       ShowChanges(a.window, area->x0, area->y0, area->x1, area->y1);
     } else {
@@ -140,7 +140,7 @@ std::int64_t RefreshAudience(Audience& a, std::int64_t now) {
     a.shownNegative = negative;
     a.shownValid = true;
     a.heard = false;
-    a.nextFrame = now + kFrameMicros;
+    if (sent) a.nextFrame = now + kFrameMicros;
   }
   if (a.redraw) {
     Redraw(a.window);

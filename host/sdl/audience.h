@@ -18,12 +18,11 @@ namespace host::sdl {
 struct Audience {
   Window window;
   pc::Adapter adapter = pc::Adapter::kVgaColor;
-  pc::board::Board board;         // the last board heard
-  bool heard = true;              // a board came since the last picture
+  bool heard = true;              // the channel's board changed since the last picture
   std::int64_t buzzerSince = -1;  // host time the buzzer began; -1 silent
   render::ScreenState shown;
   bool shownNegative = false, shownValid = false, redraw = false;
-  std::int64_t nextFrame = 0;
+  std::int64_t nextFrame = 0;  // moves on with each picture sent
   int listener = 0;
   Audience() = default;
   Audience(const Audience&) = delete;

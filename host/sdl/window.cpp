@@ -13,6 +13,7 @@ constexpr int kDisplayPercent = 92;  // of the display a new window may take
 constexpr int kWeightOne = 256;
 constexpr std::uint32_t kByteMask = 0xFF;
 constexpr std::uint32_t kMixMask = 0x00FF00FF;  // red and blue lanes
+constexpr int kBandPixels = 64 * 1024;          // sent to the X server at a time
 
 int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
@@ -44,18 +45,17 @@ Box Changed(const render::ScreenImage& a, const render::ScreenImage& b) {
   return box;
 }
 
-bool Place(Window& w, SDL_Surface* surface) {
-  if (surface->w == w.placedWidth && surface->h == w.placedHeight) return false;
-  w.placement = PlaceScreen(surface->w, surface->h, w.shown.width, w.shown.height);
-  w.placedWidth = surface->w;
-  w.placedHeight = surface->h;
+bool Place(Window& w, int width, int height) {
+  if (width == w.placedWidth && height == w.placedHeight) return false;
+  w.placement = PlaceScreen(width, height, w.shown.width, w.shown.height, w.fit);
+  w.placedWidth = width;
+  w.placedHeight = height;
   return true;
 }
 
-// Draws the window pixels that show the picture pixels in box; returns the
-// window area drawn.
-SDL_Rect DrawBox(Window& w, SDL_Surface* surface, const Box& box) {
-  const Placement& p = w.placement;
+// The window area that shows the picture pixels in box, within a window of
+// width x height.
+SDL_Rect Covering(const Placement& p, const Box& box, int width, int height) {
   const SDL_Rect& t = p.target;
   // Both run down the picture as the window's columns and rows go on.
   auto column = [&](int x) {
@@ -69,17 +69,32 @@ SDL_Rect DrawBox(Window& w, SDL_Surface* surface, const Box& box) {
   int c0 = column(box.x0), c1 = column(box.x1);
   int r0 = row([&](const RowSource& s) { return std::max(s.first, s.second) < box.y0; });
   int r1 = row([&](const RowSource& s) { return std::min(s.first, s.second) < box.y1; });
-  // Clip to the window (a picture larger than it is cut at its edges).
+  // Clipped to the window (a picture larger than it is cut at its edges).
   c0 = std::max(c0, -t.x);
   r0 = std::max(r0, -t.y);
-  c1 = std::min(c1, surface->w - t.x);
-  r1 = std::min(r1, surface->h - t.y);
+  c1 = std::min(c1, width - t.x);
+  r1 = std::min(r1, height - t.y);
   if (c0 >= c1 || r0 >= r1) return {0, 0, 0, 0};
-  int width = c1 - c0;
-  w.scratch.resize(static_cast<std::size_t>(width));
-  auto* base = static_cast<std::uint8_t*>(surface->pixels);
-  int bytesPerPixel = surface->format->BytesPerPixel;
-  auto rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
+  return {t.x + c0, t.y + r0, c1 - c0, r1 - r0};
+}
+
+// Memory that holds a window area: window pixel (x, y) at
+// pixels + (y - area.y) * pitch + (x - area.x) * bytes per pixel.
+struct Canvas {
+  std::uint8_t* pixels;
+  int pitch;
+  const SDL_PixelFormat* format;  // null: SDL_PIXELFORMAT_RGB888
+  SDL_Rect area;
+};
+
+// Draws the window pixels of rect (inside the picture's target and the
+// canvas) from the picture.
+void Paint(Window& w, const Canvas& canvas, const SDL_Rect& rect) {
+  const Placement& p = w.placement;
+  const SDL_Rect& t = p.target;
+  int c0 = rect.x - t.x, c1 = c0 + rect.w;
+  int bytesPerPixel = canvas.format ? canvas.format->BytesPerPixel : sizeof(std::uint32_t);
+  auto rowBytes = static_cast<std::size_t>(rect.w) * static_cast<std::size_t>(bytesPerPixel);
   // Picture rows as far as these window columns show them.
   int x0 = p.columns[c0], x1 = p.columns[c1 - 1] + 1;
   auto line = [&](int y) {
@@ -88,17 +103,19 @@ SDL_Rect DrawBox(Window& w, SDL_Surface* surface, const Box& box) {
   auto alike = [&](int y, int other) {
     return y == other || std::equal(line(y) + x0, line(y) + x1, line(other) + x0);
   };
-  // Pixels of the picture's own form are written straight to the window.
-  bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
+  // Pixels of the picture's own form are written straight to the canvas.
+  bool direct = !canvas.format || canvas.format->format == SDL_PIXELFORMAT_RGB888;
+  if (!direct) w.scratch.resize(static_cast<std::size_t>(rect.w));
   int plainAbove = -1;  // the picture row the window row above shows unmixed; -1: none
-  for (int r = r0; r < r1; ++r) {
-    const RowSource& src = p.rows[r];
-    std::uint8_t* dst = base + static_cast<std::ptrdiff_t>(t.y + r) * surface->pitch +
-                        static_cast<std::ptrdiff_t>(t.x + c0) * bytesPerPixel;
+  for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    const RowSource& src = p.rows[y - t.y];
+    std::uint8_t* dst = canvas.pixels +
+                        static_cast<std::ptrdiff_t>(y - canvas.area.y) * canvas.pitch +
+                        static_cast<std::ptrdiff_t>(rect.x - canvas.area.x) * bytesPerPixel;
     bool plain = src.weight == 0 || alike(src.first, src.second);
     // Most window rows repeat the one above (a character's rows enlarged).
     if (plain && plainAbove >= 0 && alike(src.first, plainAbove)) {
-      std::memcpy(dst, dst - surface->pitch, rowBytes);
+      std::memcpy(dst, dst - canvas.pitch, rowBytes);
       continue;
     }
     const std::uint32_t* a = line(src.first);
@@ -110,43 +127,86 @@ SDL_Rect DrawBox(Window& w, SDL_Surface* surface, const Box& box) {
       out[c - c0] = Mix(a[x], b[x], weight);
     }
     if (!direct) {
-      SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, w.scratch.data(),
-                        width * static_cast<int>(sizeof(std::uint32_t)), surface->format->format,
-                        dst, surface->pitch);
+      SDL_ConvertPixels(rect.w, 1, SDL_PIXELFORMAT_RGB888, w.scratch.data(),
+                        rect.w * static_cast<int>(sizeof(std::uint32_t)), canvas.format->format,
+                        dst, canvas.pitch);
     }
     plainAbove = plain ? src.first : -1;
   }
-  return {t.x + c0, t.y + r0, width, r1 - r0};
+}
+
+// Through SDL's window surface: drawn in place, sent and waited for.
+void DrawSurface(Window& w, const Box* changed) {
+  SDL_Surface* surface = SDL_GetWindowSurface(w.window.get());
+  if (!surface) return;
+  bool whole = Place(w, surface->w, surface->h) || !changed;
+  Box all{0, 0, w.shown.width, w.shown.height};
+  SDL_Rect rect = Covering(w.placement, whole ? all : *changed, surface->w, surface->h);
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (rect.w > 0) {
+    Paint(w,
+          {static_cast<std::uint8_t*>(surface->pixels),
+           surface->pitch,
+           surface->format,
+           {0, 0, surface->w, surface->h}},
+          rect);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole) {
+    SDL_UpdateWindowSurface(w.window.get());
+  } else if (rect.w > 0) {
+    SDL_UpdateWindowSurfaceRects(w.window.get(), &rect, 1);
+  }
+}
+
+// Straight to the X server: only the area drawn, in bands of a few rows,
+// queued; the margins round the picture filled black.
+void DrawDirect(Window& w, const Box* changed) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w.window.get(), &width, &height);
+  if (width <= 0 || height <= 0) return;
+  bool whole = Place(w, width, height) || !changed;
+  Box all{0, 0, w.shown.width, w.shown.height};
+  SDL_Rect rect = Covering(w.placement, whole ? all : *changed, width, height);
+  if (whole) {
+    const SDL_Rect& t = w.placement.target;
+    int right = t.x + t.w, bottom = t.y + t.h;
+    ClearXPicture(*w.direct, {0, 0, width, t.y});
+    ClearXPicture(*w.direct, {0, bottom, width, height - bottom});
+    ClearXPicture(*w.direct, {0, t.y, t.x, t.h});
+    ClearXPicture(*w.direct, {right, t.y, width - right, t.h});
+  }
+  if (rect.w <= 0) return;
+  int bandRows = std::max(1, kBandPixels / rect.w);
+  for (int y = rect.y; y < rect.y + rect.h; y += bandRows) {
+    SDL_Rect band{rect.x, y, rect.w, std::min(bandRows, rect.y + rect.h - y)};
+    // Grown once to the largest band, never cleared: every pixel is drawn.
+    std::size_t pixels = static_cast<std::size_t>(band.w) * static_cast<std::size_t>(band.h);
+    if (w.band.size() < pixels) w.band.resize(pixels);
+    int pitch = band.w * static_cast<int>(sizeof(std::uint32_t));
+    Paint(w, {reinterpret_cast<std::uint8_t*>(w.band.data()), pitch, nullptr, band}, band);
+    SendXPicture(*w.direct, w.band.data(), band);
+  }
 }
 
 void Draw(Window& w, const Box* changed) {
-  SDL_Surface* surface =
-      w.direct ? XPictureSurface(*w.direct, w.window.get()) : SDL_GetWindowSurface(w.window.get());
-  if (!surface || w.shown.width <= 0) return;
-  bool whole = Place(w, surface) || !changed;
-  Box all{0, 0, w.shown.width, w.shown.height};
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_Rect drawn = DrawBox(w, surface, whole ? all : *changed);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (w.shown.width <= 0) return;
   if (w.direct) {
-    SendXPicture(*w.direct, whole ? SDL_Rect{0, 0, surface->w, surface->h} : drawn);
-  } else if (whole) {
-    SDL_UpdateWindowSurface(w.window.get());
-  } else if (drawn.w > 0) {
-    SDL_UpdateWindowSurfaceRects(w.window.get(), &drawn, 1);
+    DrawDirect(w, changed);
+  } else {
+    DrawSurface(w, changed);
   }
 }
 
 }  // namespace
 
-Placement PlaceScreen(int windowWidth, int windowHeight, int width, int height) {
+Placement PlaceScreen(int windowWidth, int windowHeight, int width, int height, Fit fit) {
   Placement p;
   if (width <= 0 || height <= 0 || windowWidth <= 0 || windowHeight <= 0) return p;
   int scale = std::min(windowWidth / width, windowHeight * kAspectWidth / (kAspectHeight * width));
-  int tw = scale > 0
-               ? width * scale
-               : std::max(1, std::min(windowWidth, windowHeight * kAspectWidth / kAspectHeight));
+  int filling = std::max(1, std::min(windowWidth, windowHeight * kAspectWidth / kAspectHeight));
+  int tw = scale > 0 && fit == Fit::kWholePixels ? width * scale : filling;
   int th = std::max(1, tw * kAspectHeight / kAspectWidth);
   p.target = {(windowWidth - tw) / 2, (windowHeight - th) / 2, tw, th};
   p.columns.resize(static_cast<std::size_t>(tw));

@@ -28,12 +28,19 @@ struct Placement {
   std::vector<int> columns;     // per target column
 };
 
-// The largest 4:3 area of whole-pixel horizontal scale that fits the window,
-// centred. Vertically the picture is enlarged by the least whole factor
-// reaching the area and then smoothed down to it, so rows stay sharp; where
-// that factor fits exactly, every pixel is a plain copy. A window too small
-// for the picture at scale 1 gets it shrunk to fit.
-Placement PlaceScreen(int windowWidth, int windowHeight, int width, int height);
+// How wide the picture goes: by whole pixels across, every picture column
+// as wide as the next, or filling the window's 4:3 area, columns one pixel
+// apart in width where the scale is no whole one.
+enum class Fit : std::uint8_t { kWholePixels, kFill };
+
+// The largest 4:3 area of whole-pixel horizontal scale (or any, to fill)
+// that fits the window, centred. Vertically the picture is enlarged by the
+// least whole factor reaching the area and then smoothed down to it, so
+// rows stay sharp; where that factor fits exactly, every pixel is a plain
+// copy. A window too small for the picture at scale 1 gets it shrunk to
+// fit.
+Placement PlaceScreen(int windowWidth, int windowHeight, int width, int height,
+                      Fit fit = Fit::kWholePixels);
 
 // The window size to start with: the largest whole scale of the 4:3 shape
 // that fits most of the display.
@@ -53,7 +60,9 @@ struct Window {
   Placement placement;
   int placedWidth = -1, placedHeight = -1;  // window size the placement is for
   std::vector<std::uint32_t> scratch;
+  std::vector<std::uint32_t> band;  // pixels on their way by direct
   bool fullScreen = false;
+  Fit fit = Fit::kWholePixels;
 };
 
 // Opens the window, hidden until the first picture; false when it cannot.

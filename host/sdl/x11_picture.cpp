@@ -5,8 +5,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "host/sdl/window.h"
-
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(QV_X11_PICTURE)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,14 +16,13 @@ struct XPicture {
   ::Window window = 0;
   GC gc = nullptr;
   int depth = 0;
-  std::unique_ptr<SDL_Surface, SdlDeleter> surface;
-  XImage image{};  // describes the surface's pixels, which it does not own
   bool queued = false;
 };
 
 namespace {
 
 constexpr unsigned long kRedMask = 0xFF0000, kGreenMask = 0x00FF00, kBlueMask = 0x0000FF;
+constexpr unsigned long kBlackPixel = 0;
 constexpr int kPixelBits = 32;
 
 // The server stores pixels of this depth in 32 bits.
@@ -37,26 +34,6 @@ bool ThirtyTwoBitPixels(Display* display, int depth) {
     if (formats[i].depth == depth) found = formats[i].bits_per_pixel == kPixelBits;
   if (formats) XFree(formats);
   return found;
-}
-
-bool Describe(XPicture& p, SDL_Surface* s) {
-  XImage& im = p.image;
-  im = XImage{};
-  im.width = s->w;
-  im.height = s->h;
-  im.format = ZPixmap;
-  im.data = static_cast<char*>(s->pixels);
-  im.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-  im.bitmap_unit = kPixelBits;
-  im.bitmap_bit_order = im.byte_order;
-  im.bitmap_pad = kPixelBits;
-  im.depth = p.depth;
-  im.bytes_per_line = s->pitch;
-  im.bits_per_pixel = kPixelBits;
-  im.red_mask = kRedMask;
-  im.green_mask = kGreenMask;
-  im.blue_mask = kBlueMask;
-  return XInitImage(&im) != 0;
 }
 
 }  // namespace
@@ -86,24 +63,38 @@ XPictureLink LinkXPicture(SDL_Window* window) {
   p->depth = attrs.depth;
   p->gc = XCreateGC(p->display, p->window, 0, nullptr);
   if (!p->gc) return {};
+  XSetForeground(p->display, p->gc, kBlackPixel);
   return p;
 }
 
-SDL_Surface* XPictureSurface(XPicture& p, SDL_Window* window) {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window, &w, &h);
-  if (w <= 0 || h <= 0) return nullptr;
-  if (p.surface && p.surface->w == w && p.surface->h == h) return p.surface.get();
-  p.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, kPixelBits, SDL_PIXELFORMAT_RGB888));
-  if (p.surface && !Describe(p, p.surface.get())) p.surface.reset();
-  return p.surface.get();
+void SendXPicture(XPicture& p, const std::uint32_t* pixels, const SDL_Rect& area) {
+  if (area.w <= 0 || area.h <= 0) return;
+  XImage image{};
+  image.width = area.w;
+  image.height = area.h;
+  image.format = ZPixmap;
+  // Only read: the request copies the pixels.
+  image.data = const_cast<char*>(reinterpret_cast<const char*>(pixels));
+  image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  image.bitmap_unit = kPixelBits;
+  image.bitmap_bit_order = image.byte_order;
+  image.bitmap_pad = kPixelBits;
+  image.depth = p.depth;
+  image.bytes_per_line = area.w * static_cast<int>(sizeof(std::uint32_t));
+  image.bits_per_pixel = kPixelBits;
+  image.red_mask = kRedMask;
+  image.green_mask = kGreenMask;
+  image.blue_mask = kBlueMask;
+  if (!XInitImage(&image)) return;
+  XPutImage(p.display, p.window, p.gc, &image, 0, 0, area.x, area.y, static_cast<unsigned>(area.w),
+            static_cast<unsigned>(area.h));
+  p.queued = true;
 }
 
-// The pixels are copied into the request: the surface may change at once.
-void SendXPicture(XPicture& p, const SDL_Rect& area) {
-  if (!p.surface || area.w <= 0 || area.h <= 0) return;
-  XPutImage(p.display, p.window, p.gc, &p.image, area.x, area.y, area.x, area.y,
-            static_cast<unsigned>(area.w), static_cast<unsigned>(area.h));
+void ClearXPicture(XPicture& p, const SDL_Rect& area) {
+  if (area.w <= 0 || area.h <= 0) return;
+  XFillRectangle(p.display, p.window, p.gc, area.x, area.y, static_cast<unsigned>(area.w),
+                 static_cast<unsigned>(area.h));
   p.queued = true;
 }
 
@@ -122,8 +113,8 @@ namespace host::sdl {
 struct XPicture {};
 void XPictureDeleter::operator()(XPicture* p) const { std::default_delete<XPicture>{}(p); }
 XPictureLink LinkXPicture(SDL_Window*) { return {}; }
-SDL_Surface* XPictureSurface(XPicture&, SDL_Window*) { return nullptr; }
-void SendXPicture(XPicture&, const SDL_Rect&) {}
+void SendXPicture(XPicture&, const std::uint32_t*, const SDL_Rect&) {}
+void ClearXPicture(XPicture&, const SDL_Rect&) {}
 void FlushXPicture(XPicture&) {}
 
 }  // namespace host::sdl

@@ -5,11 +5,12 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace host::sdl {
 
-struct XPicture;  // the connection, the window's graphics context, the pixels
+struct XPicture;  // the connection, the window, its graphics context
 struct XPictureDeleter {
   void operator()(XPicture* p) const;
 };
@@ -19,12 +20,12 @@ using XPictureLink = std::unique_ptr<XPicture, XPictureDeleter>;
 // of 32 bits; null elsewhere (then SDL's window surface serves).
 XPictureLink LinkXPicture(SDL_Window* window);
 
-// The pixels to draw into, the window's size now (what they hold is kept
-// while it stays), in SDL_PIXELFORMAT_RGB888; null when none can be made.
-SDL_Surface* XPictureSurface(XPicture& p, SDL_Window* window);
+// Queues pixels for the window area: area.w x area.h of 0xRRGGBB, row by
+// row. They are copied: the memory may change at once.
+void SendXPicture(XPicture& p, const std::uint32_t* pixels, const SDL_Rect& area);
 
-// Queues the area of the surface for the window, unsent.
-void SendXPicture(XPicture& p, const SDL_Rect& area);
+// Queues the window area filled black.
+void ClearXPicture(XPicture& p, const SDL_Rect& area);
 
 // Sends what is queued, if anything.
 void FlushXPicture(XPicture& p);

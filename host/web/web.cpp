@@ -152,16 +152,17 @@ struct WebHost final : pc::Host {
 
   // Shows the screen when it changed since the last picture, at most once
   // a frame (unless forced); returns when to look again: the next frame when
-  // this look was put off, else the next change of the blink phases. The
+  // a change was put off, else the next change of the blink phases. The
   // program's own changes come with its next wait or poll.
   std::int64_t Refresh(std::int64_t now, bool force = false) {
-    if (now < nextFrame && !force) return nextFrame;
-    // Most looks find the screen as shown, which needs no copy of it.
+    // Most looks find the screen as shown, which needs no copy of it, and
+    // no look at the next frame either.
     if (shownValid && !force && render::ScreenStill(shown)) {
       render::BlinkPhases phases = render::PhasesAt(shown.adapter, now);
       if (shownBlink.Same(phases, shownPhases))
         return render::NextBlinkChange(shown.adapter, shownBlink, phases, now, kNever);
     }
+    if (now < nextFrame && !force) return nextFrame;
     render::ScreenState s = render::CaptureScreen();
     render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
     render::Blink blink{s.cursorShown, render::HasBlinkingCells(s)};

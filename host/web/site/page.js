@@ -86,6 +86,8 @@
 
   // --- text for people and tests --------------------------------------------
 
+  let shownLines = [];  // what the rows of #screen-text hold
+
   function showScreenText(text) {
     const lines = text.split("\n");
     while (screenText.children.length > lines.length) screenText.lastChild.remove();
@@ -93,9 +95,9 @@
       screenText.appendChild(document.createElement("div"));
     }
     for (let i = 0; i < lines.length; i++) {
-      const row = screenText.children[i];
-      if (row.textContent !== lines[i]) row.textContent = lines[i];
+      if (shownLines[i] !== lines[i]) screenText.children[i].textContent = lines[i];
     }
+    shownLines = lines;
   }
 
   // --- keys --------------------------------------------------------------
