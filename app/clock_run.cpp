@@ -68,9 +68,13 @@ void RunClock() {
   if (clockState.MinuteTens == 0)
     DrawBigDigit(kMinuteTensColumn, ui::paletteState.MainAttr, kBlankPattern);
   BoardEvent("clock started");
+  // A key read by the poll that ends an inner pass is acted on in the next
+  // pass, before the poll reads another: a burst of keys loses none.
+  bool keyRead = false;
   while (!stop) {
     if (ClockAtEnd()) stop = true;
-    while (!stop && !ui::PollKeyboard()) {
+    while (!stop && (keyRead || !ui::PollKeyboard())) {
+      keyRead = false;
       ReadClock();
       if (optionsState.CountUp) {
         TickUp(lastTenth, stop);
@@ -79,6 +83,7 @@ void RunClock() {
       }
       ActOnRunningKey(stop);
     }
+    keyRead = !stop;
   }
   ClockStopped();
 }

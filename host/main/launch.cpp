@@ -145,6 +145,7 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
            const ProgramInfo& info) {
   Options o;
   o.frontEnd.lineProgram = lineProgram;
+  o.frontEnd.title = std::string(info.name);
   o.broadcast = info.broadcast;
   o.frontEnd.heldShift = info.heldShift;
   std::string name = argc > 0 ? argv[0] : "program";

@@ -205,4 +205,20 @@ TEST(ScoreboardClockTest, StopKeyActsBeforeTheNextKey) {
   EXPECT_EQ(ClockText(r.shots[0]).substr(0, 5), " 0:01");
 }
 
+TEST(ScoreboardClockTest, StopKeyInABurstIsNotLost) {
+  // "-" with the next key in the same burst (a fast typist, a terminal that
+  // sends keys together): the clock stops, then the next key acts.
+  struct Case {
+    const char* keys;
+    std::vector<int> marks;
+  };
+  for (const Case& c : {Case{"- p", {24, 34}}, Case{"- x", {24}}, Case{"- -", {24}}}) {
+    Result r = RunBoard(std::string("wait 1\nkey +\nwait 1.5\nkey ") + c.keys + "\nwait 1\nlook\n");
+    ASSERT_EQ(r.shots.size(), 1u) << r;
+    EXPECT_FALSE(Running(r.shots[0])) << c.keys;
+    EXPECT_EQ(ClockText(r.shots[0]).substr(0, 5), " 0:01") << c.keys;
+    EXPECT_EQ(PeriodMarks(r.shots[0]), c.marks) << c.keys;
+  }
+}
+
 }  // namespace

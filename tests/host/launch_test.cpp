@@ -148,6 +148,16 @@ TEST_F(LaunchTest, TheBoardWindowAskedOfAnotherFrontEndIsANoteNotAnError) {
   EXPECT_NE(a.err.find("--audience needs the window front end"), std::string::npos) << a.err;
 }
 
+TEST_F(LaunchTest, InstallerNamesItself) {
+  // A folder in the way of the first file: the installer asks Abort or
+  // Retry, and standard input has ended.
+  WriteFile("LUMADO.BAT", "@echo off\r\n");
+  std::filesystem::create_directories(Path("t/LUMADO.BAT"));
+  Answer a = Run(QV_INSTALL_BINARY, "--host=term t");
+  EXPECT_NE(a.out.find("(A)bort, (R)etry?"), std::string::npos) << a.out;
+  EXPECT_EQ(a.err, "install: input ended while waiting for a key\n");
+}
+
 TEST_F(LaunchTest, VersionNamesTheProgram) {
   for (const Program& p : kPrograms) {
     Answer a = Run(p.binary, "--version --frob");
