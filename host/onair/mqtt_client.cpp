@@ -77,19 +77,22 @@ std::string LastLibraryError(Mqtt& m) {
   return m.tlsError;
 }
 
-// Why an attempt or a connection ended, told once.
-void TellFailure(Mqtt& m, int rc, int err, bool wasConnected) {
+// Why an attempt or a connection ended, told once. Once a loss was told,
+// attempts that cannot reach the broker are that same trouble.
+void TellFailure(Mqtt& m, int rc, int err, bool wasConnected, bool lostBefore) {
   if (wasConnected) {
     TellMqtt(m, "lost the broker at " + m.where + "; reconnecting");
-  } else if (rc == MOSQ_ERR_ERRNO) {
-    TellMqtt(m, "cannot reach the broker at " + m.where + " (" + std::strerror(err) + ")");
   } else if (rc == MOSQ_ERR_EAI) {
     TellMqtt(m, "cannot find the broker's host '" + m.broker.host + "'");
   } else if (rc == MOSQ_ERR_TLS) {
     std::string why = LastLibraryError(m);
     TellMqtt(m, "the TLS check of the broker at " + m.where + " failed" +
                     (why.empty() ? std::string() : " (" + why + ")"));
-  } else if (rc != MOSQ_ERR_CONN_REFUSED) {  // a refusal was told with its reason
+  } else if (rc == MOSQ_ERR_CONN_REFUSED || lostBefore) {
+    // A refusal was told with its reason; an outage with the loss.
+  } else if (rc == MOSQ_ERR_ERRNO) {
+    TellMqtt(m, "cannot reach the broker at " + m.where + " (" + std::strerror(err) + ")");
+  } else {
     TellMqtt(m, "cannot reach the broker at " + m.where + " (" + mosquitto_strerror(rc) + ")");
   }
 }
@@ -388,6 +391,7 @@ int MqttQos() { return kQos; }
 void RunMqttClient(Mqtt& m) {
   Clock::duration backoff = kFirstBackoff;
   bool first = true, lastTry = false;
+  bool lost = false;  // a connection was accepted and ended
   for (;;) {
     std::uint64_t before;
     {
@@ -413,7 +417,8 @@ void RunMqttClient(Mqtt& m) {
       m.connected = m.listening = false;
     }
     if (rc == MOSQ_ERR_SUCCESS) break;  // the end was delivered or is due
-    TellFailure(m, rc, err, accepted);
+    TellFailure(m, rc, err, accepted, lost);
+    lost = lost || accepted;
     if (accepted) backoff = kFirstBackoff;
     if (lastTry || late) break;
     lastTry = Pause(m, backoff);

@@ -197,6 +197,8 @@ TEST_F(MqttTest, ABrokerThatGoesAwayMidGameMissesNothing) {
     if (text.find("period 2") != std::string_view::npos) {
       stopped = WaitDelivered(s);  // so nothing is in flight when it goes
       broker.Stop();
+      // Long enough for the loss to be seen and a reconnect to fail.
+      std::this_thread::sleep_for(std::chrono::seconds(3));
     }
     if (text.find("clock stopped") != std::string_view::npos) restarted = broker.Start();
   });
