@@ -13,7 +13,7 @@ constexpr Byte kFullBlock = 219;
 constexpr Byte kLowerHalfBlock = 220;
 constexpr Byte kBlank = ' ';
 
-// Colours when the board has none: light grey on black, the digits bright.
+// Colors when the board has none: light grey on black, the digits bright.
 constexpr Byte kDefaultMainAttr = 0x0E;
 constexpr Byte kDefaultScoreAttr = 0x0F;
 constexpr Byte kDefaultLineAttr = 0x07;
@@ -85,7 +85,7 @@ Byte Attr(const pc::board::Board& b, std::string_view name, Byte fallback) {
   return n >= 0 && n <= 0xFF ? static_cast<Byte>(n) : fallback;
 }
 
-// An off cell of a digit: the main colour's background as its foreground.
+// An off cell of a digit: the main color's background as its foreground.
 Byte OffAttr(Byte attr, Byte main) {
   return static_cast<Byte>((attr & kBackgroundBits) | ((main >> kNibbleShift) & kForegroundBits));
 }
@@ -137,7 +137,7 @@ void Lines(Cells& c, Byte attr) {
 }
 
 // The marks of the periods up to this one, as the page leaves them, on
-// their line of blanks in the marks' colour.
+// their line of blanks in the marks' color.
 void Periods(Cells& c, int period, Byte attr) {
   period = std::clamp(period, kFirstPeriod, kLastPeriod);
   for (int column = kPeriodStep * kFirstPeriod + kPeriodOffset; column <= kPeriodLineEnd; ++column)
@@ -173,8 +173,8 @@ render::ScreenState BoardScreen(const pc::board::Board& b, pc::Adapter adapter) 
   Byte home = Attr(b, "home-attr", kDefaultScoreAttr);
   Byte visitors = Attr(b, "visitors-attr", kDefaultScoreAttr);
   Byte period = Attr(b, "period-attr", lines);
-  // A monochrome page shows the digits in the home colour bright (the
-  // visitors' too where both colours are one).
+  // A monochrome page shows the digits in the home color bright (the
+  // visitors' too where both colors are one).
   if (pc::IsMonochrome(adapter)) {
     Byte bright = static_cast<Byte>((home & kBackgroundBits) | kBrightWhite);
     if (visitors == home) visitors = bright;

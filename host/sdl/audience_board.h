@@ -13,11 +13,11 @@ inline constexpr int kBoardRows = 25;
 
 // The board in block digits: names, scores, clock (with tenths when shown,
 // its first place blank where the page's is), period marks, in the
-// published colours. A board without fields shows HOME and VISITORS at 0 to
+// published colors. A board without fields shows HOME and VISITORS at 0 to
 // 0.
 render::ScreenState BoardScreen(const pc::board::Board& board, pc::Adapter adapter);
 
-// The picture in negative, every colour its complement (the buzzer's flash:
+// The picture in negative, every color its complement (the buzzer's flash:
 // lit and unlit cells stay apart, black becomes white).
 void Invert(render::ScreenImage& image);
 

@@ -14,7 +14,7 @@
 
 namespace host::sdl {
 
-// How output rows take their colour: a mix of two picture rows (the second
+// How output rows take their color: a mix of two picture rows (the second
 // weighted by weight/256), and output columns: one picture column each.
 struct RowSource {
   int first = 0, second = 0;

@@ -53,8 +53,8 @@ XPictureLink LinkXPicture(SDL_Window* window) {
   XWindowAttributes attrs;
   if (!XGetWindowAttributes(p->display, p->window, &attrs) || !attrs.visual) return {};
   const Visual& v = *attrs.visual;
-  // SDL picks a direct colour visual where there is one, its colour maps
-  // straight ramps: pixels there mean what they mean on a true colour one.
+  // SDL picks a direct color visual where there is one, its color maps
+  // straight ramps: pixels there mean what they mean on a true color one.
   bool rgb = v.c_class == TrueColor || v.c_class == DirectColor;
   if (!rgb || v.red_mask != kRedMask || v.green_mask != kGreenMask || v.blue_mask != kBlueMask ||
       !ThirtyTwoBitPixels(p->display, attrs.depth)) {

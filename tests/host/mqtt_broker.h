@@ -105,11 +105,22 @@ struct Broker {
     return false;
   }
 
+  // Ends it even when a test left it stopped (SIGSTOP) or it does not
+  // answer SIGTERM: after 5 s it is killed.
   void Stop() {
     if (pid <= 0) return;
     ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= end) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     pid = -1;
   }
 
