@@ -69,6 +69,13 @@ void RedrawChangedPlaces() {
   RedrawPlace(kSecondUnitsColumn, clockState.SecondUnits, kDrawnSecondUnits);
 }
 
+// A step of the clock changes the board only where it shows: with the
+// tenths hidden, once a second. Building the board costs more than the
+// step itself.
+void PublishClockStep(bool secondChanged) {
+  if (optionsState.ShowTenths || secondChanged) PublishBoard();
+}
+
 // The tenth figure changed since lastTenth (which is then updated).
 bool NextTenth(std::int16_t& lastTenth) {
   std::int16_t index = DosTenth();
@@ -111,6 +118,7 @@ bool ClockAtMax() {
 
 void TickUp(std::int16_t& lastTenth, bool& stop) {
   if (NextTenth(lastTenth)) {
+    bool secondChanged = false;
     if (clockState.Tenths >= 0 && clockState.Tenths < kMaxDigit) {
       ++clockState.Tenths;
       DrawTenths();
@@ -120,14 +128,16 @@ void TickUp(std::int16_t& lastTenth, bool& stop) {
       DrawTenths();
       AddSecond();
       RedrawChangedPlaces();
+      secondChanged = true;
     }
-    PublishBoard();
+    PublishClockStep(secondChanged);
   }
   PollShiftScoring();
 }
 
 void TickDown(std::int16_t& lastTenth, bool& stop) {
   if (NextTenth(lastTenth)) {
+    bool secondChanged = false;
     if (clockState.Tenths > 0 && clockState.Tenths <= kMaxDigit) {
       --clockState.Tenths;
       DrawTenths();
@@ -137,8 +147,9 @@ void TickDown(std::int16_t& lastTenth, bool& stop) {
       DrawTenths();
       TakeSecond();
       RedrawChangedPlaces();
+      secondChanged = true;
     }
-    PublishBoard();
+    PublishClockStep(secondChanged);
   }
   PollShiftScoring();
 }

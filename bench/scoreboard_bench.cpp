@@ -20,6 +20,7 @@
 #include "app/scoreboard.h"
 #include "app/scoreboard_page.h"
 #include "host/headless/headless.h"
+#include "pc/board.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
@@ -29,17 +30,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder holding an option file (sound and tenths on, counting up), the
-// current directory while the program runs under the script.
+// A folder holding an option file (sound on, tenths on unless asked,
+// counting up), the current directory while the program runs under the
+// script.
 struct BenchFolder {
   fs::path dir = fs::temp_directory_path() / ("qv-bench-scoreboard-" + std::to_string(::getpid()));
   fs::path old = fs::current_path();
   std::string script;
 
-  explicit BenchFolder(std::string text) : script(std::move(text)) {
+  explicit BenchFolder(std::string text, bool tenths = true) : script(std::move(text)) {
     fs::create_directories(dir);
     std::array<char, app::kOptionRecordSize> rec{};
-    rec[app::kOptionBitsOffset] = static_cast<char>((1 << app::kOptSound) | (1 << app::kOptTenths));
+    rec[app::kOptionBitsOffset] =
+        static_cast<char>((1 << app::kOptSound) | (tenths ? 1 << app::kOptTenths : 0));
     rec[app::kSensitivityOffset] = 3;
     rec[app::kPaletteOffset] = 1;
     std::ofstream(dir / "Tovik.OPT", std::ios::binary).write(rec.data(), rec.size());
@@ -81,6 +84,20 @@ void BM_FullCountUp(benchmark::State& state) {
   state.counters["clock_at_max"] = app::ClockAtMax() ? 1 : 0;
 }
 BENCHMARK(BM_FullCountUp)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same count with a listener on the board channel, as with a broadcast
+// service or the board window: the board is built for it as it changes.
+// Argument: the tenths shown (1) or hidden (0).
+void BM_FullCountUpHeard(benchmark::State& state) {
+  BenchFolder folder("wait 1\nkey +\nwait 6001\n", state.range(0) != 0);
+  std::int64_t boards = 0;
+  int hook = pc::board::Listen([&boards](const pc::board::Board&) { ++boards; }, nullptr);
+  for (auto _ : state) folder.Run(&Scoreboard);
+  pc::board::Unlisten(hook);
+  state.counters["boards"] =
+      benchmark::Counter(static_cast<double>(boards), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FullCountUpHeard)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 benchmark::State* current = nullptr;
 
