@@ -82,6 +82,7 @@ void WriteTable(std::ostream& out, std::string_view table) {
 }  // namespace
 
 std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
+  if (!info.emulated) return {{"OPTIONS", "Options:", info.params, ""}};
   std::vector<UsageSection> sections = {
       {"PARAMETERS", "Parameters:", info.params, ""},
       {"HOST OPTIONS",
@@ -99,7 +100,8 @@ std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
 }
 
 void WriteUsage(std::ostream& out, const ProgramInfo& info) {
-  out << "Usage: " << info.name << " [host options] " << info.paramSyntax << "\n"
+  out << "Usage: " << info.name << (info.emulated ? " [host options] " : " ") << info.paramSyntax
+      << "\n"
       << info.summary << "\n";
   for (const UsageSection& section : UsageSections(info)) {
     out << '\n' << section.title << '\n';

@@ -28,6 +28,9 @@ struct ProgramInfo {
   std::string_view files;
   // Held Shift keys score: the terminal says where it cannot report them.
   bool heldShift = false;
+  // Runs on the emulated PC, which takes the host options and scripts; a
+  // program of the host alone has its options in params.
+  bool emulated = true;
 };
 
 // One part of the usage: a title line, a table of names and texts, and a
@@ -40,7 +43,8 @@ struct UsageSection {
 };
 
 // The parameters, host options, broadcast options (for a program that
-// takes them) and headless script commands.
+// takes them) and headless script commands; a program of the host alone
+// has only its options.
 std::vector<UsageSection> UsageSections(const ProgramInfo& info);
 
 // The usage: the program's parameters, the host options, the adapter kinds

@@ -5,6 +5,7 @@
 // thread talks to every viewer, each bounded in time, memory and number,
 // so no viewer can stall the program or keep it from ending.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,18 +21,33 @@ struct OverlayHandle {
   ~OverlayHandle();  // stops the server at once, whatever the viewers do
 };
 
+// A route of another program's server built on this one: what a GET of
+// path answers. kDocument is what UpdateOverlay gave last, kEvents its
+// changes as server-sent events, kMade a body made for each request (on
+// the server's thread).
+struct OverlayRoute {
+  enum class Kind { kDocument, kEvents, kMade };
+  std::string path;
+  Kind kind = Kind::kMade;
+  std::string type;  // the content type of kDocument and kMade
+  std::function<std::string()> make;
+};
+
 struct OverlaySettings {
   std::string address = "127.0.0.1";
   int port = 0;  // 0: any free port
   // Names a request's Host may give besides localhost (an IP address is
   // always accepted).
   std::vector<std::string> hostNames;
+  // Empty: the board's pages, /board.json and /events.
+  std::vector<OverlayRoute> routes{};
 };
 
 // Listens as settings say. False with a message when it cannot.
 bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::string& error);
 int OverlayPort(const OverlayHandle& handle);
-// The new board (as BoardJson gives it) for every viewer.
+// The new board (as BoardJson gives it), or the document of other routes,
+// for every viewer.
 void UpdateOverlay(OverlayHandle& handle, const std::string& json);
 
 }  // namespace host::onair

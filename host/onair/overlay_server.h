@@ -15,6 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "host/onair/overlay.h"
+
 namespace host::onair {
 
 using OverlayClock = std::chrono::steady_clock;
@@ -40,6 +42,7 @@ struct Overlay {
   int wake = -1;  // an eventfd: a new board, or the end
   std::atomic<bool> stopping{false};
   std::vector<std::string> hostNames;  // besides localhost
+  std::vector<OverlayRoute> routes;    // empty: the board's
 
   std::mutex mutex;  // guards json and version
   std::string json = "{\"live\":false}";
