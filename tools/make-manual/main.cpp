@@ -1,4 +1,5 @@
-// Writes the manual pages of the scoreboard, the installer and the viewer,
+// Writes the manual pages of the scoreboard, the installer, the viewer and
+// the wall,
 // from the texts of their --help, as COMMAND.SECTION in a folder.
 //   make-manual DIR
 #include <fstream>
@@ -13,8 +14,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: make-manual DIR\n";
     return 2;
   }
-  const std::vector<const host::ProgramInfo*> programs = {&host::kQvaneInfo, &host::kInstallInfo,
-                                                          &host::kTorvelinInfo};
+  const std::vector<const host::ProgramInfo*> programs = {
+      &host::kQvaneInfo, &host::kInstallInfo, &host::kTorvelinInfo, &host::kWallInfo};
   for (const host::ProgramInfo* info : programs) {
     std::vector<const host::ProgramInfo*> others;
     for (const host::ProgramInfo* other : programs) {
