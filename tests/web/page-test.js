@@ -559,6 +559,36 @@ async function touchChecks(browser, url, width, height) {
       const errors = await page.call("Page.getAppManifest");
       expect(errors.errors.length === 0, JSON.stringify(errors.errors));
     });
+    await check("a new version of the site replaces the offline copy at the next load, and says so",
+                async () => {
+      const copy = fs.mkdtempSync(path.join(require("os").tmpdir(), "qvane-site-"));
+      const other = await serve(copy);
+      try {
+        fs.cpSync(path.resolve(site), copy, { recursive: true });
+        const at = "http://127.0.0.1:" + other.address().port + "/";
+        await page.go(at);
+        await page.untilScreen("Quorvane");
+        await page.until("navigator.serviceWorker.controller !== null");
+        // A new build: another file, another worker.
+        fs.appendFileSync(path.join(copy, "page.css"), "\n/* the next version */\n");
+        const worker = path.join(copy, "sw.js");
+        fs.writeFileSync(worker, fs.readFileSync(worker, "utf8")
+          .replace(/const kVersion = "[^"]*"/, 'const kVersion = "next"'));
+        await page.reload();
+        await page.untilScreen("Quorvane");
+        await page.until("document.getElementById('status').textContent.includes('new version')");
+        await page.reload();
+        await page.untilScreen("Quorvane");
+        const css = await page.evaluate("fetch('page.css').then((r) => r.text())");
+        expect(css.includes("the next version"), "the old page.css is still served");
+        const caches = await page.evaluate("caches.keys()");
+        expect(caches.length === 1 && caches[0] === "qvane-next", "caches: " + caches);
+      } finally {
+        other.stop();
+        fs.rmSync(copy, { recursive: true, force: true });
+      }
+    });
+
     await touchChecks(browser, url, 412, 915);
     await touchChecks(browser, url, 915, 412);
 
