@@ -30,7 +30,9 @@ Court& Find(Courts& courts, std::string_view id) {
   if (it == courts.byId.end()) {
     it = courts.byId.emplace(std::string(id), Court{}).first;
     it->second.id = id;
+    courts.order.clear();
   }
+  it->second.json.clear();
   return it->second;
 }
 
@@ -39,7 +41,10 @@ void ForgetWhenEmpty(Courts& courts, std::string_view id) {
   auto it = courts.byId.find(id);
   if (it == courts.byId.end()) return;
   const Court& c = it->second;
-  if (!c.board && c.status == Status::kUnknown && c.instance.empty()) courts.byId.erase(it);
+  if (!c.board && c.status == Status::kUnknown && c.instance.empty()) {
+    courts.byId.erase(it);
+    courts.order.clear();
+  }
 }
 
 void Append(std::string& out, std::string_view key, std::string_view value) {
@@ -88,7 +93,10 @@ std::optional<Board> ReadBoard(std::string_view json) {
 void TakeBoard(Courts& courts, std::string_view id, std::string_view payload,
                Clock::time_point now) {
   if (payload.empty()) {
-    if (auto it = courts.byId.find(id); it != courts.byId.end()) it->second.board.reset();
+    if (auto it = courts.byId.find(id); it != courts.byId.end()) {
+      it->second.board.reset();
+      it->second.json.clear();
+    }
     ForgetWhenEmpty(courts, id);
     ++courts.version;
     return;
@@ -223,26 +231,41 @@ std::vector<const Court*> Sorted(const Courts& courts) {
   return out;
 }
 
-std::string CourtsJson(const Courts& courts, Clock::time_point now) {
+namespace {
+
+std::string Entry(const Courts& courts, const Court& c) {
+  std::string out = "{\"id\":" + Quote(c.id);
+  Append(out, "name", ShownName(courts, c));
+  Board none;
+  const Board& b = c.board ? *c.board : none;
+  Append(out, "home-name", b.homeName);
+  Append(out, "visitors-name", b.visitorsName);
+  Append(out, "home", b.home);
+  Append(out, "visitors", b.visitors);
+  Append(out, "clock", b.clock);
+  Append(out, "period", b.period);
+  if (b.seq) out += ",\"seq\":" + std::to_string(*b.seq);
+  if (!b.made.empty()) Append(out, "made", b.made);
+  if (auto it = courts.info.find(c.id); it != courts.info.end() && !it->second.report.empty()) {
+    Append(out, "report", it->second.report);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string CourtsJson(Courts& courts, Clock::time_point now) {
+  if (courts.order.size() != courts.byId.size()) {
+    courts.order.clear();
+    for (const Court* c : Sorted(courts)) courts.order.push_back(c->id);
+  }
   std::string out = "[";
-  for (const Court* c : Sorted(courts)) {
+  for (const std::string& id : courts.order) {
+    Court& c = courts.byId.find(id)->second;
+    if (c.json.empty()) c.json = Entry(courts, c);
     if (out.size() > 1) out += ',';
-    out += "{\"id\":" + Quote(c->id);
-    Append(out, "name", ShownName(courts, *c));
-    Append(out, "state", StateName(StateOf(*c, now)));
-    Board none;
-    const Board& b = c->board ? *c->board : none;
-    Append(out, "home-name", b.homeName);
-    Append(out, "visitors-name", b.visitorsName);
-    Append(out, "home", b.home);
-    Append(out, "visitors", b.visitors);
-    Append(out, "clock", b.clock);
-    Append(out, "period", b.period);
-    if (b.seq) out += ",\"seq\":" + std::to_string(*b.seq);
-    if (!b.made.empty()) Append(out, "made", b.made);
-    if (auto it = courts.info.find(c->id); it != courts.info.end() && !it->second.report.empty()) {
-      Append(out, "report", it->second.report);
-    }
+    out += c.json;
+    Append(out, "state", StateName(StateOf(c, now)));
     out += '}';
   }
   out += ']';

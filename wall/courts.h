@@ -54,6 +54,7 @@ struct Court {
   Clock::time_point heard{};  // the last board or instance id
   std::string instance;       // the last instance id
   std::deque<Clock::time_point> instanceChanges;
+  std::string json;  // its entry but the state; made again after a change
 };
 
 // A name and a report address the courts file gives a court.
@@ -66,6 +67,7 @@ struct Courts {
   std::map<std::string, Court, std::less<>> byId;
   std::map<std::string, CourtInfo, std::less<>> info;  // from the courts file
   std::uint64_t version = 0;                           // grows with every change the wall shows
+  std::vector<std::string> order;  // the ids as shown; empty after a court came or went
 };
 
 // What came from the broker. retained: a message the broker kept (old
@@ -89,7 +91,8 @@ std::vector<const Court*> Sorted(const Courts& courts);
 // a before b by name, "court 2" before "court 10".
 bool NameBefore(std::string_view a, std::string_view b);
 
-// The courts as JSON (the page's data and /courts.json).
-std::string CourtsJson(const Courts& courts, Clock::time_point now);
+// The courts as JSON (the page's data and /courts.json); what is kept of
+// it is made again only for the courts that changed.
+std::string CourtsJson(Courts& courts, Clock::time_point now);
 
 }  // namespace wall

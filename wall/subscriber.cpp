@@ -24,7 +24,10 @@ constexpr const char* kPasswordVariable = "QVANE_MQTT_PASSWORD";
 constexpr std::size_t kMaxPasswordBytes = 4096;
 constexpr const char* kSystemCertificates = "/etc/ssl/certs";
 constexpr int kKeepAliveSeconds = 15;
-constexpr int kQos = 1;
+// What the wall is sent: everything but the events is kept by the broker
+// and comes again after a reconnection, so acknowledging each of hundreds
+// of boards a second would buy nothing.
+constexpr int kQos = 0;
 constexpr unsigned kRetryFirst = 1, kRetryMax = 30;
 // The topics in this order: a court's status and id come before its board.
 constexpr std::array<std::pair<std::string_view, Topic>, 4> kTopics = {{

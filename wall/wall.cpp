@@ -100,7 +100,7 @@ void OnConnection(Hall& h, bool connected, const std::string& why) {
 }
 
 // The page's picture: the broker's state, every court and the latest results.
-std::string Picture(const Hall& h, Clock::time_point now) {
+std::string Picture(Hall& h, Clock::time_point now) {
   return "{\"prefix\":" + Quote(h.prefix) + ",\"broker\":" +
          Quote(h.connected         ? "connected"
                : h.trouble.empty() ? "connecting"

@@ -151,11 +151,22 @@ TEST(CourtOrderTest, ByNameWithNumbersAsNumbers) {
   std::string order;
   for (const wall::Court* c : wall::Sorted(courts)) order += c->id + " ";
   EXPECT_EQ(order, "Court1 court2 court2a court02b court10 annex ");
+  // What is kept follows a change, and a court that comes.
+  wall::CourtsJson(courts, Clock::now());
+  wall::TakeBoard(courts, "court2", R"({"live":true,"home":99})", Clock::now());
+  wall::TakeBoard(courts, "court1", kBoard, Clock::now());
+  const std::string again = wall::CourtsJson(courts, Clock::now());
+  EXPECT_NE(again.find(R"("id":"court2","name":"court2","home-name":"","visitors-name":"",)"
+                       R"("home":"99")"),
+            std::string::npos)
+      << again;
+  EXPECT_LT(again.find("\"Court1\""), again.find("\"court1\""));
+  EXPECT_LT(again.find("\"court1\""), again.find("\"court2\""));
   const std::string json = wall::CourtsJson(courts, Clock::now());
-  EXPECT_NE(json.find(R"({"id":"annex","name":"Zeta hall","state":"live","home-name":"LIONS",)"
+  EXPECT_NE(json.find(R"({"id":"annex","name":"Zeta hall","home-name":"LIONS",)"
                       R"("visitors-name":"TIGERS \"T\"","home":"12","visitors":"9",)"
                       R"("clock":"04:31","period":"2","seq":41,)"
-                      R"("made":"2027-01-04T20:00:01.250Z"})"),
+                      R"("made":"2027-01-04T20:00:01.250Z","state":"live"})"),
             std::string::npos)
       << json;
 }
