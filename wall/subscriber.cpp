@@ -2,19 +2,31 @@
 
 #include <mosquitto.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace wall {
 
 struct Subscriber {
   mosquitto* mosq = nullptr;
-  std::string prefix;
+  std::string prefix, host;
+  int port = 0;
   SubscriberEvents events;
-  bool started = false;
+  bool connected = false;  // the client's thread alone
+  bool refused = false;    // the broker refused this try (and it was told)
+  std::atomic<bool> stopping{false};
+  std::mutex mutex;  // for the pause between two tries
+  std::condition_variable stop;
+  std::thread thread;
   ~Subscriber();
 };
 
@@ -65,6 +77,7 @@ bool ReadPassword(const Options& o, std::string& password, bool& have, std::stri
 void OnConnect(mosquitto* mosq, void* data, int rc) {
   auto& s = *static_cast<Subscriber*>(data);
   if (rc != 0) {
+    s.refused = true;
     s.events.connection(false, std::string("the broker refused the connection (") +
                                    mosquitto_connack_string(rc) + ")");
     return;
@@ -77,12 +90,14 @@ void OnConnect(mosquitto* mosq, void* data, int rc) {
   }
   mosquitto_subscribe_multiple(mosq, nullptr, static_cast<int>(names.size()), names.data(), kQos, 0,
                                nullptr);
+  s.connected = true;
   s.events.connection(true, {});
 }
 
 void OnDisconnect(mosquitto*, void* data, int rc) {
   auto& s = *static_cast<Subscriber*>(data);
-  if (rc != 0) s.events.connection(false, "lost the broker; reconnecting");
+  // A refused connection ends too: its refusal stays what is told.
+  if (rc != 0 && s.connected) s.events.connection(false, "lost the broker; reconnecting");
 }
 
 void OnMessage(mosquitto*, void* data, const mosquitto_message* m) {
@@ -107,7 +122,9 @@ bool Configure(Subscriber& s, const Options& o, std::string& error) {
   mosquitto_connect_callback_set(s.mosq, OnConnect);
   mosquitto_disconnect_callback_set(s.mosq, OnDisconnect);
   mosquitto_message_callback_set(s.mosq, OnMessage);
-  mosquitto_reconnect_delay_set(s.mosq, kRetryFirst, kRetryMax, true);
+  // The client's own thread drives the library; told so, the library wakes
+  // it for what another thread sends (the disconnection at the end).
+  mosquitto_threaded_set(s.mosq, true);
   if (!o.user.empty() &&
       mosquitto_username_pw_set(s.mosq, o.user.c_str(),
                                 havePassword ? password.c_str() : nullptr) != MOSQ_ERR_SUCCESS) {
@@ -130,14 +147,52 @@ bool Configure(Subscriber& s, const Options& o, std::string& error) {
 
 }  // namespace
 
-Subscriber::~Subscriber() {
-  if (mosq) {
-    if (started) {
-      mosquitto_disconnect(mosq);
-      mosquitto_loop_stop(mosq, false);
-    }
-    mosquitto_destroy(mosq);
+// Why a try ended, when no callback told it already.
+std::string WhyNot(const Subscriber& s, int rc, int err) {
+  const std::string where = s.host + ":" + std::to_string(s.port);
+  if (rc == MOSQ_ERR_EAI) return "cannot find the broker's host '" + s.host + "'; trying again";
+  if (rc == MOSQ_ERR_ERRNO) {
+    return "cannot reach the broker at " + where + " (" + std::strerror(err) + "); trying again";
   }
+  return "cannot reach the broker at " + where + " (" + mosquitto_strerror(rc) + "); trying again";
+}
+
+// Connects and runs the library's loop until the connection ends, then
+// tries again after a pause that grows to 30 s (1 s again after a
+// connection that worked).
+void RunClient(Subscriber& s) {
+  auto pause = std::chrono::seconds(kRetryFirst);
+  while (!s.stopping) {
+    s.refused = false;
+    int rc = mosquitto_connect_async(s.mosq, s.host.c_str(), s.port, kKeepAliveSeconds);
+    while (rc == MOSQ_ERR_SUCCESS && !s.stopping) {
+      rc = mosquitto_loop(s.mosq, kKeepAliveSeconds * 1000, 1);
+    }
+    const int err = errno;
+    if (s.stopping) break;
+    if (s.connected) {
+      pause = std::chrono::seconds(kRetryFirst);  // the loss was told
+    } else if (!s.refused) {
+      s.events.connection(false, WhyNot(s, rc, err));
+    }
+    s.connected = false;
+    std::unique_lock lock(s.mutex);
+    s.stop.wait_for(lock, pause, [&] { return s.stopping.load(); });
+    pause = std::min(pause * 2, std::chrono::seconds(kRetryMax));
+  }
+}
+
+Subscriber::~Subscriber() {
+  if (thread.joinable()) {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    stop.notify_all();
+    mosquitto_disconnect(mosq);
+    thread.join();
+  }
+  if (mosq) mosquitto_destroy(mosq);
   mosquitto_lib_cleanup();
 }
 
@@ -172,22 +227,10 @@ bool StartSubscriber(SubscriberHandle& handle, const Options& options, Subscribe
   s->prefix = options.broker.prefix;
   s->events = std::move(events);
   if (!Configure(*s, options, error)) return false;
-  // Asynchronous: a broker that is away now is waited for by the thread.
-  int rc = mosquitto_connect_async(s->mosq, options.broker.host.c_str(), options.broker.port,
-                                   kKeepAliveSeconds);
-  if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_ERRNO && rc != MOSQ_ERR_EAI) {
-    error = std::string("cannot connect to the broker (") + mosquitto_strerror(rc) + ")";
-    return false;
-  }
-  if (rc != MOSQ_ERR_SUCCESS) {
-    s->events.connection(false, "cannot reach the broker at " + options.broker.host + ":" +
-                                    std::to_string(options.broker.port) + "; trying again");
-  }
-  if (mosquitto_loop_start(s->mosq) != MOSQ_ERR_SUCCESS) {
-    error = "cannot start the broker's client";
-    return false;
-  }
-  s->started = true;
+  s->host = options.broker.host;
+  s->port = options.broker.port;
+  Subscriber* raw = s.get();
+  s->thread = std::thread([raw] { RunClient(*raw); });
   handle.subscriber = std::move(s);
   return true;
 }

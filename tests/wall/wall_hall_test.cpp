@@ -80,6 +80,25 @@ TEST_F(WallHallTest, TwentyCourtsEachChangeOnTheWallWithinASecond) {
   const auto end = Clock::now() + 10s;
   while (!wall.Court("court5").empty() && Clock::now() < end) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(wall.Court("court5"), "");
+  // The broker restarts (keeping what was retained): the wall tells it is
+  // away, then is back by itself.
+  broker.Stop();
+  const auto away = Clock::now() + 10s;
+  while (wall.Courts().find("\"broker\":\"lost the broker; reconnecting\"") == std::string::npos &&
+         Clock::now() < away) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_NE(wall.Courts().find("\"broker\":\"lost the broker; reconnecting\""), std::string::npos)
+      << wall.Courts();
+  ASSERT_TRUE(broker.Start());
+  const auto back = Clock::now() + 10s;
+  while (wall.Courts().find("\"broker\":\"connected\"") == std::string::npos &&
+         Clock::now() < back) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_NE(wall.Courts().find("\"broker\":\"connected\""), std::string::npos) << wall.Courts();
+  EXPECT_NE(Slurp(wall.child.err).find("qvane-wall: connected to the broker again"),
+            std::string::npos);
 }
 
 TEST_F(WallHallTest, AKilledCourtIsOfflineAStalledOneStale) {
@@ -112,10 +131,21 @@ TEST_F(WallHallTest, AKilledCourtIsOfflineAStalledOneStale) {
 }
 
 TEST_F(WallHallTest, TwoProgramsOnOnePrefixAreAConflict) {
+  // The wall started before its broker waits for it.
   Broker broker(folder);
-  ASSERT_TRUE(broker.Start());
+  broker.port = qvtest::FreePort();
   Wall wall;
   ASSERT_TRUE(wall.Start({Url(broker)}, folder));
+  const auto told = Clock::now() + 10s;
+  while (wall.Courts().find("\"broker\":\"cannot reach the broker at 127.0.0.1:") ==
+             std::string::npos &&
+         Clock::now() < told) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_NE(wall.Courts().find("\"broker\":\"cannot reach the broker at 127.0.0.1:"),
+            std::string::npos)
+      << wall.Courts();
+  ASSERT_TRUE(broker.Start());
   Child first, second;
   ASSERT_TRUE(Sim(first, broker, "first", 1, {"--instance-every=1000"}));
   ASSERT_TRUE(wall.Until("court1", {"\"state\":\"live\""}));
@@ -196,6 +226,47 @@ TEST_F(WallHallTest, HallsBridgedIntoACentralBrokerShareOneWall) {
   }
   hallB.Stop();
   EXPECT_TRUE(wall.Until("court3", {"\"state\":\"offline\""})) << wall.Courts();
+}
+
+// The README's set-up: a login per court, an ACL that lets each write
+// only its own topics and the wall read them all.
+TEST_F(WallHallTest, PerCourtLoginsAndTheAclOfTheReadme) {
+  const std::string passwords = Path("passwd");
+  for (const auto& [user, password] : std::vector<std::pair<std::string, std::string>>{
+           {"court1", "one"}, {"court2", "two"}, {"wall", "seen"}}) {
+    const std::string command = "mosquitto_passwd " + std::string(user == "court1" ? "-c " : "") +
+                                "-b '" + passwords + "' " + user + " " + password;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  WriteFile("acl", "pattern readwrite hall/%u/#\nuser wall\ntopic read hall/#\n");
+  Broker broker(folder, "password_file " + passwords + "\nacl_file " + Path("acl") + "\n");
+  ASSERT_TRUE(broker.Start());
+  WriteFile("wall-password", "seen\n");
+  Wall wall;
+  ASSERT_TRUE(
+      wall.Start({Url(broker), "--mqtt-user=wall", "--mqtt-password-file=wall-password"}, folder));
+  Court one(broker.port, "hall/court1", "id1", "court1", "one");
+  one.Board("LIONS", "TIGERS", 3, 1);
+  // Court 2's login under court 1's prefix: the broker drops it.
+  Court impostor(broker.port, "hall/court1", "id2", "court2", "two");
+  impostor.Board("IMPOSTOR", "X", 99, 99);
+  Court two(broker.port, "hall/court2", "id3", "court2", "two");
+  two.Board("OWLS", "HAWKS", 0, 2);
+  ASSERT_TRUE(wall.Until("court2", {"OWLS"}));
+  EXPECT_NE(wall.Court("court1").find("LIONS"), std::string::npos) << wall.Court("court1");
+  EXPECT_EQ(wall.Courts().find("IMPOSTOR"), std::string::npos) << wall.Courts();
+  // Without the wall's login the broker refuses it: told, and on the page.
+  Wall anonymous;
+  ASSERT_TRUE(anonymous.Start({Url(broker)}, folder, "anonymous"));
+  const auto end = Clock::now() + 10s;
+  while (anonymous.Courts().find("refused") == std::string::npos && Clock::now() < end) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_NE(anonymous.Courts().find("\"broker\":\"the broker refused the connection"),
+            std::string::npos)
+      << anonymous.Courts();
+  EXPECT_NE(Slurp(anonymous.child.err).find("qvane-wall: the broker refused the connection"),
+            std::string::npos);
 }
 
 TEST_F(WallHallTest, BadOptionsAndFilesAreRefusedWithOneLine) {

@@ -183,10 +183,12 @@ struct Wall {
 // "offline", publishing as the scoreboard does.
 class Court {
  public:
-  Court(int port, std::string prefix, std::string instance = "")
+  Court(int port, std::string prefix, std::string instance = "", const std::string& user = "",
+        const std::string& password = "")
       : prefix_(std::move(prefix)), instance_(std::move(instance)) {
     mosquitto_lib_init();
     mosq_ = mosquitto_new(nullptr, true, this);
+    if (!user.empty()) mosquitto_username_pw_set(mosq_, user.c_str(), password.c_str());
     mosquitto_publish_callback_set(
         mosq_, [](mosquitto*, void* self, int mid) { static_cast<Court*>(self)->acked_ = mid; });
     const std::string status = prefix_ + "/status";

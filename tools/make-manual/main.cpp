@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: make-manual DIR\n";
     return 2;
   }
-  const std::vector<const host::ProgramInfo*> programs = {
-      &host::kQvaneInfo, &host::kInstallInfo, &host::kTorvelinInfo, &host::kWallInfo};
+  const std::vector<const host::ProgramInfo*> programs = {&host::kQvaneInfo, &host::kInstallInfo,
+                                                          &host::kTorvelinInfo, &host::kWallInfo};
   for (const host::ProgramInfo* info : programs) {
     std::vector<const host::ProgramInfo*> others;
     for (const host::ProgramInfo* other : programs) {
