@@ -182,8 +182,7 @@ std::int64_t FollowDisplays(Audience& a, SDL_Window* operatorWindow, std::int64_
   std::vector<SDL_Rect> before = std::move(a.monitors);
   a.monitors = monitors;
   SDL_Rect op = WindowRect(operatorWindow);
-  if (a.window.fullScreen && a.fullOn && !Holds(monitors, *a.fullOn))
-    StandAside(a, monitors, op);
+  if (a.window.fullScreen && a.fullOn && !Holds(monitors, *a.fullOn)) StandAside(a, monitors, op);
   if (a.window.fullScreen) return a.nextDisplayLook;
   int opAt = MonitorAt(monitors, op);
   for (std::size_t i = 0; i < monitors.size(); ++i) {

@@ -28,7 +28,7 @@ struct Audience {
   BoardLayout layout;  // for the window's size
   BoardFace shown;
   bool shownNegative = false, shownValid = false, redraw = false;
-  std::int64_t nextFrame = 0;  // moves on with each picture sent
+  std::int64_t nextFrame = 0;      // moves on with each picture sent
   std::vector<SDL_Rect> monitors;  // as last seen
   std::optional<SDL_Rect> fullOn;  // the monitor it is full screen on
   bool tucked = false;             // minimised or hidden, out of the way

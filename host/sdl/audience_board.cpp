@@ -233,7 +233,8 @@ BoardFace FaceOf(const pc::board::Board& b, pc::Adapter adapter) {
     if (ch >= '0' && ch <= '9') f.clock[i] = ch;
   }
   if (FieldValue(b, "minute-tens-shown") == "false") f.clock[0] = ' ';
-  if (clock.size() > 6 && clock[5] == '.' && clock[6] >= '0' && clock[6] <= '9') f.tenths = clock[6];
+  if (clock.size() > 6 && clock[5] == '.' && clock[6] >= '0' && clock[6] <= '9')
+    f.tenths = clock[6];
   return f;
 }
 

@@ -59,8 +59,8 @@ DigitRow ScoreRow(const Box& room) {
 // Places the clock's parts in its room, the whole centred.
 ClockPlaces Clock(const Box& room, bool tenths) {
   ClockPlaces c;
-  int byWidth = static_cast<int>(room.w * kPatternRows /
-                                 (kClockWithTenthsCells * kNarrowestClockCell));
+  int byWidth =
+      static_cast<int>(room.w * kPatternRows / (kClockWithTenthsCells * kNarrowestClockCell));
   int height = std::min(room.h, byWidth);
   c.cellH = height / kPatternRows;
   c.cellW = std::min(c.cellH, static_cast<int>(room.w / kClockWithTenthsCells));
@@ -115,10 +115,9 @@ void Portrait(BoardLayout& l, int thickness) {
   const Box& s = l.safe;
   Box homeScore, visitorsScore;
   int name = Share(s.h, kPortrait.name), score = Share(s.h, kPortrait.score);
-  int gap = Stack(s, {&l.homeName, &homeScore, &l.visitorsName, &visitorsScore, &l.clockRoom,
-                      &l.period},
-                  {name, score, name, score, Share(s.h, kPortrait.clock),
-                   Share(s.h, kPortrait.period)});
+  int gap =
+      Stack(s, {&l.homeName, &homeScore, &l.visitorsName, &visitorsScore, &l.clockRoom, &l.period},
+            {name, score, name, score, Share(s.h, kPortrait.clock), Share(s.h, kPortrait.period)});
   l.homeScore = ScoreRow(homeScore);
   l.visitorsScore = ScoreRow(visitorsScore);
   l.rules[0] = RuleBelow(homeScore, gap, thickness);

@@ -37,7 +37,7 @@ struct ClockPlaces {
 struct BoardLayout {
   int width = 0, height = 0;
   bool portrait = false;
-  Box safe;  // inside the margin; nothing is drawn outside it
+  Box safe;                            // inside the margin; nothing is drawn outside it
   Box homeName, visitorsName, period;  // a line of text each, centred in its box
   DigitRow homeScore, visitorsScore;
   Box clockRoom;

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 using qvtest::TeamOptionFile;
 
 // Every board the program published, and the number heard when the
@@ -74,8 +73,9 @@ std::string ReadClock(const ScreenImage& im, const BoardLayout& l, bool tenths,
     if (i == 2) s += ':';
     s += ReadDigit(im, c.places[i].x, c.places[i].y, c.cellW, c.cellH, back);
   }
-  if (tenths) s += std::string(".") + ReadDigit(im, c.tenths.x, c.tenths.y, c.tenthsCellW,
-                                                c.tenthsCellH, back);
+  if (tenths)
+    s += std::string(".") +
+         ReadDigit(im, c.tenths.x, c.tenths.y, c.tenthsCellW, c.tenthsCellH, back);
   return s;
 }
 
@@ -121,14 +121,16 @@ TEST_F(AudienceTest, TheBoardShowsWhatTheProgramPublished) {
   } cases[] = {
       {"points and periods, tenths", kTenths, pc::Adapter::kVgaColor,
        "hold lshift\nwait 0.6\nrelease lshift\nwait 1\nhold rshift\nwait 0.3\nrelease rshift\n"
-       "settle\nkey p\nsettle\nkey p\nsettle\n", false},
+       "settle\nkey p\nsettle\nkey p\nsettle\n",
+       false},
       {"the clock running, its leading zero blank", 0, pc::Adapter::kVgaColor,
        "key Enter\nwait 12.34\n", true},
       {"a clock set to 1:00, counting down", kCountDown, pc::Adapter::kEgaColor,
        "key F2\nsettle\nkey Left Left Up Esc\nsettle\n", true},
       {"monochrome, points for both", 0, pc::Adapter::kVgaMono,
        "hold lshift\nwait 0.4\nrelease lshift\nwait 1\nhold rshift\nwait 0.4\nrelease rshift\n"
-       "settle\n", false},
+       "settle\n",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,7 +204,8 @@ TEST_F(AudienceTest, TheBoardFillsItsScreenInsideTheMargin) {
     EXPECT_LE(all.Right(), z.w - z.w * z.margin / 100);
     EXPECT_LE(all.Bottom(), z.h - z.h * z.margin / 100);
     if (z.margin != 5) continue;
-    double screen = std::min(z.w, z.h) / 100.0;  // a percent of the height, or in portrait the width
+    double screen =
+        std::min(z.w, z.h) / 100.0;  // a percent of the height, or in portrait the width
     for (const Box& name : {l.homeName, l.visitorsName})
       EXPECT_GE(Ink(im, name, back).h, 7 * screen) << "a name";
     EXPECT_GE(Ink(im, l.homeScore.box, back).h, 22 * screen) << "home's score";
@@ -210,7 +213,8 @@ TEST_F(AudienceTest, TheBoardFillsItsScreenInsideTheMargin) {
     EXPECT_GE(Ink(im, l.clockRoom, back).h, 35 * screen);
     // Centred, tenths and all.
     const auto& places = l.clockWithTenths;
-    EXPECT_LE(std::abs(places.places[0].x + places.tenths.Right() - (l.safe.x + l.safe.Right())), 4);
+    EXPECT_LE(std::abs(places.places[0].x + places.tenths.Right() - (l.safe.x + l.safe.Right())),
+              4);
     EXPECT_GT(Ink(im, l.period, back).h, 4 * screen) << "the period";
     EXPECT_EQ(host::sdl::PeriodText(face.period), "PERIOD 2");
     EXPECT_EQ(ReadScore(im, l.homeScore, 3, back), "107");
@@ -233,7 +237,7 @@ TEST_F(AudienceTest, AChangeRedrawsOnlyItsPart) {
     const char* field;
     const char* value;
     bool small;  // one clock place
-  } steps[] = {{"clock", "09:58", true}, {"home", "3", false}, {"clock", "00:59.9", false},
+  } steps[] = {{"clock", "09:58", true},   {"home", "3", false},      {"clock", "00:59.9", false},
                {"clock", "00:59.8", true}, {"clock", "01:00", false}, {"main-attr", "31", false},
                {"period", "3", false}};
   for (const Step& s : steps) {
@@ -243,7 +247,8 @@ TEST_F(AudienceTest, AChangeRedrawsOnlyItsPart) {
       if (f.name == s.field) found = (f.value = s.value, true);
     if (!found) b.fields.push_back({s.field, s.value, pc::board::Kind::kText});
     BoardFace after = FaceOf(b, pc::Adapter::kVgaColor);
-    host::render::PixelBox box = host::sdl::UpdateBoard(before, after, l, pc::Adapter::kVgaColor, im);
+    host::render::PixelBox box =
+        host::sdl::UpdateBoard(before, after, l, pc::Adapter::kVgaColor, im);
     ScreenImage whole;
     host::sdl::DrawBoard(after, l, pc::Adapter::kVgaColor, whole);
     ASSERT_EQ(im.pixels, whole.pixels);
