@@ -26,7 +26,6 @@ constexpr Byte kBrightWhite = 0x0F;
 constexpr std::uint32_t kWhitePixel = 0xFFFFFF;
 constexpr int kMaxScore = 999;
 constexpr int kFirstPeriod = 1, kLastPeriod = 99;
-constexpr int kHundreds = 100;
 constexpr std::uint8_t kLeftmostPixel = 0x80;
 // A long name is drawn narrower, down to this percentage of the font's width.
 constexpr int kPercent = 100, kNarrowestText = 70;
