@@ -177,6 +177,7 @@ void SaveIfChanged(Hall& h, const std::string& path) {
 void Serve(Hall& h, host::onair::OverlayHandle& overlay, int signals,
            const std::string& resultsPath) {
   std::string shown;
+  std::uint64_t pictures = 0;
   auto lastPicture = Clock::now() - kPictureGap;
   auto nextCheck = Clock::now();
   std::uint64_t shownVersion = ~std::uint64_t{0};
@@ -213,7 +214,10 @@ void Serve(Hall& h, host::onair::OverlayHandle& overlay, int signals,
     if (check) nextCheck = at + kStateCheck;
     if (picture == shown) continue;
     shown = std::move(picture);
-    host::onair::UpdateOverlay(overlay, shown);
+    // The heartbeat's stamp: the picture's number and when it was made.
+    const std::string stamp =
+        "{\"seq\":" + std::to_string(++pictures) + ",\"made\":" + Quote(UtcNow()) + "}";
+    host::onair::UpdateOverlay(overlay, shown, stamp);
     lastPicture = at;
   }
 }

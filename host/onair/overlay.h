@@ -47,7 +47,7 @@ struct OverlaySettings {
 bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::string& error);
 int OverlayPort(const OverlayHandle& handle);
 // The new board (as BoardJson gives it), or the document of other routes,
-// for every viewer.
-void UpdateOverlay(OverlayHandle& handle, const std::string& json);
+// for every viewer, and its stamp for the heartbeat (as StampJson gives it).
+void UpdateOverlay(OverlayHandle& handle, const std::string& json, const std::string& stamp);
 
 }  // namespace host::onair
