@@ -6,7 +6,6 @@
 #include "app/onair.h"
 #include "app/options.h"
 #include "app/scoreboard_page.h"
-#include "pc/board.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
@@ -26,6 +25,7 @@ void RunScoreboard() {
   ui::HideCursor();
   DrawScoreboard(false);
   BoardEvent("scoreboard opened");
+  GameEvent(TeamsEvent());
   for (;;) {
     if (!ui::PollKeyboard()) {
       ReadClock();
@@ -37,7 +37,7 @@ void RunScoreboard() {
   ui::NormalCursor();
   ui::CloseWindow();
   PublishBoard(false);
-  pc::board::Event("scoreboard closed");
+  GameEvent("scoreboard closed");
 }
 
 }  // namespace app
