@@ -17,7 +17,6 @@ constexpr double kWidth = 720;
 constexpr double kLeft = 46, kRight = 14, kTop = 10, kBottom = 34;
 constexpr double kFlowHeight = 250, kLeadHeight = 110;
 constexpr int kMostXTicks = 8, kMostYTicks = 6;
-constexpr double kSecondsPerMinute = 60;
 
 struct Plot {
   double height;       // of the whole SVG

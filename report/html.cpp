@@ -12,8 +12,10 @@ namespace {
 // The live page reloads this often while a game goes on.
 constexpr int kReloadSeconds = 10;
 // Timeline entries that fit one printed column.
-constexpr std::size_t kRowsPerColumn = 44;
-constexpr std::size_t kMostColumns = 5;
+constexpr std::size_t kRowsPerColumn = 40;
+constexpr std::size_t kMostColumns = 6;
+constexpr std::size_t kNarrowColumns = 3;  // from here H and V for the names
+constexpr std::size_t kDenseColumns = 4;   // from here a smaller print
 
 const std::string& NameOf(const Game& g, Side side) {
   return side == Side::kHome ? g.homeName : g.visitorsName;
@@ -90,17 +92,24 @@ std::string FigureList(const Game& g, const Figures& f) {
   return out + "</dd></div></dl>\n";
 }
 
+// The side as the timeline names it: the team on the screen, H or V in
+// print, where the columns are narrow.
+std::string Who(const Game& g, Side side) {
+  return "<span class=\"name\">" + Html(NameOf(g, side)) + "</span><span class=\"tag\">" +
+         (side == Side::kHome ? "H" : "V") + "</span>";
+}
+
 // One entry of the timeline; "" for events it does not show.
 std::string Entry(const Game& g, const Event& e) {
   std::string what, cls;
   switch (e.kind) {
     case Kind::kPoint:
       cls = SideClass(e.side) + (e.change > 0 ? " point" : " correction");
-      what = Html(NameOf(g, e.side)) + (e.change > 0 ? " +1" : " \u22121");
+      what = Who(g, e.side) + (e.change > 0 ? " +1" : " \u22121");
       break;
     case Kind::kScoreReset:
       cls = SideClass(e.side) + " correction";
-      what = Html(NameOf(g, e.side)) + " score reset to 0";
+      what = Who(g, e.side) + " to 0";
       break;
     case Kind::kReset:
       cls = "reset";
@@ -129,12 +138,17 @@ std::string Timeline(const Game& g) {
   if (rows == 0) return "<p class=\"empty\">No points were scored.</p>\n";
   const std::size_t columns = std::min(
       kMostColumns, std::max<std::size_t>(2, (rows + kRowsPerColumn - 1) / kRowsPerColumn));
-  const bool dense = rows > kRowsPerColumn * (kMostColumns - 1);
+  const std::string size = columns >= kDenseColumns    ? " narrow dense"
+                           : columns >= kNarrowColumns ? " narrow"
+                                                       : "";
   return "<h3>Timeline <span class=\"note\">(game clock, wall time, the point, the score after it; "
-         "\u22121: a point taken away)</span></h3>\n"
+         "\u22121: a point taken away" +
+         (size.empty() ? std::string()
+                       : "<span class=\"legend\">; H: " + Html(g.homeName) +
+                             ", V: " + Html(g.visitorsName) + "</span>") +
+         ")</span></h3>\n"
          "<ol class=\"timeline" +
-         std::string(dense ? " dense" : "") + "\" style=\"--columns:" + std::to_string(columns) +
-         "\">\n" + items + "</ol>\n";
+         size + "\" style=\"--columns:" + std::to_string(columns) + "\">\n" + items + "</ol>\n";
 }
 
 std::string Section(const Game& g, bool last) {

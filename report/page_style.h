@@ -53,10 +53,12 @@ h3 .note { font-weight: normal; color: var(--faint); font-size: 0.85em; }
 ol.timeline { list-style: none; margin: 0; padding: 0; columns: 15rem auto; column-gap: 1.5rem;
   font-variant-numeric: tabular-nums; }
 ol.timeline li { break-inside: avoid; color: var(--ink); padding-left: 1.2em; text-indent: -1.2em; }
+ol.timeline li > span { text-indent: 0; }
 ol.timeline li.home .what { color: var(--home); }
 ol.timeline li.visitors .what { color: var(--visitors); }
-ol.timeline .clk { display: inline-block; min-width: 3.6em; }
-ol.timeline .wall { color: var(--faint); display: inline-block; min-width: 4.6em; }
+ol.timeline .clk { display: inline-block; min-width: 3.8em; }
+ol.timeline .wall { color: var(--faint); display: inline-block; min-width: 4.8em; }
+ol.timeline .tag, h3 .legend { display: none; }
 ol.timeline .sc { color: var(--faint); }
 ol.timeline .correction .what { font-style: italic; }
 ol.timeline .period, ol.timeline .reset { font-weight: bold; color: var(--ink); }
@@ -68,6 +70,8 @@ p.empty { color: var(--faint); }
   :root { font-size: 14px; }
   h2.result { font-size: 1.3rem; }
   ol.timeline { columns: 1; }
+  svg text { font-size: 20px; }
+  svg.lead text { font-size: 16px; }
 }
 @page { margin: 10mm; }
 @media print {
@@ -80,8 +84,13 @@ p.empty { color: var(--faint); }
   .charts svg.flow { max-height: 68mm; }
   .charts svg.lead { max-height: 30mm; }
   svg text { font-size: 10px; }
-  ol.timeline { columns: var(--columns); column-gap: 4mm; font-size: 6.5pt; line-height: 1.2; }
+  ol.timeline { columns: var(--columns); column-gap: 3mm; font-size: 8pt; line-height: 1.2; }
+  ol.timeline.narrow { font-size: 6.5pt; }
   ol.timeline.dense { font-size: 5.5pt; }
+  ol.timeline li { white-space: nowrap; padding-left: 0; text-indent: 0; }
+  ol.timeline.narrow .name { display: none; }
+  ol.timeline.narrow .tag, h3 .legend { display: inline; }
+  ol.timeline li.period .wall { display: none; }
 }
 )css";
 
