@@ -92,7 +92,7 @@ void WriteManual(std::ostream& out, const ProgramInfo& info,
       << Escape(info.command) << " \\- " << Escape(info.whatis) << '\n'
       << ".SH SYNOPSIS\n"
       << "\\fB" << Escape(info.command) << "\\fR "
-      << (info.emulated ? "[\\fIhost options\\fR] " : "") << Escape(info.paramSyntax) << '\n'
+      << (info.standalone ? "" : "[\\fIhost options\\fR] ") << Escape(info.paramSyntax) << '\n'
       << ".SH DESCRIPTION\n";
   WriteParagraphs(out, info.summary);
   WriteParagraphs(out, info.description);

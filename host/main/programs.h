@@ -8,5 +8,6 @@ extern const ProgramInfo kQvaneInfo;
 extern const ProgramInfo kInstallInfo;
 extern const ProgramInfo kTorvelinInfo;
 extern const ProgramInfo kWallInfo;
+extern const ProgramInfo kReportInfo;
 
 }  // namespace host
