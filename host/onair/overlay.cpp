@@ -163,7 +163,8 @@ MHD_Daemon* StartDaemon(Overlay& o, int listener) {
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, kPerAddressMax, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
       kConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned>(kRequestDeadline.count()), MHD_OPTION_NOTIFY_CONNECTION,
-      &NoteConnection, &o, MHD_OPTION_NOTIFY_COMPLETED, &NoteCompleted, &o, MHD_OPTION_END);
+      &NoteConnection, &o, MHD_OPTION_NOTIFY_COMPLETED, &NoteCompleted, &o,
+      MHD_OPTION_UNESCAPE_CALLBACK, &UnescapeTarget, &o, MHD_OPTION_END);
 }
 
 }  // namespace

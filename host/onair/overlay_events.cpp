@@ -74,7 +74,7 @@ MHD_Result ServeEvents(Overlay& o, MHD_Connection* connection) {
       MHD_SIZE_UNKNOWN, kStreamBlock, &ReadEvents, stream.get(), &FreeStream);
   if (response == nullptr) return MHD_NO;
   o.streams.insert(stream.release());  // the response owns it now
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/event-stream");
+  AddCommonHeaders(response, "text/event-stream", {});
   MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
   const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
   MHD_destroy_response(response);

@@ -31,6 +31,7 @@ struct EventStream;
 struct Awaited {
   int fd = -1;
   OverlayClock::time_point deadline = OverlayClock::time_point::max();
+  bool badTarget = false;  // the request's path or query held a control byte
 };
 
 struct Overlay {
@@ -65,6 +66,15 @@ MHD_Result ServeEvents(Overlay& o, MHD_Connection* connection);
 void TakeBoard(Overlay& o);
 void PingStreams(Overlay& o);
 void ResumeStreams(Overlay& o);
+
+// The library's unescaping of a request's path and query, which notes a
+// control byte (%00 and the like) for the request's screening.
+std::size_t UnescapeTarget(void* overlay, MHD_Connection* connection, char* text);
+
+// What every answer carries: no type guessing, no framing by another site,
+// and a policy that lets a page run only its own inline scripts (by their
+// hashes) and talk only to this server.
+void AddCommonHeaders(MHD_Response* response, std::string_view type, std::string_view body);
 
 // Queues an answer with its body copied; noCache asks viewers not to keep it.
 MHD_Result Answer(MHD_Connection* connection, unsigned status, std::string_view body,
