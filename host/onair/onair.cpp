@@ -139,7 +139,9 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
   }
   if (!options.logFile.empty() && !OpenGameLog(s->log, options.logFile, error)) return false;
   if (options.overlayPort >= 0 &&
-      !StartOverlay(s->overlay, {options.overlayAddress, options.overlayPort, options.overlayHosts},
+      !StartOverlay(s->overlay,
+                    {options.overlayAddress, options.overlayPort, options.overlayHosts,
+                     options.overlayLoopbackStreams},
                     error)) {
     return false;
   }

@@ -26,6 +26,9 @@ struct OverlaySettings {
   // Names a request's Host may give besides localhost (an IP address is
   // always accepted).
   std::vector<std::string> hostNames;
+  // Event streams from this machine's own addresses (127.0.0.0/8, ::1), all
+  // of them together: any of those addresses is this one machine.
+  unsigned loopbackStreams = 64;
 };
 
 // Listens as settings say. False with a message when it cannot.

@@ -24,6 +24,9 @@ using OverlayClock = std::chrono::steady_clock;
 inline constexpr auto kRequestDeadline = std::chrono::seconds(5);
 // A comment line this often finds event viewers that went away.
 inline constexpr auto kKeepAlivePing = std::chrono::seconds(15);
+// A stream whose viewer took nothing for this long, with something to
+// send, is given up.
+inline constexpr auto kStreamStall = std::chrono::seconds(10);
 
 struct EventStream;
 
@@ -41,6 +44,8 @@ struct Overlay {
   int wake = -1;  // an eventfd: a new board, or the end
   std::atomic<bool> stopping{false};
   std::vector<std::string> hostNames;  // besides localhost
+  unsigned streamCap = 0;              // event streams in all
+  unsigned loopbackStreamCap = 0;      // from this machine's own addresses
 
   std::mutex mutex;  // guards json and version
   std::string json = "{\"live\":false}";
@@ -52,7 +57,10 @@ struct Overlay {
   std::uint64_t pings = 0;
   OverlayClock::time_point nextPing;
   std::unordered_map<MHD_Connection*, Awaited> connections;
+  bool runAgain = false;  // a connection closed or was resumed in a turn
   std::unordered_set<EventStream*> streams;
+  std::uint64_t streamsOpened = 0;
+  OverlayClock::time_point nextStallCheck = OverlayClock::time_point::max();
 };
 
 // The library's callback for each request.
@@ -66,6 +74,10 @@ MHD_Result ServeEvents(Overlay& o, MHD_Connection* connection);
 void TakeBoard(Overlay& o);
 void PingStreams(Overlay& o);
 void ResumeStreams(Overlay& o);
+// Wakes the waiting streams that were given up, so the library ends them.
+void ReleaseStreams(Overlay& o);
+// Gives up streams whose viewers stopped reading; when the next may stall.
+OverlayClock::time_point DropStalledStreams(Overlay& o);
 
 // The library's unescaping of a request's path and query, which notes a
 // control byte (%00 and the like) for the request's screening.
