@@ -180,8 +180,8 @@ void RunLoop(Overlay& o) {
 
 MHD_Daemon* StartDaemon(Overlay& o, int listener) {
   return MHD_start_daemon(
-      MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC, 0, nullptr, nullptr, &AnswerRequest, &o,
-      MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, ConnectionCap(),
+      MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC, 0, nullptr, nullptr, &AnswerRequest,
+      &o, MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, ConnectionCap(),
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, kPerAddressMax, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
       kConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned>(kRequestDeadline.count()), MHD_OPTION_NOTIFY_CONNECTION,

@@ -8,8 +8,8 @@
 // buffer is small, so it holds little of the kernel's memory meanwhile; a
 // viewer that falls behind gets the newest board, not each one between.
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -37,8 +37,8 @@ struct EventStream {
   std::uint64_t order = 0;  // the stream's place among those opened
   std::shared_ptr<const std::string> sending;
   std::size_t sent = 0;
-  std::uint64_t seen = 0;    // the board's version last sent
-  std::uint64_t pinged = 0;  // the ping last sent
+  std::uint64_t seen = 0;               // the board's version last sent
+  std::uint64_t pinged = 0;             // the ping last sent
   OverlayClock::time_point progressed;  // the viewer last took something
   bool suspended = false;
   bool givenUp = false;
@@ -150,14 +150,16 @@ EventStream* OldestOf(Overlay& o, Counts counts, unsigned& number) {
 // pass: its address, this machine as a whole, all streams.
 void MakeRoom(Overlay& o, const StreamSource& source) {
   unsigned number = 0;
-  EventStream* oldest =
-      OldestOf(o, [&](const EventStream& s) { return s.source == source; }, number);
+  EventStream* oldest = OldestOf(
+      o, [&](const EventStream& s) { return s.source == source; }, number);
   if (number >= kStreamsPerAddress) GiveUp(*oldest);
   if (source.loopback) {
-    oldest = OldestOf(o, [](const EventStream& s) { return s.source.loopback; }, number);
+    oldest = OldestOf(
+        o, [](const EventStream& s) { return s.source.loopback; }, number);
     if (number >= o.loopbackStreamCap) GiveUp(*oldest);
   }
-  oldest = OldestOf(o, [](const EventStream&) { return true; }, number);
+  oldest = OldestOf(
+      o, [](const EventStream&) { return true; }, number);
   if (number >= o.streamCap) GiveUp(*oldest);
 }
 

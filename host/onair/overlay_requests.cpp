@@ -45,8 +45,7 @@ bool IsToken(std::string_view name) {
 }
 
 bool IsDigits(std::string_view s) {
-  return !s.empty() &&
-         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void TallyLength(HeaderTally& t, std::string_view value) {

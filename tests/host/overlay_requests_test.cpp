@@ -164,12 +164,21 @@ TEST_F(OverlayRequestsTest, RequestsOutsideTheStandardAreRefused) {
       {"a space before the colon", "GET /board.json HTTP/1.1\r\nHost : evil.com\r\n" + end, 400},
       {"a tab before the colon", "GET /board.json HTTP/1.1\r\nHost\t: localhost\r\n" + end, 400},
       {"a space in a name", "GET /board.json HTTP/1.1\r\nHost: localhost\r\nX Y: z\r\n" + end, 400},
-      {"two lengths", "GET /board.json HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n"
-                      "Content-Length: 5\r\n" + end + "abcde", 400},
-      {"a length that is no number", "GET /board.json HTTP/1.1\r\nHost: localhost\r\n"
-                                     "Content-Length: 1x\r\n" + end, 400},
-      {"the same length twice", "GET /board.json HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n"
-                                "Content-Length: 0\r\n" + end, 200},
+      {"two lengths",
+       "GET /board.json HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n"
+       "Content-Length: 5\r\n" +
+           end + "abcde",
+       400},
+      {"a length that is no number",
+       "GET /board.json HTTP/1.1\r\nHost: localhost\r\n"
+       "Content-Length: 1x\r\n" +
+           end,
+       400},
+      {"the same length twice",
+       "GET /board.json HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n"
+       "Content-Length: 0\r\n" +
+           end,
+       200},
       {"%00 in the path", "GET /board.json%00.txt HTTP/1.1\r\nHost: localhost\r\n" + end, 400},
       {"%0a in the path", "GET /board.json%0a HTTP/1.1\r\nHost: localhost\r\n" + end, 400},
       {"%7f in the path", "GET /%7f HTTP/1.1\r\nHost: localhost\r\n" + end, 400},
@@ -187,7 +196,8 @@ TEST_F(OverlayRequestsTest, RequestsOutsideTheStandardAreRefused) {
   // A refusal leaves the next request on a kept connection unharmed.
   const std::string kept = Ask(port,
                                "GET /%00 HTTP/1.1\r\nHost: localhost\r\n\r\n"
-                               "GET /board.json HTTP/1.1\r\nHost: localhost\r\n" + end);
+                               "GET /board.json HTTP/1.1\r\nHost: localhost\r\n" +
+                                   end);
   EXPECT_EQ(Status(kept), 400) << kept;
   EXPECT_EQ(Status(Get("/board.json", {"Host: localhost"})), 200);
 }
@@ -220,7 +230,7 @@ TEST_F(OverlayRequestsTest, EveryAnswerCarriesTheSecurityHeaders) {
   EXPECT_NE(page.find("connect-src 'self'"), std::string::npos) << page;
   EXPECT_EQ(page.find("unsafe-eval"), std::string::npos) << page;
   const std::string stream = Ask(port, "GET /events HTTP/1.1\r\nHost: localhost\r\n\r\n", 1,
-                                   std::chrono::milliseconds(500));
+                                 std::chrono::milliseconds(500));
   EXPECT_NE(stream.find("\r\nX-Content-Type-Options: nosniff"), std::string::npos) << stream;
 }
 

@@ -176,7 +176,8 @@ TEST_F(OverlayStreamsTest, ViewersThatNeverReadHoldLittleAndAreGivenUp) {
   std::string got;
   std::atomic<bool> reading{true};
   std::thread follow([&] {
-    while (reading) overlaytest::ReadUntil(reader, got, "\"home\":3", std::chrono::milliseconds(50));
+    while (reading)
+      overlaytest::ReadUntil(reader, got, "\"home\":3", std::chrono::milliseconds(50));
   });
   // Boards of 2 KB, a hundred a second, for four seconds.
   const std::string bulk(2048, 'x');

@@ -28,7 +28,8 @@ TEST(Sha256Test, KnownDigests) {
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",  // 56 bytes: two tail blocks
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
       {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
-      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      {std::string(1000000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Hex(host::common::Sha256(c.input)), c.digest) << c.input.size() << " bytes";
@@ -36,8 +37,8 @@ TEST(Sha256Test, KnownDigests) {
 }
 
 TEST(Sha256Test, Base64PadsToWholeGroups) {
-  const std::string cases[][2] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-                                  {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
+  const std::string cases[][2] = {{"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+                                  {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
   for (const auto& c : cases) {
     EXPECT_EQ(host::common::Base64(reinterpret_cast<const std::uint8_t*>(c[0].data()), c[0].size()),
               c[1]);
