@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,9 +45,10 @@ struct Overlay {
   int port = 0;
   int wake = -1;  // an eventfd: a new board, or the end
   std::atomic<bool> stopping{false};
-  std::vector<std::string> hostNames;  // besides localhost
-  unsigned streamCap = 0;              // event streams in all
-  unsigned loopbackStreamCap = 0;      // from this machine's own addresses
+  std::vector<std::string> hostNames;   // besides localhost
+  std::function<std::string()> report;  // the page of /report, or none
+  unsigned streamCap = 0;               // event streams in all
+  unsigned loopbackStreamCap = 0;       // from this machine's own addresses
 
   std::mutex mutex;  // guards json, stamp and version
   std::string json = "{\"live\":false}";
