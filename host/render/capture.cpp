@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <span>
 
 #include "host/render/look.h"
@@ -35,7 +36,20 @@ ScreenState CaptureScreen() {
 bool HasBlinkingCells(const ScreenState& screen) {
   std::size_t bytes = std::min(screen.cells.size(),
                                static_cast<std::size_t>(screen.rows) * pc::kColumns * kCellBytes);
-  for (std::size_t i = 1; i < bytes; i += kCellBytes) {
+  // Eight bytes at a time: four cells, their attributes the odd bytes.
+  constexpr std::uint64_t kAttrBlinks = 0x8000800080008000ULL;
+  constexpr std::size_t kChunk = sizeof(std::uint64_t);
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + kChunk <= bytes; i += kChunk) {
+    std::uint64_t chunk = 0;
+    for (std::size_t k = 0; k < kChunk; ++k) {
+      chunk |= static_cast<std::uint64_t>(screen.cells[i + k]) << (k * 8);
+    }
+    any |= chunk;
+  }
+  if (any & kAttrBlinks) return true;
+  for (i += 1; i < bytes; i += kCellBytes) {
     if (screen.cells[i] & kAttrBlink) return true;
   }
   return false;

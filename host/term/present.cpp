@@ -77,8 +77,9 @@ void Presentation::Present(std::int64_t now) {
   CheckSize(screen.rows);
   bool blinkOff = BlinkOffAt(now);
   out.clear();
-  // Where only cells changed, only they are made and painted again.
-  if (painter.valid && blinkOff == shownBlinkOff &&
+  // Where only cells changed, only they are made and painted again; the
+  // blink phase matters only where a cell blinks.
+  if (painter.valid && (blinkOff == shownBlinkOff || !blinking) &&
       UpdateFrame(frame, shownScreen, screen, blinkOff, termRows, termColumns, changedCells)) {
     PaintCells(painter, frame, changedCells, color, out);
   } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "host/common/cp437.h"
 #include "host/render/look.h"
@@ -177,9 +178,7 @@ bool UpdateFrame(Frame& f, const render::ScreenState& before, const render::Scre
   for (int r = 0; r < f.rows; ++r) {
     std::size_t row = static_cast<std::size_t>(r) * kRowBytes;
     // Most rows are as they were: one compare each.
-    if (std::equal(after.cells.begin() + row, after.cells.begin() + row + kRowBytes,
-                   before.cells.begin() + row))
-      continue;
+    if (std::memcmp(after.cells.data() + row, before.cells.data() + row, kRowBytes) == 0) continue;
     for (int c = 0; c < f.columns; ++c) {
       std::size_t at = row + static_cast<std::size_t>(c) * render::kCellBytes;
       if (after.cells[at] == before.cells[at] && after.cells[at + 1] == before.cells[at + 1])

@@ -380,3 +380,31 @@ TEST_F(RenderPngTest, PngToUnwritablePathFailsWithMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only an attribute's blink bit within the rows shown counts: not a
+// character code of 80h or above, not a cell past the rows.
+TEST(RenderTest, BlinkingCellsAreAttributesWithTheBlinkBit) {
+  struct Case {
+    const char* what;
+    std::size_t at;
+    bool blinks;
+  };
+  const std::size_t last = pc::CellAt(pc::kColumns - 1, 24);
+  const Case cases[] = {
+      {"none", 0, false},
+      {"the first attribute", 1, true},
+      {"the last attribute", last + 1, true},
+      {"a character", last, false},
+      {"past the rows", pc::CellAt(0, 25) + 1, false},
+  };
+  for (const Case& c : cases) {
+    ScreenState s = Blank(Adapter::kVgaColor);
+    for (std::size_t i = 0; i < s.cells.size(); i += 2) s.cells[i] = 0xDB;
+    if (c.at != 0) s.cells[c.at] |= 0x80;
+    EXPECT_EQ(host::render::HasBlinkingCells(s), c.blinks) << c.what;
+  }
+}
+
+}  // namespace
