@@ -26,6 +26,7 @@ struct Scene {
 // The scene last drawn, and when the next picture may go.
 struct Presenter {
   Scene shown;
+  Blink blink;         // the phases the shown scene has
   bool valid = false;  // nothing was drawn yet
   std::int64_t nextFrame = 0;
 };
@@ -58,7 +59,6 @@ Presented DrawScene(Presenter& p, const Scene& scene, std::int64_t now, ScreenIm
 struct ScreenPresenter {
   Presenter presenter;
   std::uint64_t stamp = 0;  // pc::VideoStamp() of the screen shown
-  Blink blink;              // the phases the shown screen has
 };
 
 // Brings the picture of the PC's screen up to date (force: draw whole,
