@@ -14,6 +14,11 @@ constexpr std::string_view kOffline = "offline";
 // Instance id changes kept per court; more within the window change nothing.
 constexpr std::size_t kChangesKept = 8;
 constexpr std::size_t kMaxInstanceId = 64;
+// Bounds of what a publisher can make the wall keep: courts, a court's
+// name, a board.
+constexpr std::size_t kMaxCourts = 2000;
+constexpr std::size_t kMaxCourtId = 200;
+constexpr std::size_t kMaxBoard = 64 * 1024;
 
 std::string Text(const JsonObject& o, std::string_view key) {
   auto it = o.find(key);
@@ -25,15 +30,18 @@ bool Flag(const JsonObject& o, std::string_view key) {
   return it != o.end() && !it->second.string && it->second.text == "true";
 }
 
-Court& Find(Courts& courts, std::string_view id) {
+// The court of id, made when new; none for a name no court has, or a new
+// court beyond the most the wall keeps.
+Court* Find(Courts& courts, std::string_view id) {
   auto it = courts.byId.find(id);
   if (it == courts.byId.end()) {
+    if (courts.byId.size() >= kMaxCourts || id.empty() || id.size() > kMaxCourtId) return nullptr;
     it = courts.byId.emplace(std::string(id), Court{}).first;
     it->second.id = id;
     courts.order.clear();
   }
   it->second.json.clear();
-  return it->second;
+  return &it->second;
 }
 
 // A court all of whose kept messages were cleared is gone.
@@ -101,11 +109,13 @@ void TakeBoard(Courts& courts, std::string_view id, std::string_view payload,
     ++courts.version;
     return;
   }
+  if (payload.size() > kMaxBoard) return;
   auto board = ReadBoard(payload);
   if (!board) return;  // not a board: the last one stays
-  Court& c = Find(courts, id);
-  c.heard = now;
-  c.board = std::move(board);
+  Court* c = Find(courts, id);
+  if (!c) return;
+  c->heard = now;
+  c->board = std::move(board);
   ++courts.version;
 }
 
@@ -145,12 +155,12 @@ void TakeStatus(Courts& courts, std::string_view id, std::string_view payload, b
   Status status = payload == kOnline    ? Status::kOnline
                   : payload == kOffline ? Status::kOffline
                                         : Status::kUnknown;
-  if (status == Status::kUnknown) return;
-  Court& c = Find(courts, id);
-  c.status = status;
-  if (status == Status::kOnline) c.heard = now;
+  Court* c = status == Status::kUnknown ? nullptr : Find(courts, id);
+  if (!c) return;
+  c->status = status;
+  if (status == Status::kOnline) c->heard = now;
   // A program that ended is no longer a second one on the prefix.
-  if (status == Status::kOffline && !retained) c.instanceChanges.clear();
+  if (status == Status::kOffline && !retained) c->instanceChanges.clear();
   ++courts.version;
 }
 
@@ -161,16 +171,16 @@ void TakeInstance(Courts& courts, std::string_view id, std::string_view payload,
     ForgetWhenEmpty(courts, id);
     return;
   }
-  if (payload.size() > kMaxInstanceId) return;
-  Court& c = Find(courts, id);
-  c.heard = now;
-  if (c.instance == payload) return;
+  Court* c = payload.size() > kMaxInstanceId ? nullptr : Find(courts, id);
+  if (!c) return;
+  c->heard = now;
+  if (c->instance == payload) return;
   // The first id heard, or the one the broker kept, is no change.
-  if (!c.instance.empty() && !retained) {
-    c.instanceChanges.push_back(now);
-    if (c.instanceChanges.size() > kChangesKept) c.instanceChanges.pop_front();
+  if (!c->instance.empty() && !retained) {
+    c->instanceChanges.push_back(now);
+    if (c->instanceChanges.size() > kChangesKept) c->instanceChanges.pop_front();
   }
-  c.instance = payload;
+  c->instance = payload;
   ++courts.version;
 }
 

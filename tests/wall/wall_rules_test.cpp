@@ -142,6 +142,20 @@ TEST_F(CourtRulesTest, ClearedKeptMessagesForgetTheCourt) {
   EXPECT_TRUE(courts.byId.empty());
 }
 
+TEST(CourtBoundsTest, WhatAPublisherCanMakeTheWallKeepIsBounded) {
+  wall::Courts courts;
+  const auto now = Clock::now();
+  for (int i = 0; i < 2100; ++i) wall::TakeBoard(courts, "c" + std::to_string(i), kBoard, now);
+  EXPECT_EQ(courts.byId.size(), 2000u);
+  wall::TakeStatus(courts, "c0", "online", false, now);  // one it has still takes news
+  EXPECT_EQ(courts.byId.at("c0").status, wall::Status::kOnline);
+  wall::Courts few;
+  wall::TakeBoard(few, std::string(201, 'x'), kBoard, now);
+  wall::TakeBoard(few, "big", "{\"home\":\"" + std::string(70000, '1') + "\"}", now);
+  wall::TakeInstance(few, "id", std::string(65, 'a'), false, now);
+  EXPECT_TRUE(few.byId.empty());
+}
+
 TEST(CourtOrderTest, ByNameWithNumbersAsNumbers) {
   wall::Courts courts;
   for (const char* id : {"court10", "court2", "Court1", "annex", "court02b", "court2a"}) {
