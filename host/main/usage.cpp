@@ -55,7 +55,10 @@ constexpr std::string_view kBroadcastOptions =
     "--audience[=N]\tthe window front end: a second window with only\n"
     "\tthe board, full screen on display N (default: the\n"
     "\tfirst that is not the operator's); with one display\n"
-    "\ta window to drag to a projector\n";
+    "\ta window to drag to a projector\n"
+    "--audience-margin=PCT\tthe board's margin on each edge, in percent of\n"
+    "\tthe screen (default 5, 0 to 25), out of reach of a\n"
+    "\tprojector's or a TV's overscan\n";
 
 constexpr std::string_view kScriptNote =
     "The headless driver prints \"--- exit N\" when the program ends and exits\n"
