@@ -125,7 +125,7 @@ bool OpenGameLog(GameLog& log, const std::string& file, std::string& error) {
     error = "the log '" + file + "' is neither a file nor a pipe";
     return false;
   }
-  writer.pipe = S_ISFIFO(st.st_mode);
+  writer.pipe = log.pipe = S_ISFIFO(st.st_mode);
   // A pipe opened for writing only can lose its reader; its writes then
   // fail rather than end the program.
   if (writer.pipe && (::fcntl(writer.fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {

@@ -24,6 +24,7 @@ struct LogPending {
 };
 
 struct GameLog {
+  bool pipe = false;  // the log is a pipe, not a file (set when it opens)
   Worker<LogPending> worker;
 };
 
