@@ -139,11 +139,11 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
     s->feedOn = true;
   }
   if (!options.logFile.empty() && !OpenGameLog(s->log, options.logFile, error)) return false;
-  if (options.overlayPort >= 0 &&
-      !StartOverlay(s->overlay, {options.overlayAddress, options.overlayPort, options.overlayHosts},
-                    error)) {
-    return false;
+  OverlaySettings overlay{options.overlayAddress, options.overlayPort, options.overlayHosts, {}};
+  if (options.report && !options.logFile.empty() && !s->log.pipe) {
+    overlay.report = [make = options.report, file = options.logFile] { return make(file); };
   }
+  if (options.overlayPort >= 0 && !StartOverlay(s->overlay, overlay, error)) return false;
   if (!options.mqtt.url.empty()) StartMqtt(s->mqtt, options.mqtt);
   Services* raw = s.get();
   s->listener = pc::board::Listen(

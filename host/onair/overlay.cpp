@@ -183,6 +183,7 @@ OverlayHandle::~OverlayHandle() {
 bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::string& error) {
   auto o = std::make_unique<Overlay>();
   o->hostNames = settings.hostNames;
+  o->report = settings.report;
   const int listener = Listen(settings.address, settings.port);
   if (listener < 0) {
     error = "cannot listen on " + settings.address + ":" + std::to_string(settings.port) +

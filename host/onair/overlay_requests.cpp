@@ -136,6 +136,12 @@ MHD_Result ServeBoard(Overlay& o, MHD_Connection* connection) {
   return Answer(connection, MHD_HTTP_OK, json, kJson, true);
 }
 
+// Made from the log on the disk at each request, on this thread.
+MHD_Result ServeReport(Overlay& o, MHD_Connection* connection) {
+  if (!o.report) return Answer(connection, MHD_HTTP_NOT_FOUND, "Not found\n", kText);
+  return Answer(connection, MHD_HTTP_OK, o.report(), kHtml, true);
+}
+
 // What the overlay serves, by exact path: a page is one more row, served
 // like ServePage. Every route answers GET and HEAD alike.
 struct Route {
@@ -149,6 +155,7 @@ constexpr std::array<Route, 5> kRoutes = {{
     {"/pc-font.ttf", &ServeFont},
     {"/board.json", &ServeBoard},
     {"/events", &ServeEvents},
+    {"/report", &ServeReport},
 }};
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,7 +41,8 @@ struct Overlay {
   int port = 0;
   int wake = -1;  // an eventfd: a new board, or the end
   std::atomic<bool> stopping{false};
-  std::vector<std::string> hostNames;  // besides localhost
+  std::vector<std::string> hostNames;   // besides localhost
+  std::function<std::string()> report;  // the page of /report, or none
 
   std::mutex mutex;  // guards json, stamp and version
   std::string json = "{\"live\":false}";
