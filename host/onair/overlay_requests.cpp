@@ -149,7 +149,7 @@ struct Route {
   MHD_Result (*serve)(Overlay&, MHD_Connection*);
 };
 
-constexpr std::array<Route, 5> kRoutes = {{
+constexpr std::array<Route, 6> kRoutes = {{
     {"/", &ServePage},
     {"/display", &ServeDisplay},
     {"/pc-font.ttf", &ServeFont},
