@@ -1,14 +1,17 @@
 // Broadcast services fed from the board channel: text files for text
 // sources (--feed=DIR), a web overlay (--overlay=[ADDR:]PORT, with
 // --overlay-host=NAME,... for the names it answers to besides localhost),
-// a game log (--log=FILE) and an MQTT publisher (--mqtt=URL).
+// a game log (--log=FILE, with the overlay's /report made from it) and an
+// MQTT publisher (--mqtt=URL).
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/onair/mqtt.h"
+#include "host/onair/overlay.h"
 
 namespace host::onair {
 
@@ -17,8 +20,12 @@ struct OnAirOptions {
   std::string overlayAddress = "127.0.0.1";
   int overlayPort = -1;  // -1: no overlay; 0: any free port
   std::vector<std::string> overlayHosts;
+  unsigned overlayLoopbackStreams = OverlaySettings{}.loopbackStreams;
   std::string logFile;
   MqttOptions mqtt;
+  // The overlay's /report: the page of the log in the file named (the
+  // program's main hands it over); none, or a log that is a pipe: no page.
+  std::function<std::string(const std::string& logFile)> report;
   bool Any() const {
     return !feedDir.empty() || overlayPort >= 0 || !logFile.empty() || !mqtt.url.empty();
   }
