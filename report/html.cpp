@@ -23,9 +23,8 @@ const std::string& NameOf(const Game& g, Side side) {
 
 std::string SideClass(Side side) { return side == Side::kHome ? "home" : "visitors"; }
 
-// "2027-01-04" and "21:07:04" of a wall time.
-std::string DateOf(const WallTime& w) { return w.text.substr(0, 10); }
-std::string TimeOf(const WallTime& w) { return w.text.substr(11, 8); }
+std::string DateOf(const WallTime& w) { return WallDate(w); }
+std::string TimeOf(const WallTime& w) { return WallClock(w); }
 
 std::string Score(int home, int visitors) {
   return std::to_string(home) + "\u2013" + std::to_string(visitors);
@@ -42,8 +41,9 @@ std::string ResultLine(const Game& g) {
   if (OnGameTime(g)) {
     out += " \u00b7 game time played " + Duration(g.gameTenths);
   } else {
-    out += " \u00b7 the clock did not run (" + Duration((g.end.ms - g.start.ms) / kMsPerTenth) +
-           " on the wall clock)";
+    const std::int64_t wallMs = std::max<std::int64_t>(0, g.end.ms - g.start.ms);
+    out +=
+        " \u00b7 the clock did not run (" + Duration(wallMs / kMsPerTenth) + " on the wall clock)";
   }
   return out + "</p>\n";
 }
