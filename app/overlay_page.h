@@ -1,9 +1,12 @@
 // The overlay page served to browser sources (made from data/overlay.html),
-// and the full-window board for a TV (data/display.html).
+// the full-window board for a TV (data/display.html) and the scoring pad
+// (data/pad.html with data/pads.js).
 #pragma once
 #include <string_view>
 
 namespace app {
 extern const std::string_view kOverlayPage;
 extern const std::string_view kDisplayPage;
+extern const std::string_view kPadPage;
+extern const std::string_view kPadsScript;
 }  // namespace app

@@ -16,6 +16,9 @@ struct FrontEndOptions {
   // The window front end's board window: -1 none, 0 on the first display
   // that is not the operator's, N on display N (from 1).
   int audience = -1;
+  // The terminal front end shows this before its full screen until a key
+  // (the scoring pad's address and QR code, lines ending in '\n').
+  std::string pairing;
 };
 
 // Each front end runs a program to its end and returns its exit code.

@@ -49,6 +49,10 @@ const std::string& Page();
 // The same for the page that shows the board filling a browser's window.
 void SetDisplayPage(std::string_view html);
 const std::string& DisplayPage();
+// And the scoring pad's page with the script of its pads.
+void SetPadPage(std::string_view html, std::string_view script);
+const std::string& PadPage();
+const std::string& PadScript();
 
 // Listeners run in the program's thread, right after the change.
 using BoardListener = std::function<void(const Board&)>;

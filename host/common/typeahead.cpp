@@ -59,8 +59,9 @@ Fed FeedKeys(TypeAhead& t, bool polling, bool tapsCount) {
     std::optional<pc::Byte> tap = q.text ? std::nullopt : TapBitsOf(q.key);
     if (tap) {
       if (!polling || pc::QueuedKeys() > 0) break;
-      if (tapsCount) {
-        if (std::find(t.taps.begin(), t.taps.end(), *tap) == t.taps.end()) t.taps.push_back(*tap);
+      if (tapsCount || q.counted) {
+        const bool waiting = std::find(t.taps.begin(), t.taps.end(), *tap) != t.taps.end();
+        if (tapsCount && (q.counted || !waiting)) t.taps.push_back(*tap);
         t.keys.pop_front();
         continue;
       }

@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
   // Offered before any listener's thread can ask for it.
   pc::board::SetPage(app::kOverlayPage);
   pc::board::SetDisplayPage(app::kDisplayPage);
+  pc::board::SetPadPage(app::kPadPage, app::kPadsScript);
   return host::Launch(argc, argv, &app::RunQvane, false, host::kQvaneInfo);
 }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
+#include <sstream>
 
 #include "host/onair/feed.h"
 #include "host/onair/gamelog.h"
 #include "host/onair/overlay.h"
+#include "host/onair/pairing.h"
 #include "host/onair/text.h"
 #include "host/onair/trouble.h"
 #include "pc/board.h"
@@ -61,6 +64,43 @@ bool ParseOverlay(std::string_view v, OnAirOptions& o, std::string& error) {
   return true;
 }
 
+// A PEM file's text; false with a message.
+bool ReadPem(const std::string& file, std::string& text, std::string& error) {
+  constexpr std::size_t kPemMax = 1 << 20;
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream all;
+  if (in) all << in.rdbuf();
+  text = all.str();
+  if (!in || text.empty() || text.size() > kPemMax) {
+    error = "cannot read " + file;
+    return false;
+  }
+  return true;
+}
+
+bool CheckOverlayOptions(const OnAirOptions& o, std::string& error) {
+  if (o.overlayPort < 0 && (o.control || !o.certFile.empty() || !o.keyFile.empty())) {
+    error = o.control ? "--control needs --overlay=PORT" : "--overlay-cert and --overlay-key need --overlay=PORT";
+  } else if (o.certFile.empty() != o.keyFile.empty()) {
+    error = "--overlay-cert and --overlay-key go together";
+  }
+  return error.empty();
+}
+
+// The certificate and key, and with --control the token (from the data
+// folder, which it gives).
+bool SetUpControl(const OnAirOptions& o, OverlaySettings& settings, std::string& folder,
+                  std::string& error) {
+  const bool https = !o.certFile.empty();
+  if (https && (!ReadPem(o.certFile, settings.certificate, error) ||
+                !ReadPem(o.keyFile, settings.key, error))) {
+    return false;
+  }
+  if (!o.control) return true;
+  return DataFolder(folder, error) &&
+         ControlToken(folder, o.newToken, settings.controlToken, error);
+}
+
 bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.';
@@ -98,6 +138,12 @@ bool ParseOption(std::string_view arg, OnAirOptions& o, std::string& error) {
     if (error.empty()) ParseOverlay(overlay, o, error);
     return true;
   }
+  if (arg == "--control" || arg == "--control-new-token") {
+    o.control = true;
+    o.newToken = o.newToken || arg == "--control-new-token";
+    return true;
+  }
+  if (value("--overlay-cert=", o.certFile) || value("--overlay-key=", o.keyFile)) return true;
   if (value("--overlay-host=", overlay)) {
     if (error.empty()) ParseHosts(overlay, o, error);
     return true;
@@ -138,10 +184,20 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
     s->feedOn = true;
   }
   if (!options.logFile.empty() && !OpenGameLog(s->log, options.logFile, error)) return false;
-  if (options.overlayPort >= 0 &&
-      !StartOverlay(s->overlay, {options.overlayAddress, options.overlayPort, options.overlayHosts},
-                    error)) {
-    return false;
+  if (!CheckOverlayOptions(options, error)) return false;
+  if (options.overlayPort >= 0) {
+    OverlaySettings settings{options.overlayAddress, options.overlayPort, options.overlayHosts,
+                             {}, {}, {}};
+    std::string folder;
+    if (!SetUpControl(options, settings, folder, error) ||
+        !StartOverlay(s->overlay, settings, error)) {
+      return false;
+    }
+    if (options.control) {
+      session.padUrl = PadUrl(ReachableAddress(options.overlayAddress), OverlayPort(s->overlay),
+                              !settings.certificate.empty(), settings.controlToken);
+      if (!WritePadUrl(folder, session.padUrl, error)) return false;
+    }
   }
   if (!options.mqtt.url.empty()) StartMqtt(s->mqtt, options.mqtt);
   Services* raw = s.get();

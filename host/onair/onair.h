@@ -1,7 +1,10 @@
 // Broadcast services fed from the board channel: text files for text
 // sources (--feed=DIR), a web overlay (--overlay=[ADDR:]PORT, with
 // --overlay-host=NAME,... for the names it answers to besides localhost),
-// a game log (--log=FILE) and an MQTT publisher (--mqtt=URL).
+// a game log (--log=FILE) and an MQTT publisher (--mqtt=URL). With
+// --control the overlay also takes commands (host/onair/control.h) and
+// serves the scoring pad at /pad; --overlay-cert=FILE and --overlay-key=FILE
+// make it speak HTTPS.
 #pragma once
 #include <memory>
 #include <string>
@@ -17,14 +20,19 @@ struct OnAirOptions {
   std::string overlayAddress = "127.0.0.1";
   int overlayPort = -1;  // -1: no overlay; 0: any free port
   std::vector<std::string> overlayHosts;
+  bool control = false;
+  bool newToken = false;  // --control-new-token: a new token replaces the old
+  std::string certFile, keyFile;
   std::string logFile;
   MqttOptions mqtt;
   bool Any() const {
-    return !feedDir.empty() || overlayPort >= 0 || !logFile.empty() || !mqtt.url.empty();
+    return !feedDir.empty() || overlayPort >= 0 || !logFile.empty() || !mqtt.url.empty() ||
+           control || !certFile.empty() || !keyFile.empty();
   }
 };
 
-// Takes --feed=, --overlay=, --overlay-host=, --log= and the --mqtt options.
+// Takes --feed=, --overlay=, --overlay-host=, --log=, the --control and
+// --overlay-cert/--overlay-key options and the --mqtt options.
 // False when arg is none of them; error is set when it is one of them with
 // a bad value.
 bool ParseOption(std::string_view arg, OnAirOptions& options, std::string& error);
@@ -40,6 +48,8 @@ struct Session {
   ~Session();
   // The overlay's port (0 without an overlay).
   int OverlayPort() const;
+  // The scoring pad's address with the token (empty without --control).
+  std::string padUrl;
   // Waits until the feed's files hold every change handed to it.
   void Settle();
   // Trouble met while running (a write that failed), for the end.

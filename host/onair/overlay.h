@@ -26,6 +26,10 @@ struct OverlaySettings {
   // Names a request's Host may give besides localhost (an IP address is
   // always accepted).
   std::vector<std::string> hostNames;
+  // Not empty: the control API and the pad page are on, for this token.
+  std::string controlToken;
+  // Both given (PEM): the server speaks HTTPS.
+  std::string certificate, key;
 };
 
 // Listens as settings say. False with a message when it cannot.

@@ -15,6 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "host/onair/control.h"
+
 namespace host::onair {
 
 using OverlayClock = std::chrono::steady_clock;
@@ -40,6 +42,8 @@ struct Overlay {
   int wake = -1;  // an eventfd: a new board, or the end
   std::atomic<bool> stopping{false};
   std::vector<std::string> hostNames;  // besides localhost
+  std::string controlToken;            // empty: no control API
+  RateLimit rate;                      // the control API's, by client address
 
   std::mutex mutex;  // guards json and version
   std::string json = "{\"live\":false}";
@@ -65,6 +69,16 @@ MHD_Result ServeEvents(Overlay& o, MHD_Connection* connection);
 void TakeBoard(Overlay& o);
 void PingStreams(Overlay& o);
 void ResumeStreams(Overlay& o);
+
+// The control API (overlay_control.cpp): the first call for a request to
+// it, and the calls that bring its body. Both answer at once or return
+// MHD_YES for more.
+MHD_Result BeginControl(Overlay& o, MHD_Connection* connection, std::string_view method,
+                        void** requestState);
+MHD_Result ContinueControl(Overlay& o, MHD_Connection* connection, const char* uploadData,
+                           std::size_t* uploadSize, void** requestState);
+// A control request's state, freed when its request ends.
+void EndControl(void** requestState);
 
 // Queues an answer with its body copied; noCache asks viewers not to keep it.
 MHD_Result Answer(MHD_Connection* connection, unsigned status, std::string_view body,

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "host/common/keys.h"
+#include "host/common/remote.h"
 #include "host/common/typeahead.h"
 #include "host/common/wall_clock.h"
 #include "host/onair/trouble.h"
@@ -55,6 +56,7 @@ struct SdlHost final : pc::Host {
   bool insert = false;
   AltCode altCode;      // Alt with keypad digits
   TypeAhead typeAhead;  // keys on their way to the BIOS buffer, and taps
+  remote::Taken remote;  // keys and holds from elsewhere
   Clock::time_point start = Clock::now();
   std::int64_t startMicros = host::MicrosOfDayNow();
 
@@ -100,6 +102,7 @@ struct SdlHost final : pc::Host {
   // program to poll the keyboard (polling) and become taps while the
   // scoreboard is shown.
   void MoveKeys(std::int64_t now, bool polling) {
+    if (remote::Take(remote, typeAhead, now)) inputArrived = true;
     if (FeedKeys(typeAhead, polling, pc::board::Current().live).moved) inputArrived = true;
     StepTaps(typeAhead, now);
     ApplyShift();
@@ -124,7 +127,8 @@ struct SdlHost final : pc::Host {
       // After the window closed nothing can answer a wait for a key.
       if (closed && wakeOnInput && deadline == kNever) throw pc::StopSignal{};
       std::int64_t due =
-          std::min({Refresh(now), AudioIdleCheck(audio, now), NextTapChange(typeAhead, now)});
+          std::min({Refresh(now), AudioIdleCheck(audio, now), NextTapChange(typeAhead, now),
+                    remote.due});
       if (now >= deadline) return;
       if (eventsWaiting) continue;  // read them before sleeping
       Sleep(std::min(deadline, due) - now);
@@ -293,8 +297,10 @@ struct SdlHost final : pc::Host {
   pc::Byte KeysShift() const {
     return static_cast<pc::Byte>(ShiftBits(held) | ToggleBits(toggles, insert));
   }
-  // The shift state the program sees: the keys' and a tap's.
-  pc::Byte ShiftByte() const { return static_cast<pc::Byte>(KeysShift() | typeAhead.tapBits); }
+  // The shift state the program sees: the keys', a tap's and remote holds'.
+  pc::Byte ShiftByte() const {
+    return static_cast<pc::Byte>(KeysShift() | typeAhead.tapBits | remote.held);
+  }
 
   void ApplyShift() {
     pc::Byte now = ShiftByte();
@@ -324,9 +330,17 @@ void WakeForTrouble() {
   WakeDisplayWait();
 }
 
+// Remote keys end it alike.
 struct TroubleWaker {
-  TroubleWaker() { onair::SetTroubleWaker(&WakeForTrouble); }
-  ~TroubleWaker() { onair::SetTroubleWaker(nullptr); }
+  TroubleWaker() {
+    onair::SetTroubleWaker(&WakeForTrouble);
+    remote::SetWaker(&WakeForTrouble);
+  }
+  ~TroubleWaker() {
+    onair::SetTroubleWaker(nullptr);
+    remote::SetWaker(nullptr);
+    remote::Clear();
+  }
   TroubleWaker(const TroubleWaker&) = delete;
   TroubleWaker& operator=(const TroubleWaker&) = delete;
 };

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "host/common/cp437.h"
+#include "host/common/remote.h"
 #include "host/common/typeahead.h"
 #include "host/onair/trouble.h"
 #include "host/term/input.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr std::int64_t kLookMicros = 2 * kMicrosPerMilli;
 constexpr std::int64_t kBellSpacing = 250 * kMicrosPerMilli;
 constexpr std::int64_t kGrowMicros = 300 * kMicrosPerMilli;  // for a terminal to grow
+constexpr std::int64_t kNoticeMicros = 3 * kMicrosPerSecond;    // or until a key
+constexpr std::int64_t kPairingMicros = 60 * kMicrosPerSecond;  // time to scan the code
 constexpr int kKittyFlags =
     kitty::kDisambiguate | kitty::kEventTypes | kitty::kAlternateKeys | kitty::kAllKeysAsEscapes;
 constexpr int kInputEndedStatus = 1;
@@ -37,6 +40,19 @@ constexpr int kSignalStatusBase = 128;  // the shell's status of a signal death
 constexpr char kBell = 7;
 
 constexpr std::string_view kLineEnd = "\r\n";  // output is raw: no newline translation
+
+// Lines for the raw terminal: each '\n' a line end.
+std::string RawLines(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += kLineEnd;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 ColorMode ColorModeOfEnvironment() {
   const char* c = std::getenv("COLORTERM");
@@ -168,8 +184,13 @@ struct TermHost final : pc::Host {
     for (const std::string& notice : {screen.SizeText(), screen.shiftNotice}) {
       if (!notice.empty()) lines += notice + std::string(kLineEnd);
     }
+    if (!options.pairing.empty()) lines += RawLines(options.pairing) + "Press a key to go on.";
     WriteOut(lines);
-    if (!screen.shiftNotice.empty()) input.WaitForReader();
+    if (!options.pairing.empty()) {
+      input.WaitForReader(kPairingMicros);
+    } else if (!screen.shiftNotice.empty()) {
+      input.WaitForReader(kNoticeMicros);
+    }
     screen.title = screen.NoticeTitle();
     screen.troubleShown = onair::TroubleStamp();
     StartFullScreen(screen.ShownTitle());
@@ -214,9 +235,17 @@ struct Session {
 };
 
 // Trouble reported on another thread ends the wait for input.
+// Remote keys end it alike.
 struct TroubleWaker {
-  TroubleWaker() { onair::SetTroubleWaker(&WakeUp); }
-  ~TroubleWaker() { onair::SetTroubleWaker(nullptr); }
+  TroubleWaker() {
+    onair::SetTroubleWaker(&WakeUp);
+    remote::SetWaker(&WakeUp);
+  }
+  ~TroubleWaker() {
+    onair::SetTroubleWaker(nullptr);
+    remote::SetWaker(nullptr);
+    remote::Clear();
+  }
   TroubleWaker(const TroubleWaker&) = delete;
   TroubleWaker& operator=(const TroubleWaker&) = delete;
 };
