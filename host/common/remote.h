@@ -31,8 +31,7 @@ bool PostKey(pc::KeyStroke key, std::string note = {});
 // Holds bits for holder (a new hold or a renewal), until kLeaseMicros from
 // now; false when too many holds are on. The note is told when the hold
 // begins, lapsed when its lease runs out.
-bool Hold(const std::string& holder, pc::Byte bits, std::string note = {},
-          std::string lapsed = {});
+bool Hold(const std::string& holder, pc::Byte bits, std::string note = {}, std::string lapsed = {});
 // Lets a holder's bits go now; false when it held nothing.
 bool Release(const std::string& holder, std::string note = {});
 
@@ -54,8 +53,9 @@ void Clear();
 
 // A front end's side of the inbox: what it last drained.
 struct Taken {
-  pc::Byte held = 0;            // the holds' shift-state bits
-  std::int64_t due = std::numeric_limits<std::int64_t>::max();  // a lease may run out (front end time)
+  pc::Byte held = 0;  // the holds' shift-state bits
+  std::int64_t due =
+      std::numeric_limits<std::int64_t>::max();  // a lease may run out (front end time)
 };
 // Drains into the front end's type-ahead at now (its own clock); the notes
 // become the board channel's events. True when keys came or the bits held

@@ -47,7 +47,8 @@ struct Fed {
 // key waits until the buffer is empty and the program polls the keyboard
 // (polling); then it becomes a tap where taps count (the scoreboard is
 // shown), else it goes in as the key it is. A counted tap is never merged
-// with one waiting, and is dropped where taps do not count.
+// with one waiting, and is dropped where taps do not count. Other keys wait
+// until the taps before them are over.
 Fed FeedKeys(TypeAhead& t, bool polling, bool tapsCount);
 
 // A tap holds its bits inside one tick of the PC clock and lets go before

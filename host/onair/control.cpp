@@ -234,13 +234,15 @@ const std::vector<ControlKey>& ControlKeys() {
 
 const ControlKey* FindControlKey(std::string_view name) {
   const auto& keys = ControlKeys();
-  auto it = std::find_if(keys.begin(), keys.end(), [&](const ControlKey& k) { return k.name == name; });
+  auto it =
+      std::find_if(keys.begin(), keys.end(), [&](const ControlKey& k) { return k.name == name; });
   return it == keys.end() ? nullptr : &*it;
 }
 
 std::string ControlKeyNames() {
   std::string names;
-  for (const ControlKey& k : ControlKeys()) names += (names.empty() ? "" : " ") + std::string(k.name);
+  for (const ControlKey& k : ControlKeys())
+    names += (names.empty() ? "" : " ") + std::string(k.name);
   return names;
 }
 
@@ -293,7 +295,8 @@ bool TakeTurn(RateLimit& limit, const std::string& client,
 bool Authorized(const char* authorization, const std::string& token) {
   if (authorization == nullptr || token.empty()) return false;
   std::string_view given = authorization;
-  if (given.size() < kBearer.size() || strncasecmp(given.data(), kBearer.data(), kBearer.size()) != 0) {
+  if (given.size() < kBearer.size() ||
+      strncasecmp(given.data(), kBearer.data(), kBearer.size()) != 0) {
     return false;
   }
   given.remove_prefix(kBearer.size());

@@ -24,9 +24,9 @@ inline constexpr int kCommandsPerSecond = 50;
 // held key pressed is a tap).
 struct ControlKey {
   std::string_view name;
-  std::optional<pc::KeyStroke> stroke;  // pressed (a tap key for the sides)
-  pc::Byte holdBits = 0;                // the held keys' Shift
-  std::string_view side;                // the side a tap or hold scores for
+  std::optional<pc::KeyStroke> stroke;      // pressed (a tap key for the sides)
+  pc::Byte holdBits = 0;                    // the held keys' Shift
+  std::string_view side;                    // the side a tap or hold scores for
   std::optional<pc::KeyStroke> ctrlStroke;  // a tap with Ctrl: a point away
 };
 const std::vector<ControlKey>& ControlKeys();

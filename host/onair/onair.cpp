@@ -79,12 +79,16 @@ bool ReadPem(const std::string& file, std::string& text, std::string& error) {
 }
 
 bool CheckOverlayOptions(const OnAirOptions& o, std::string& error) {
-  if (o.overlayPort < 0 && (o.control || !o.certFile.empty() || !o.keyFile.empty())) {
-    error = o.control ? "--control needs --overlay=PORT" : "--overlay-cert and --overlay-key need --overlay=PORT";
+  if (o.overlayPort < 0 && o.control) {
+    error = "--control needs --overlay=PORT";
+  } else if (o.overlayPort < 0 && (!o.certFile.empty() || !o.keyFile.empty())) {
+    error = "--overlay-cert and --overlay-key need --overlay=PORT";
   } else if (o.certFile.empty() != o.keyFile.empty()) {
     error = "--overlay-cert and --overlay-key go together";
+  } else {
+    return true;
   }
-  return error.empty();
+  return false;
 }
 
 // The certificate and key, and with --control the token (from the data
@@ -186,8 +190,8 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
   if (!options.logFile.empty() && !OpenGameLog(s->log, options.logFile, error)) return false;
   if (!CheckOverlayOptions(options, error)) return false;
   if (options.overlayPort >= 0) {
-    OverlaySettings settings{options.overlayAddress, options.overlayPort, options.overlayHosts,
-                             {}, {}, {}};
+    OverlaySettings settings{
+        options.overlayAddress, options.overlayPort, options.overlayHosts, {}, {}, {}};
     std::string folder;
     if (!SetUpControl(options, settings, folder, error) ||
         !StartOverlay(s->overlay, settings, error)) {

@@ -20,8 +20,8 @@
 namespace host::onair {
 namespace {
 
-constexpr std::size_t kTokenBytes = 32;    // 256 bits
-constexpr std::size_t kTokenLeast = 22;    // characters: 128 bits of base64
+constexpr std::size_t kTokenBytes = 32;  // 256 bits
+constexpr std::size_t kTokenLeast = 22;  // characters: 128 bits of base64
 constexpr std::size_t kTokenLongest = 256;
 constexpr mode_t kPrivateFile = 0600;
 constexpr mode_t kPrivateFolder = 0700;
@@ -91,7 +91,8 @@ bool WritePrivate(const std::string& folder, const char* name, const std::string
   const std::string temp = path + ".new";
   ::unlink(temp.c_str());
   Fd f(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFile));
-  bool ok = f.fd >= 0 && ::write(f.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+  bool ok = f.fd >= 0 &&
+            ::write(f.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
             ::fsync(f.fd) == 0;
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {

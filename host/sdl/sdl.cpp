@@ -54,8 +54,8 @@ struct SdlHost final : pc::Host {
   Modifiers held;
   SDL_Keymod toggles = KMOD_NONE;
   bool insert = false;
-  AltCode altCode;      // Alt with keypad digits
-  TypeAhead typeAhead;  // keys on their way to the BIOS buffer, and taps
+  AltCode altCode;       // Alt with keypad digits
+  TypeAhead typeAhead;   // keys on their way to the BIOS buffer, and taps
   remote::Taken remote;  // keys and holds from elsewhere
   Clock::time_point start = Clock::now();
   std::int64_t startMicros = host::MicrosOfDayNow();
@@ -126,9 +126,8 @@ struct SdlHost final : pc::Host {
       if (wakeOnInput && (inputArrived || pc::QueuedKeys() > 0)) return;
       // After the window closed nothing can answer a wait for a key.
       if (closed && wakeOnInput && deadline == kNever) throw pc::StopSignal{};
-      std::int64_t due =
-          std::min({Refresh(now), AudioIdleCheck(audio, now), NextTapChange(typeAhead, now),
-                    remote.due});
+      std::int64_t due = std::min(
+          {Refresh(now), AudioIdleCheck(audio, now), NextTapChange(typeAhead, now), remote.due});
       if (now >= deadline) return;
       if (eventsWaiting) continue;  // read them before sleeping
       Sleep(std::min(deadline, due) - now);

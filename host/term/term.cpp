@@ -30,7 +30,7 @@ namespace {
 // Outside a wait, input is looked for at most this often.
 constexpr std::int64_t kLookMicros = 2 * kMicrosPerMilli;
 constexpr std::int64_t kBellSpacing = 250 * kMicrosPerMilli;
-constexpr std::int64_t kGrowMicros = 300 * kMicrosPerMilli;  // for a terminal to grow
+constexpr std::int64_t kGrowMicros = 300 * kMicrosPerMilli;     // for a terminal to grow
 constexpr std::int64_t kNoticeMicros = 3 * kMicrosPerSecond;    // or until a key
 constexpr std::int64_t kPairingMicros = 60 * kMicrosPerSecond;  // time to scan the code
 constexpr int kKittyFlags =

@@ -36,10 +36,10 @@ struct TermInput {
   std::int64_t lastLook = std::numeric_limits<std::int64_t>::min() / 2;  // input last looked for
   bool swallowKeys = false;  // keys only end the wait for the notice
   bool kittyReplied = false, deviceReplied = false;
-  TypeAhead typeAhead;  // keys on their way to the BIOS buffer, and taps
+  TypeAhead typeAhead;   // keys on their way to the BIOS buffer, and taps
   remote::Taken remote;  // keys and holds from elsewhere
-  pc::Byte held = 0;    // the shift state as the terminal reports it (taps aside)
-  int stopSignal = 0;   // the signal that stopped the program (0: none)
+  pc::Byte held = 0;     // the shift state as the terminal reports it (taps aside)
+  int stopSignal = 0;    // the signal that stopped the program (0: none)
 
   ShiftSource shiftSource = ShiftSource::kNone;
   bool consoleSides = false;
