@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 
+#include "host/common/typeahead.h"
 #include "host/common/wall_clock.h"
 #include "host/render/cells.h"
 #include "host/render/look.h"
@@ -83,8 +84,10 @@ struct WebHost final : pc::Host {
   std::int64_t nextFrame = 0;
 
   bool inputArrived = false;
+  host::TypeAhead typeAhead;  // keys on their way to the BIOS buffer, and taps
   KeptFile kept;
   Announcer announcer;
+  bool boardLive = false;  // as last told to the page
   int listener = -1;
 
   std::int64_t NowMicros() override {
@@ -98,16 +101,28 @@ struct WebHost final : pc::Host {
 
   void Pump() override {
     TakeEvents();
-    Refresh(NowMicros());
+    std::int64_t now = NowMicros();
+    MoveKeys(now, true);
+    Refresh(now);
+  }
+
+  // Queued keys into the BIOS buffer as it frees; tap keys wait for the
+  // program to poll the keyboard (polling) and become taps while the
+  // scoreboard is shown.
+  void MoveKeys(std::int64_t now, bool polling) {
+    if (FeedKeys(typeAhead, polling, pc::board::Current().live).moved) inputArrived = true;
+    StepTaps(typeAhead, now);
+    ApplyShift();
   }
 
   void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
     inputArrived = false;
     for (;;) {
       TakeEvents();
-      if (wakeOnInput && (inputArrived || pc::QueuedKeys() > 0)) return;
       std::int64_t now = NowMicros();
-      std::int64_t due = Refresh(now);
+      MoveKeys(now, wakeOnInput);
+      if (wakeOnInput && (inputArrived || pc::QueuedKeys() > 0)) return;
+      std::int64_t due = std::min(Refresh(now), NextTapChange(typeAhead, now));
       if (now < kept.watchUntil) KeepChanges(kept);
       if (now >= deadline) return;
       std::int64_t sleep =
@@ -140,12 +155,12 @@ struct WebHost final : pc::Host {
       kept.watchUntil = NowMicros() + kKeepWatchMicros;
       auto stroke = TakeKey(keyboard, k);
       ApplyShift();
-      if (stroke && pc::PushKey(*stroke)) inputArrived = true;
+      if (stroke) host::QueueKey(typeAhead, *stroke);
     }
   }
 
   void ApplyShift() {
-    pc::Byte now = ShiftState(keyboard);
+    pc::Byte now = static_cast<pc::Byte>(ShiftState(keyboard) | typeAhead.tapBits);
     if (now != pc::ShiftState()) inputArrived = true;
     pc::SetShiftState(now);
   }
@@ -199,7 +214,13 @@ struct WebHost final : pc::Host {
 
   void Listen() {
     listener = pc::board::Listen(
-        [this](const pc::board::Board& b) { Say(AnnounceBoard(announcer, b)); },
+        [this](const pc::board::Board& b) {
+          Say(AnnounceBoard(announcer, b));
+          if (b.live != boardLive) {
+            boardLive = b.live;
+            qv_page_live(b.live ? 1 : 0);
+          }
+        },
         [](const pc::board::Board&, std::string_view event) { Say(AnnounceEvent(event)); });
   }
 
