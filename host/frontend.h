@@ -19,6 +19,9 @@ struct FrontEndOptions {
   // The terminal front end shows this before its full screen until a key
   // (the scoring pad's address and QR code, lines ending in '\n').
   std::string pairing;
+  // The window front end takes game controllers (the scoreboard, unless
+  // --no-controller).
+  bool controllers = false;
 };
 
 // Each front end runs a program to its end and returns its exit code.

@@ -88,6 +88,10 @@ bool ParseOption(std::string_view arg, Options& o, std::string& error) {
             "' (--audience or --audience=N, N from 1)";
     return false;
   }
+  if (o.broadcast && arg == "--no-controller") {
+    o.frontEnd.controllers = false;
+    return true;
+  }
   if (o.broadcast && onair::ParseOption(arg, o.onAir, error)) return error.empty();
   error = "unknown option '" + std::string(arg) + "'";
   return false;
@@ -160,6 +164,7 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
   o.frontEnd.title = std::string(info.name);
   o.broadcast = info.broadcast;
   o.frontEnd.heldShift = info.heldShift;
+  o.frontEnd.controllers = info.heldShift;
   std::string name = argc > 0 ? argv[0] : "program";
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];

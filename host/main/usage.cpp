@@ -61,7 +61,9 @@ constexpr std::string_view kBroadcastOptions =
     "--audience[=N]\tthe window front end: a second window with only\n"
     "\tthe board, full screen on display N (default: the\n"
     "\tfirst that is not the operator's); with one display\n"
-    "\ta window to drag to a projector\n";
+    "\ta window to drag to a projector\n"
+    "--no-controller\tthe window front end leaves game controllers alone\n"
+    "\t(shoulders: the Shift keys, A and B: the tap keys)\n";
 
 constexpr std::string_view kScriptNote =
     "The headless driver prints \"--- exit N\" when the program ends and exits\n"

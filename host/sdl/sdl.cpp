@@ -22,6 +22,7 @@
 #include "host/render/render.h"
 #include "host/sdl/audience.h"
 #include "host/sdl/audio.h"
+#include "host/sdl/controllers.h"
 #include "host/sdl/display.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/window.h"
@@ -57,6 +58,8 @@ struct SdlHost final : pc::Host {
   AltCode altCode;       // Alt with keypad digits
   TypeAhead typeAhead;   // keys on their way to the BIOS buffer, and taps
   remote::Taken remote;  // keys and holds from elsewhere
+  Controllers controllers;
+  std::int64_t controllersLooked = 0;  // when SDL was last asked for their events
   Clock::time_point start = Clock::now();
   std::int64_t startMicros = host::MicrosOfDayNow();
 
@@ -110,6 +113,7 @@ struct SdlHost final : pc::Host {
 
   bool EventsMayWait(std::int64_t now) {
     if (eventsWaiting) return true;
+    if (now >= NextControllerLook()) return true;
     bool sweep = sweepOwed && now - eventsRead >= kSweepMicros;
     if (!sweep && now - lastLook < kLookMicros) return false;
     lastLook = now;
@@ -134,7 +138,14 @@ struct SdlHost final : pc::Host {
     }
   }
 
+  // Controllers tell SDL of their buttons only when it is asked.
+  std::int64_t NextControllerLook() const {
+    const std::int64_t look = ControllerLookMicros(controllers);
+    return look == INT64_MAX ? kNever : controllersLooked + look;
+  }
+
   void ReadEvents(std::int64_t now) {
+    controllersLooked = now;
     SDL_PumpEvents();
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
@@ -233,6 +244,12 @@ struct SdlHost final : pc::Host {
   }
 
   void Handle(const SDL_Event& e) {
+    std::optional<pc::KeyStroke> key;
+    if (ControllerEvent(controllers, e, key)) {
+      QueueKey(key);
+      ApplyShift();
+      return;
+    }
     switch (e.type) {
       case SDL_QUIT: Close(); break;
       case SDL_KEYDOWN:
@@ -298,7 +315,8 @@ struct SdlHost final : pc::Host {
   }
   // The shift state the program sees: the keys', a tap's and remote holds'.
   pc::Byte ShiftByte() const {
-    return static_cast<pc::Byte>(KeysShift() | typeAhead.tapBits | remote.held);
+    return static_cast<pc::Byte>(KeysShift() | typeAhead.tapBits | remote.held |
+                                 ControllerShift(controllers));
   }
 
   void ApplyShift() {
@@ -399,6 +417,7 @@ int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
   SDL_StopTextInput();
   if (options.audience >= 0) OpenAudienceWindow(*host, options);
   OpenAudio(host->audio);
+  if (options.controllers) StartControllers(host->controllers);
   host->title = options.title;
   host->troubleShown = onair::TroubleStamp() - 1;  // trouble before the start shows too
   TroubleWaker waker;
@@ -407,6 +426,7 @@ int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
   host->toggles = SDL_GetModState();
   host->ApplyShift();
   int code = pc::RunProgram(entry, params);
+  StopControllers(host->controllers);
   CloseAudio(host->audio);
   return code == pc::kProgramStopped ? 0 : pc::ExitStatus(code);
 }
