@@ -124,8 +124,9 @@ struct SdlHost final : pc::Host {
       if (wakeOnInput && (inputArrived || pc::QueuedKeys() > 0)) return;
       // After the window closed nothing can answer a wait for a key.
       if (closed && wakeOnInput && deadline == kNever) throw pc::StopSignal{};
-      std::int64_t due = std::min(
-          {Refresh(now), AudioIdleCheck(audio, now), NextTapChange(typeAhead, now), remote.due});
+      std::int64_t due =
+          std::min({Refresh(now), AudioIdleCheck(audio, now), NextTapChange(typeAhead, now),
+                    remote.due, NextControllerLook()});
       if (now >= deadline) return;
       if (eventsWaiting) continue;  // read them before sleeping
       Sleep(std::min(deadline, due) - now);
