@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +29,6 @@ using overlaytest::Ask;
 using overlaytest::Body;
 using overlaytest::Status;
 namespace remote = host::remote;
-
-constexpr const char* kToken = "the-test-token-of-enough-length-0123456789";
 
 // What the inbox holds now.
 remote::Drained Take() {
@@ -335,6 +334,52 @@ TEST_F(ControlTest, TheTokenIsKeptPrivateMadeOnceAndReplacedOnRequest) {
   ::chmod((folder / host::onair::kTokenFileName).c_str(), 0600);
   EXPECT_FALSE(host::onair::ControlToken(folder.string(), false, kept, error));
   EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+}
+
+// The output of a command line (the test's own files and port only).
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+TEST_F(ControlTest, WithACertificateTheOverlaySpeaksHttpsOnly) {
+  const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+  Output("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout " + key +
+         " -out " + cert + " 2>/dev/null");
+  ASSERT_TRUE(fs::exists(cert)) << "openssl (tools/setup-deps --for-tests installs it)";
+  session.End();
+  host::onair::OnAirOptions o;
+  o.overlayPort = 0;
+  o.control = true;
+  o.certFile = cert;
+  o.keyFile = key;
+  host::onair::Session tls;
+  std::string error;
+  ASSERT_TRUE(host::onair::Start(o, tls, error)) << error;
+  const std::string base = "https://127.0.0.1:" + std::to_string(tls.OverlayPort());
+  EXPECT_EQ(tls.padUrl, base + "/pad#token=" + token);
+  EXPECT_EQ(Output("curl -sk " + base + "/board.json"), "{\"live\":false}");
+  // The token goes in a header file of the test's own, never on a command line.
+  std::ofstream(dir / "headers") << "Authorization: Bearer " << token
+                                 << "\nContent-Type: application/json\n";
+  EXPECT_EQ(Output("curl -sk -o /dev/null -w '%{http_code}' -H @" + (dir / "headers").string() +
+                   " -d '{\"key\":\"stop\"}' " + base + "/control"),
+            "200");
+  EXPECT_EQ(Take().keys.size(), 1u);
+  EXPECT_EQ(Status(Ask(tls.OverlayPort(),
+                       "GET /board.json HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")),
+            0)
+      << "plain HTTP is no HTTP here";
+  // A key that is no key stops the start with a message.
+  std::ofstream(key) << "not a key\n";
+  host::onair::Session bad;
+  EXPECT_FALSE(host::onair::Start(o, bad, error));
+  EXPECT_NE(error.find("certificate"), std::string::npos) << error;
 }
 
 TEST(ControlOptions, ControlNeedsTheOverlayAndCertificatesComeInPairs) {
