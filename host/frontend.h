@@ -22,6 +22,8 @@ struct FrontEndOptions {
   // The window front end takes game controllers (the scoreboard, unless
   // --no-controller).
   bool controllers = false;
+  // The board's safe margin on each edge, in percent of the screen.
+  int audienceMargin = 5;
 };
 
 // Each front end runs a program to its end and returns its exit code.

@@ -62,6 +62,9 @@ constexpr std::string_view kBroadcastOptions =
     "\tthe board, full screen on display N (default: the\n"
     "\tfirst that is not the operator's); with one display\n"
     "\ta window to drag to a projector\n"
+    "--audience-margin=PCT\tthe board's margin on each edge, in percent of\n"
+    "\tthe screen (default 5, 0 to 25), out of reach of a\n"
+    "\tprojector's or a TV's overscan\n"
     "--no-controller\tthe window front end leaves game controllers alone\n"
     "\t(shoulders: the Shift keys, A and B: the tap keys)\n";
 

@@ -21,6 +21,7 @@ struct Services {
   GameLog log;
   OverlayHandle overlay;
   MqttHandle mqtt;
+  std::uint64_t boardsMade = 0;  // the last board's seq
   int listener = 0;
   ~Services() {
     if (listener != 0) pc::board::Unlisten(listener);
@@ -210,9 +211,10 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
         const bool overlayOn = OverlayPort(raw->overlay) != 0;
         const bool mqttOn = MqttOn(raw->mqtt);
         if (!raw->feedOn && !overlayOn && !mqttOn) return;
-        const std::string json = BoardJson(board);  // once for all
+        const BoardStamp stamp{++raw->boardsMade, MadeNow()};
+        const std::string json = BoardJson(board, &stamp);  // once for all
         if (raw->feedOn) WriteFeed(raw->feed, board, json);
-        if (overlayOn) UpdateOverlay(raw->overlay, json);
+        if (overlayOn) UpdateOverlay(raw->overlay, json, StampJson(stamp));
         if (mqttOn) UpdateMqtt(raw->mqtt, board, json);
       },
       [raw](const pc::board::Board&, std::string_view text) {

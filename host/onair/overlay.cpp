@@ -224,11 +224,12 @@ bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::s
 
 int OverlayPort(const OverlayHandle& handle) { return handle.overlay ? handle.overlay->port : 0; }
 
-void UpdateOverlay(OverlayHandle& handle, const std::string& json) {
+void UpdateOverlay(OverlayHandle& handle, const std::string& json, const std::string& stamp) {
   if (!handle.overlay) return;
   {
     std::lock_guard lock(handle.overlay->mutex);
     handle.overlay->json = json;
+    handle.overlay->stamp = stamp;
     ++handle.overlay->version;
   }
   Wake(*handle.overlay);

@@ -35,7 +35,8 @@ struct OverlaySettings {
 // Listens as settings say. False with a message when it cannot.
 bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::string& error);
 int OverlayPort(const OverlayHandle& handle);
-// The new board (as BoardJson gives it) for every viewer.
-void UpdateOverlay(OverlayHandle& handle, const std::string& json);
+// The new board (as BoardJson gives it) for every viewer, and its stamp
+// for the heartbeat (as StampJson gives it).
+void UpdateOverlay(OverlayHandle& handle, const std::string& json, const std::string& stamp);
 
 }  // namespace host::onair

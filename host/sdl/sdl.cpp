@@ -176,7 +176,8 @@ struct SdlHost final : pc::Host {
     if (!audience) return RefreshOperator(now);
     std::int64_t frame = audience->nextFrame;
     bool redrawn = audience->redraw;
-    std::int64_t due = RefreshAudience(*audience, now);
+    std::int64_t due = std::min(RefreshAudience(*audience, now),
+                                FollowDisplays(*audience, window.window.get(), now));
     if (audience->nextFrame != frame || redrawn) eventsWaiting = true;  // a picture went out
     due = std::min(due, RefreshOperator(now));
     FlushAudience(*audience);
@@ -265,8 +266,13 @@ struct SdlHost final : pc::Host {
     }
     if (k.keysym.sym == SDLK_F11) {
       bool board = audience && IsAudienceWindow(*audience, k.windowID);
-      if (!k.repeat) ToggleFullScreen(board ? audience->window : window);
-      (board ? audience->redraw : redraw) = true;
+      if (k.repeat) return;
+      if (board) {
+        ToggleAudienceFullScreen(*audience);
+      } else {
+        ToggleFullScreen(window);
+        redraw = true;
+      }
       return;
     }
     auto press = PressOf(k.keysym.sym, ModsOfShiftState(KeysShift()));
@@ -356,12 +362,12 @@ void StartWindowSize(const pc::MachineConfig& config, int& width, int& height) {
 // The board's own window; without it the operator's window runs alone.
 void OpenAudienceWindow(SdlHost& host, const FrontEndOptions& options) {
   std::string notice;
-  AudiencePlace place = ChooseAudiencePlace(
-      SDL_GetNumVideoDisplays(), std::max(0, SDL_GetWindowDisplayIndex(host.window.window.get())),
-      options.audience, notice);
-  if (!notice.empty()) std::fprintf(stderr, "%s: %s\n", options.title.c_str(), notice.c_str());
   host.audience = std::make_unique<Audience>();
-  if (!OpenAudience(*host.audience, options.title + " board", options.adapter, place)) {
+  host.audience->margin = options.audienceMargin;
+  bool opened = OpenAudience(*host.audience, options.title + " board", options.adapter,
+                             options.audience, host.window.window.get(), notice);
+  if (!notice.empty()) std::fprintf(stderr, "%s: %s\n", options.title.c_str(), notice.c_str());
+  if (!opened) {
     std::fprintf(stderr, "%s: cannot open the board's window\n", options.title.c_str());
     host.audience.reset();
   }
