@@ -82,8 +82,24 @@ void PublishPreGameBoard() {
 
 void BoardEvent(std::string_view text) {
   PublishBoard();
+  GameEvent(text);
+}
+
+void GameEvent(std::string_view text) {
   if (!pc::board::Listening()) return;
   pc::board::Event(ClockText() + "  " + std::string(text));
+}
+
+std::string TeamsEvent() {
+  auto quoted = [](const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    return out + '"';
+  };
+  return "teams " + quoted(HomeTeamName()) + " v " + quoted(VisitorTeamName());
 }
 
 }  // namespace app

@@ -6,7 +6,6 @@
 #include "app/onair.h"
 #include "app/options.h"
 #include "app/scoreboard_page.h"
-#include "pc/board.h"
 #include "pc/keyboard.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
@@ -27,6 +26,7 @@ void RunScoreboard() {
   ui::HideCursor();
   DrawScoreboard(false);
   BoardEvent("scoreboard opened");
+  GameEvent(TeamsEvent());
   // Once a pass has looked at the shift keys with no point locked out,
   // nothing here depends on time until the next key or shift change.
   bool stepped = false;
@@ -43,7 +43,7 @@ void RunScoreboard() {
   ui::NormalCursor();
   ui::CloseWindow();
   PublishBoard(false);
-  pc::board::Event("scoreboard closed");
+  GameEvent("scoreboard closed");
 }
 
 }  // namespace app

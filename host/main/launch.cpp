@@ -168,9 +168,10 @@ int RunFrontEnd(const std::string& name, Options& o, const pc::ProgramEntry& ent
 
 }  // namespace
 
-int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
-           const ProgramInfo& info) {
+int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram, const ProgramInfo& info,
+           const onair::OnAirOptions& given) {
   Options o;
+  o.onAir = given;
   o.frontEnd.lineProgram = lineProgram;
   o.frontEnd.title = std::string(info.name);
   o.broadcast = info.broadcast;

@@ -38,7 +38,8 @@ constexpr std::string_view kBroadcastOptions =
     "--overlay=[ADDR:]PORT\ta web page of the board for browser sources, with\n"
     "\t/board.json and live /events (on 127.0.0.1 unless\n"
     "\tADDR says otherwise); /display: the board filling\n"
-    "\ta browser window, for a TV\n"
+    "\ta browser window, for a TV; /report: the game\n"
+    "\treport of --log's games so far\n"
     "--overlay-host=NAME,...\thost names the overlay answers to besides\n"
     "\tlocalhost (an IP address is always answered)\n"
     "--control\tthe overlay takes commands: POST /control with the\n"
@@ -68,6 +69,10 @@ constexpr std::string_view kBroadcastOptions =
     "--no-controller\tthe window front end leaves game controllers alone\n"
     "\t(shoulders: the Shift keys, A and B: the tap keys)\n";
 
+constexpr std::string_view kStandaloneOptions =
+    "--help\tthis text\n"
+    "--version\tthe version\n";
+
 constexpr std::string_view kScriptNote =
     "The headless driver prints \"--- exit N\" when the program ends and exits\n"
     "with N, or \"--- stopped\" when the script ends first; a bad script line\n"
@@ -93,6 +98,10 @@ void WriteTable(std::ostream& out, std::string_view table) {
 }  // namespace
 
 std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
+  if (info.standalone) {
+    return {{"PARAMETERS", "Parameters:", info.params, ""},
+            {"OPTIONS", "Options:", kStandaloneOptions, ""}};
+  }
   std::vector<UsageSection> sections = {
       {"PARAMETERS", "Parameters:", info.params, ""},
       {"HOST OPTIONS",
@@ -110,7 +119,8 @@ std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
 }
 
 void WriteUsage(std::ostream& out, const ProgramInfo& info) {
-  out << "Usage: " << info.name << " [host options] " << info.paramSyntax << "\n"
+  out << "Usage: " << info.name << (info.standalone ? " " : " [host options] ") << info.paramSyntax
+      << "\n"
       << info.summary << "\n";
   for (const UsageSection& section : UsageSections(info)) {
     out << '\n' << section.title << '\n';

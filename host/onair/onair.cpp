@@ -190,19 +190,23 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
   }
   if (!options.logFile.empty() && !OpenGameLog(s->log, options.logFile, error)) return false;
   if (!CheckOverlayOptions(options, error)) return false;
-  if (options.overlayPort >= 0) {
-    OverlaySettings settings{
-        options.overlayAddress, options.overlayPort, options.overlayHosts, {}, {}, {}};
-    std::string folder;
-    if (!SetUpControl(options, settings, folder, error) ||
-        !StartOverlay(s->overlay, settings, error)) {
-      return false;
-    }
-    if (options.control) {
-      session.padUrl = PadUrl(ReachableAddress(options.overlayAddress), OverlayPort(s->overlay),
-                              !settings.certificate.empty(), settings.controlToken);
-      if (!WritePadUrl(folder, session.padUrl, error)) return false;
-    }
+  OverlaySettings overlay;
+  overlay.address = options.overlayAddress;
+  overlay.port = options.overlayPort;
+  overlay.hostNames = options.overlayHosts;
+  overlay.loopbackStreams = options.overlayLoopbackStreams;
+  if (options.report && !options.logFile.empty() && !s->log.pipe) {
+    overlay.report = [make = options.report, file = options.logFile] { return make(file); };
+  }
+  std::string folder;
+  if (options.overlayPort >= 0 && (!SetUpControl(options, overlay, folder, error) ||
+                                   !StartOverlay(s->overlay, overlay, error))) {
+    return false;
+  }
+  if (options.control) {
+    session.padUrl = PadUrl(ReachableAddress(options.overlayAddress), OverlayPort(s->overlay),
+                            !overlay.certificate.empty(), overlay.controlToken);
+    if (!WritePadUrl(folder, session.padUrl, error)) return false;
   }
   if (!options.mqtt.url.empty()) StartMqtt(s->mqtt, options.mqtt);
   Services* raw = s.get();

@@ -1,17 +1,19 @@
 // Broadcast services fed from the board channel: text files for text
 // sources (--feed=DIR), a web overlay (--overlay=[ADDR:]PORT, with
 // --overlay-host=NAME,... for the names it answers to besides localhost),
-// a game log (--log=FILE) and an MQTT publisher (--mqtt=URL). With
-// --control the overlay also takes commands (host/onair/control.h) and
-// serves the scoring pad at /pad; --overlay-cert=FILE and --overlay-key=FILE
-// make it speak HTTPS.
+// a game log (--log=FILE, with the overlay's /report made from it) and an
+// MQTT publisher (--mqtt=URL). With --control the overlay also takes
+// commands (host/onair/control.h) and serves the scoring pad at /pad;
+// --overlay-cert=FILE and --overlay-key=FILE make it speak HTTPS.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/onair/mqtt.h"
+#include "host/onair/overlay.h"
 
 namespace host::onair {
 
@@ -23,8 +25,12 @@ struct OnAirOptions {
   bool control = false;
   bool newToken = false;  // --control-new-token: a new token replaces the old
   std::string certFile, keyFile;
+  unsigned overlayLoopbackStreams = OverlaySettings{}.loopbackStreams;
   std::string logFile;
   MqttOptions mqtt;
+  // The overlay's /report: the page of the log in the file named (the
+  // program's main hands it over); none, or a log that is a pipe: no page.
+  std::function<std::string(const std::string& logFile)> report;
   bool Any() const {
     return !feedDir.empty() || overlayPort >= 0 || !logFile.empty() || !mqtt.url.empty() ||
            control || !certFile.empty() || !keyFile.empty();

@@ -1,10 +1,12 @@
 // The web overlay: the program's page at "/", its full-window board at
-// "/display", the board at "/board.json", and every change as a
-// server-sent event at "/events". Requests only read.
+// "/display", the board at "/board.json", every change as a server-sent
+// event at "/events", and where it is given the game report at "/report".
+// Requests only read.
 // The program's thread only hands over the new board; the server's own
 // thread talks to every viewer, each bounded in time, memory and number,
 // so no viewer can stall the program or keep it from ending.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,11 @@ struct OverlaySettings {
   std::string controlToken;
   // Both given (PEM): the server speaks HTTPS.
   std::string certificate, key;
+  // Event streams from this machine's own addresses (127.0.0.0/8, ::1), all
+  // of them together: any of those addresses is this one machine.
+  unsigned loopbackStreams = 64;
+  // Makes the page of "/report", on the server's thread; none: no such page.
+  std::function<std::string()> report;
 };
 
 // Listens as settings say. False with a message when it cannot.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +28,9 @@ inline constexpr auto kRequestDeadline = std::chrono::seconds(5);
 // A heartbeat this often tells event viewers the program runs (and finds
 // viewers that went away).
 inline constexpr auto kKeepAlivePing = std::chrono::seconds(1);
+// A stream whose viewer took nothing for this long, with something to
+// send, is given up.
+inline constexpr auto kStreamStall = std::chrono::seconds(10);
 
 struct EventStream;
 
@@ -34,6 +38,7 @@ struct EventStream;
 struct Awaited {
   int fd = -1;
   OverlayClock::time_point deadline = OverlayClock::time_point::max();
+  bool badTarget = false;  // the request's path or query held a control byte
 };
 
 struct Overlay {
@@ -42,9 +47,12 @@ struct Overlay {
   int port = 0;
   int wake = -1;  // an eventfd: a new board, or the end
   std::atomic<bool> stopping{false};
-  std::vector<std::string> hostNames;  // besides localhost
-  std::string controlToken;            // empty: no control API
-  RateLimit rate;                      // the control API's, by client address
+  std::vector<std::string> hostNames;   // besides localhost
+  std::function<std::string()> report;  // the page of /report, or none
+  unsigned streamCap = 0;               // event streams in all
+  unsigned loopbackStreamCap = 0;       // from this machine's own addresses
+  std::string controlToken;             // empty: no control API
+  RateLimit rate;                       // the control API's, by client address
 
   std::mutex mutex;  // guards json, stamp and version
   std::string json = "{\"live\":false}";
@@ -58,7 +66,10 @@ struct Overlay {
   std::uint64_t pings = 0;
   OverlayClock::time_point nextPing;
   std::unordered_map<MHD_Connection*, Awaited> connections;
+  bool runAgain = false;  // a connection closed or was resumed in a turn
   std::unordered_set<EventStream*> streams;
+  std::uint64_t streamsOpened = 0;
+  OverlayClock::time_point nextStallCheck = OverlayClock::time_point::max();
 };
 
 // The library's callback for each request.
@@ -72,6 +83,19 @@ MHD_Result ServeEvents(Overlay& o, MHD_Connection* connection);
 void TakeBoard(Overlay& o);
 void PingStreams(Overlay& o);
 void ResumeStreams(Overlay& o);
+// Wakes the waiting streams that were given up, so the library ends them.
+void ReleaseStreams(Overlay& o);
+// Gives up streams whose viewers stopped reading; when the next may stall.
+OverlayClock::time_point DropStalledStreams(Overlay& o);
+
+// The library's unescaping of a request's path and query, which notes a
+// control byte (%00 and the like) for the request's screening.
+std::size_t UnescapeTarget(void* overlay, MHD_Connection* connection, char* text);
+
+// What every answer carries: no type guessing, no framing by another site,
+// and a policy that lets a page run only its own inline scripts (by their
+// hashes) and talk only to this server.
+void AddCommonHeaders(MHD_Response* response, std::string_view type, std::string_view body);
 
 // The control API (overlay_control.cpp): the first call for a request to
 // it, and the calls that bring its body. Both answer at once or return

@@ -27,7 +27,7 @@ struct Heard {
   Heard() {
     id = pc::board::Listen([this](const pc::board::Board& b) { boards.push_back(b); },
                            [this](const pc::board::Board&, std::string_view text) {
-                             if (text == "scoreboard closed") atClose = boards.size();
+                             if (text.ends_with("  scoreboard closed")) atClose = boards.size();
                            });
   }
   ~Heard() { pc::board::Unlisten(id); }

@@ -203,6 +203,7 @@ TEST_F(OnAirTest, TheLogHasALineForEveryEvent) {
     events.push_back(m[1]);
   }
   std::vector<std::string> expected = {"00:00.0  scoreboard opened",
+                                       "00:00.0  teams \"LIONS\" v \"TIGERS\"",
                                        "00:00.0  point home +1, 1-0",
                                        "00:00.0  point visitors +1, 1-1",
                                        "00:00.0  point home -1, 0-1",
@@ -212,7 +213,7 @@ TEST_F(OnAirTest, TheLogHasALineForEveryEvent) {
                                        "00:00.0  clock reset",
                                        "00:00.0  home score reset",
                                        "00:00.0  reset",
-                                       "scoreboard closed"};
+                                       "00:00.0  scoreboard closed"};
   // Ctrl with right Shift at 0 takes nothing away, so it is no event.
   EXPECT_EQ(events, expected);
 }
@@ -266,7 +267,7 @@ TEST_F(OnAirTest, ALineCutShortByACrashStaysApartFromTheNextGame) {
   std::istringstream in(ReadFile("game.log"));
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
-  ASSERT_EQ(lines.size(), 3u) << ReadFile("game.log");
+  ASSERT_EQ(lines.size(), 4u) << ReadFile("game.log");
   EXPECT_EQ(lines[1], torn);
   EXPECT_TRUE(std::regex_match(
       lines[2], std::regex(R"([-0-9]{10} [0-9:.]{12}  00:00\.0  scoreboard opened)")))
