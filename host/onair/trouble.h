@@ -3,6 +3,7 @@
 // comes, and the launcher writes one line a listener at the end. Any thread
 // may report.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,10 @@ struct Loss {
   std::string_view many;
 };
 
-// `source` ("log") met `problem` ("disk full"); with a loss, one more of it
-// is counted.
-void ReportTrouble(std::string_view source, std::string_view problem, Loss loss = {});
+// `source` ("log") met `problem` ("disk full"); with a loss, `count` more
+// of it are counted.
+void ReportTrouble(std::string_view source, std::string_view problem, Loss loss = {},
+                   std::uint64_t count = 1);
 // `source` works again: it leaves the title; what it lost stays for the end.
 void ClearTrouble(std::string_view source);
 
@@ -39,7 +41,9 @@ void SetTroubleWaker(void (*wake)());
 void ResetTrouble();
 
 // The short words for a failed write's errno: "disk full" for a full disk
-// or quota, the system's message otherwise.
+// or quota, the system's message otherwise. Any thread may ask.
 std::string ProblemOf(int error);
+// The system's message for an errno ("Permission denied"), from any thread.
+std::string SystemError(int error);
 
 }  // namespace host::onair
