@@ -22,7 +22,7 @@ struct Listener {
 struct Listeners {
   std::vector<Listener> list;
   int next = 1;
-  std::string page, displayPage, padPage, padScript;
+  std::string page, displayPage, displayFont, padPage, padScript;
 };
 Listeners& Registered() {
   static Listeners l;
@@ -70,6 +70,8 @@ void SetPadPage(std::string_view html, std::string_view script) {
 }
 const std::string& PadPage() { return Registered().padPage; }
 const std::string& PadScript() { return Registered().padScript; }
+void SetDisplayFont(std::string_view ttf) { Registered().displayFont = ttf; }
+const std::string& DisplayFont() { return Registered().displayFont; }
 
 bool Listening() { return !Registered().list.empty(); }
 

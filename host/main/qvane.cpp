@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   pc::board::SetPage(app::kOverlayPage);
   pc::board::SetDisplayPage(app::kDisplayPage);
   pc::board::SetPadPage(app::kPadPage, app::kPadsScript);
+  pc::board::SetDisplayFont(app::kDisplayFont);
   host::onair::OnAirOptions onAir;
   onAir.report = &report::LivePage;  // the overlay's /report, from the log
   return host::Launch(argc, argv, &app::RunQvane, false, host::kQvaneInfo, onAir);

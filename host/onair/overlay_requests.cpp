@@ -25,6 +25,7 @@ constexpr std::string_view kLocalhost = "localhost";
 constexpr std::string_view kHtml = "text/html; charset=utf-8";
 constexpr std::string_view kJson = "application/json";
 constexpr std::string_view kText = "text/plain";
+constexpr std::string_view kFont = "font/ttf";
 
 struct HeaderTally {
   std::size_t lines = 0;
@@ -178,6 +179,10 @@ MHD_Result ServePadScript(Overlay& o, MHD_Connection* connection) {
   return Answer(connection, MHD_HTTP_OK, pc::board::PadScript(), "text/javascript");
 }
 
+MHD_Result ServeFont(Overlay&, MHD_Connection* connection) {
+  return Answer(connection, MHD_HTTP_OK, pc::board::DisplayFont(), kFont);
+}
+
 MHD_Result ServeBoard(Overlay& o, MHD_Connection* connection) {
   std::string json;
   {
@@ -200,9 +205,10 @@ struct Route {
   MHD_Result (*serve)(Overlay&, MHD_Connection*);
 };
 
-constexpr std::array<Route, 7> kRoutes = {{
+constexpr std::array<Route, 8> kRoutes = {{
     {"/", &ServePage},
     {"/display", &ServeDisplay},
+    {"/pc-font.ttf", &ServeFont},
     {"/pad", &ServePad},
     {"/pads.js", &ServePadScript},
     {"/board.json", &ServeBoard},
