@@ -9,6 +9,7 @@
 #include "app/scoreboard_page.h"
 #include "pc/board.h"
 #include "pc/state.h"
+#include "ui/screen.h"
 #include "ui/strings.h"
 
 namespace app {
@@ -64,11 +65,14 @@ void PublishBoard(bool live) {
   f.push_back(Flag("tenths", optionsState.ShowTenths));
   f.push_back(Flag("buzzer", onAirState.BuzzerSounding));
   f.push_back(Flag("minute-tens-shown", onAirState.MinuteTensShown));
-  f.push_back(Number("main-attr", ui::paletteState.MainAttr));
-  f.push_back(Number("home-attr", scoreColorState.HomeScoreAttr));
-  f.push_back(Number("visitors-attr", scoreColorState.VisitorScoreAttr));
-  f.push_back(Number("status-attr", ui::paletteState.StatusAttr));
-  f.push_back(Number("period-attr", ui::paletteState.SelectedAttr));
+  // Always the scoreboard page's colors: before the first game the menus'
+  // palette is in force, which the board never shows.
+  const BoardColors colors = ScoreboardColors(ui::screenState.ColorDisplay);
+  f.push_back(Number("main-attr", colors.main));
+  f.push_back(Number("home-attr", colors.home));
+  f.push_back(Number("visitors-attr", colors.visitors));
+  f.push_back(Number("status-attr", colors.status));
+  f.push_back(Number("period-attr", colors.selected));
   pc::board::Publish(live, std::move(f));
 }
 
@@ -78,8 +82,24 @@ void PublishPreGameBoard() {
 
 void BoardEvent(std::string_view text) {
   PublishBoard();
+  GameEvent(text);
+}
+
+void GameEvent(std::string_view text) {
   if (!pc::board::Listening()) return;
   pc::board::Event(ClockText() + "  " + std::string(text));
+}
+
+std::string TeamsEvent() {
+  auto quoted = [](const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    return out + '"';
+  };
+  return "teams " + quoted(HomeTeamName()) + " v " + quoted(VisitorTeamName());
 }
 
 }  // namespace app

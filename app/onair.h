@@ -2,6 +2,7 @@
 // of names, scores, period, clock, direction and buzzer, and a line for each
 // game event.
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace app {
@@ -26,5 +27,10 @@ void PublishBoard(bool live = true);
 void PublishPreGameBoard();
 // Publishes the board, then the event line.
 void BoardEvent(std::string_view text);
+// The event line alone: the game clock and text.
+void GameEvent(std::string_view text);
+// The event that names the teams: `teams "HOME" v "VISITORS"`, each name
+// with " and \ escaped by a \.
+std::string TeamsEvent();
 
 }  // namespace app

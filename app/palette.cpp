@@ -60,6 +60,11 @@ void SetPalette(Byte number) {
 
 void SetMonoPalette() { Apply(kMonoSet); }
 void SetScoreboardColors() { Apply(kScoreboardColorSet); }
+
+BoardColors ScoreboardColors(bool colorDisplay) {
+  const AttrSet& set = colorDisplay ? kScoreboardColorSet : kScoreboardMonoSet;
+  return {set[0], set[2], set[1], set[6], set[4]};
+}
 void SetScoreboardMono() { Apply(kScoreboardMonoSet); }
 
 }  // namespace app

@@ -31,6 +31,12 @@ void SetMonoPalette();
 void SetScoreboardColors();
 void SetScoreboardMono();
 
+// The colors the scoreboard page draws with, on a color display or not.
+struct BoardColors {
+  Byte main, home, visitors, status, selected;
+};
+BoardColors ScoreboardColors(bool colorDisplay);
+
 // The palette menu over the current window. A choice applies that palette,
 // closes the menu and then `extraWindows` more windows; Esc closes only the
 // menu. Leaves the choice (1-11) or 0 in MenuSelection.

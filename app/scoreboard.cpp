@@ -6,7 +6,7 @@
 #include "app/onair.h"
 #include "app/options.h"
 #include "app/scoreboard_page.h"
-#include "pc/board.h"
+#include "pc/keyboard.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
@@ -26,18 +26,24 @@ void RunScoreboard() {
   ui::HideCursor();
   DrawScoreboard(false);
   BoardEvent("scoreboard opened");
+  GameEvent(TeamsEvent());
+  // Once a pass has looked at the shift keys with no point locked out,
+  // nothing here depends on time until the next key or shift change.
+  bool stepped = false;
   for (;;) {
+    if (stepped && keyLoopState.ScoreLockout == 0) pc::TimelessUntilInput();
     if (!ui::PollKeyboard()) {
       ReadClock();
     } else if (!HandleScoreboardKey()) {
       break;
     }
     ShiftScoringStep();
+    stepped = true;
   }
   ui::NormalCursor();
   ui::CloseWindow();
   PublishBoard(false);
-  pc::board::Event("scoreboard closed");
+  GameEvent("scoreboard closed");
 }
 
 }  // namespace app

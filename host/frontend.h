@@ -16,6 +16,8 @@ struct FrontEndOptions {
   // The window front end's board window: -1 none, 0 on the first display
   // that is not the operator's, N on display N (from 1).
   int audience = -1;
+  // The board's safe margin on each edge, in percent of the screen.
+  int audienceMargin = 5;
 };
 
 // Each front end runs a program to its end and returns its exit code.

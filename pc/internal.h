@@ -22,7 +22,7 @@ bool TakeActivity();
 // The idle rule, applied by every keyboard poll that may find nothing:
 // delivers input, and when nothing is new and nothing but time reads and
 // screen writes happened since the previous poll, waits for the next tick
-// or input.
+// or input (input alone after TimelessUntilInput).
 void PollIdle();
 
 namespace con {

@@ -16,6 +16,7 @@ struct Keyboard {
   int head = 0, tail = 0;
   Byte shift = 0;
   Byte shiftAtLastPoll = 0;
+  bool timeless = false;  // see TimelessUntilInput
 };
 Keyboard kb;
 
@@ -55,12 +56,17 @@ int QueuedKeys() {
 void SetShiftState(Byte state) { kb.shift = state; }
 Byte ShiftState() { return kb.shift; }
 
+void TimelessUntilInput() { kb.timeless = true; }
+
 void PollIdle() {
   Host& host = CurrentHost();
   host.Pump();
   bool busy = TakeActivity();
+  bool timeless = kb.timeless && Config().timelessWaits;
+  kb.timeless = false;
   if (Empty() && kb.shift == kb.shiftAtLastPoll && !busy) {
-    host.WaitUntil(NextTickMicros(host), true);
+    host.WaitUntil(timeless ? std::numeric_limits<std::int64_t>::max() : NextTickMicros(host),
+                   true);
   }
   kb.shiftAtLastPoll = kb.shift;
 }

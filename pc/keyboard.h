@@ -34,6 +34,12 @@ inline constexpr Byte kCheckKey = 0x01;
 inline constexpr Byte kShiftFlags = 0x02;
 }  // namespace bios
 
+// The program says that nothing it does depends on time until the next
+// input (a key, a change of the shift state): the next check-key poll that
+// finds nothing new waits for input alone, not for the next clock tick.
+// Holds for that one poll.
+void TimelessUntilInput();
+
 // Keyboard services: AH 00h blocks until a key (AL ascii, AH scan);
 // 01h sets zero when none waits, else AL/AH of the next key; 02h AL = shift.
 void Int16(Regs& r);

@@ -6,6 +6,9 @@ namespace pc {
 
 struct MachineConfig {
   Adapter adapter = Adapter::kVgaColor;
+  // A poll the program marks timeless (TimelessUntilInput) waits for input
+  // alone; off, it waits for the next tick as every idle poll does.
+  bool timelessWaits = true;
 };
 
 // Powers the PC on: chosen adapter, start-up text mode (3 on color kinds, 7 on

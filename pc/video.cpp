@@ -31,6 +31,7 @@ struct Video {
   unsigned portReads = 0;
   bool lastRetrace = false;
   unsigned long waits = 0;
+  std::uint64_t stamp = 0;  // see VideoStamp
 };
 Video video;
 
@@ -40,6 +41,25 @@ bool IsVga(Adapter a) { return a == Adapter::kVgaMono || a == Adapter::kVgaColor
 bool IsMcga(Adapter a) { return a == Adapter::kMcgaMono || a == Adapter::kMcgaColor; }
 
 std::span<Byte> Displayed() { return VideoMemory(DisplayedSegment()); }
+std::span<Byte> Memory(Word segment) {
+  if (segment == kMonoSegment) return video.mono;
+  if (segment == kColorSegment) return video.color;
+  return {};
+}
+
+void MoveCursor(Byte row, Byte column) {
+  if (video.cursor.row == row && video.cursor.column == column) return;
+  video.cursor.row = row;
+  video.cursor.column = column;
+  ++video.stamp;
+}
+
+void ShapeCursor(Byte startLine, Byte endLine) {
+  if (video.cursor.startLine == startLine && video.cursor.endLine == endLine) return;
+  video.cursor.startLine = startLine;
+  video.cursor.endLine = endLine;
+  ++video.stamp;
+}
 
 void ClearDisplayed() {
   auto mem = Displayed();
@@ -88,7 +108,7 @@ void EgaInformation(Regs& r) {
 void ReadCell(Regs& r) {
   const auto& c = video.cursor;
   std::size_t at = CellAt(c.column, c.row);
-  auto mem = Displayed();
+  auto mem = ReadVideoMemory(DisplayedSegment());
   if (at + 1 >= mem.size()) {
     r.al = kBlank;
     r.ah = kNormalAttr;
@@ -101,15 +121,20 @@ void ReadCell(Regs& r) {
 }  // namespace
 
 void PowerOnVideo() {
-  video = Video{};  // both memories zero
+  std::uint64_t stamp = video.stamp;
+  video = Video{};          // both memories zero
+  video.stamp = stamp + 1;  // a new machine is a new screen to every front end
   SetMode(IsMonochrome(Kind()) ? kModeText80Mono : kModeText80Color);
 }
 
 std::span<Byte> VideoMemory(Word segment) {
-  if (segment == kMonoSegment) return video.mono;
-  if (segment == kColorSegment) return video.color;
-  return {};
+  if (segment == DisplayedSegment()) ++video.stamp;
+  return Memory(segment);
 }
+
+std::span<const Byte> ReadVideoMemory(Word segment) { return Memory(segment); }
+
+std::uint64_t VideoStamp() { return video.stamp; }
 
 Word DisplayedSegment() { return IsMonochrome(Kind()) ? kMonoSegment : kColorSegment; }
 
@@ -129,7 +154,7 @@ void SetMode(Word modeWord) {
   video.mode = rows > kStandardRows ? static_cast<Word>(mode | kEightLineFont) : mode;
   video.rows = rows;
   video.cursor = DefaultCursor(mode);
-  ClearDisplayed();
+  ClearDisplayed();  // a change of the displayed memory: stamped
 }
 
 CursorState Cursor() { return video.cursor; }
@@ -157,14 +182,8 @@ bool CursorShown() {
 void Int10(Regs& r) {
   switch (r.ah) {
     case bios::kSetMode: SetMode(r.al); break;
-    case bios::kSetCursorShape:
-      video.cursor.startLine = r.ch;
-      video.cursor.endLine = r.cl;
-      break;
-    case bios::kSetCursorPos:
-      video.cursor.row = r.dh;
-      video.cursor.column = r.dl;
-      break;
+    case bios::kSetCursorShape: ShapeCursor(r.ch, r.cl); break;
+    case bios::kSetCursorPos: MoveCursor(r.dh, r.dl); break;
     case bios::kGetCursorPos:
       r.dh = video.cursor.row;
       r.dl = video.cursor.column;

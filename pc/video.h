@@ -1,6 +1,7 @@
 // Text video memory, the BIOS video services, port 3DAh.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "pc/regs.h"
@@ -39,8 +40,16 @@ inline constexpr Byte kColorCursorEnd = 7;
 inline constexpr Byte kMonoCursorStart = 11;
 inline constexpr Byte kMonoCursorEnd = 12;
 
-// The memory of segment 0xB000 or 0xB800 (any other segment: empty span).
+// The memory of segment 0xB000 or 0xB800 (any other segment: empty span),
+// to write: the displayed segment counts as changed (VideoStamp), so write
+// through the span before the next call to the host.
 std::span<Byte> VideoMemory(Word segment);
+// The same memory to read; nothing counts as changed.
+std::span<const Byte> ReadVideoMemory(Word segment);
+// Counts changes of what the display shows: the displayed memory handed out
+// to write, the mode, the cursor's place and shape. Equal stamps promise the
+// same screen; a new stamp may still show the same.
+std::uint64_t VideoStamp();
 // Segment the display shows: 0xB000 on monochrome kinds, else 0xB800.
 Word DisplayedSegment();
 

@@ -14,12 +14,17 @@
 namespace ui {
 namespace {
 
-std::span<Byte> Resolve(const FarAddr& a) {
+std::span<const Byte> ResolveSource(const FarAddr& a) {
+  if (a.segment == 0) return a.memory;
+  return pc::ReadVideoMemory(a.segment);
+}
+
+std::span<Byte> ResolveDest(const FarAddr& a) {
   if (a.segment == 0) return a.memory;
   return pc::VideoMemory(a.segment);
 }
 
-std::size_t Available(std::span<Byte> mem, std::size_t offset) {
+std::size_t Available(std::span<const Byte> mem, std::size_t offset) {
   return offset < mem.size() ? mem.size() - offset : 0;
 }
 
@@ -49,7 +54,7 @@ void WaitForRetrace() {
 // Copies upward, byte by byte; overlapping ranges behave as that order gives
 // (a destination just above its source repeats the leading bytes). Where
 // that order cannot matter the copy is one block move.
-void PlainCopy(Byte* from, Byte* to, std::size_t n) {
+void PlainCopy(const Byte* from, Byte* to, std::size_t n) {
   std::less<const Byte*> below;
   if (!below(from, to) || !below(to, from + n)) {
     std::memmove(to, from, n);
@@ -59,7 +64,7 @@ void PlainCopy(Byte* from, Byte* to, std::size_t n) {
 }
 
 // One access unit (a word, or a last odd byte) per retrace wait.
-void SyncedCopy(Byte* from, Byte* to, std::size_t n, bool waitRead, bool waitWrite) {
+void SyncedCopy(const Byte* from, Byte* to, std::size_t n, bool waitRead, bool waitWrite) {
   std::size_t i = 0;
   while (i < n) {
     std::size_t unit = std::min<std::size_t>(kBytesPerCell, n - i);
@@ -75,12 +80,12 @@ void SyncedCopy(Byte* from, Byte* to, std::size_t n, bool waitRead, bool waitWri
 }  // namespace
 
 void MoveVideo(FarAddr source, FarAddr dest, Word count) {
-  std::span<Byte> src = Resolve(source);
-  std::span<Byte> dst = Resolve(dest);
+  std::span<const Byte> src = ResolveSource(source);
+  std::span<Byte> dst = ResolveDest(dest);
   std::size_t n = std::min({static_cast<std::size_t>(count), Available(src, source.offset),
                             Available(dst, dest.offset)});
   if (n == 0) return;
-  Byte* from = src.data() + source.offset;
+  const Byte* from = src.data() + source.offset;
   Byte* to = dst.data() + dest.offset;
   bool srcColor = source.segment == pc::kColorSegment;
   bool dstColor = dest.segment == pc::kColorSegment;

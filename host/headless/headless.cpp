@@ -214,7 +214,7 @@ int RunHeadless(const pc::ProgramEntry& entry, const std::vector<std::string>& p
   }
   d.now = pc::TickStartMicros(pc::FirstTickAtOrAfter(headless.start));
   HostInstall installed(&d);
-  pc::PowerOn(pc::MachineConfig{options.adapter});
+  pc::PowerOn(pc::MachineConfig{options.adapter, headless.timelessWaits});
   int code = pc::kProgramStopped;
   // Lines before the first wait run before the program starts.
   d.RunLines();

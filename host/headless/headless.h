@@ -16,6 +16,9 @@ struct HeadlessOptions {
   // The script itself; when set, no file is read.
   std::optional<std::string> scriptText;
   pc::DosTime start{12, 0, 0, 0};
+  // Off: polls the program marks timeless wait tick by tick (for tests that
+  // show both ways alike).
+  bool timelessWaits = true;
 };
 
 // Runs the program under the script, writing the driver's output to out and

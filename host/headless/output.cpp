@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint8_t kNul = 0x00;
 constexpr std::uint8_t kNbsp = 0xFF;
 
-std::span<const pc::Byte> Cells() { return pc::VideoMemory(pc::DisplayedSegment()); }
+std::span<const pc::Byte> Cells() { return pc::ReadVideoMemory(pc::DisplayedSegment()); }
 
 }  // namespace
 

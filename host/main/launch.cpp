@@ -84,6 +84,17 @@ bool ParseOption(std::string_view arg, Options& o, std::string& error) {
             "' (--audience or --audience=N, N from 1)";
     return false;
   }
+  if (auto v = o.broadcast ? value("--audience-margin=") : std::nullopt) {
+    constexpr int kMaxMargin = 25;
+    int n = -1;
+    auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+    if (ec == std::errc{} && end == v->data() + v->size() && n >= 0 && n <= kMaxMargin) {
+      o.frontEnd.audienceMargin = n;
+      return true;
+    }
+    error = "bad audience margin '" + std::string(*v) + "' (--audience-margin=PCT, 0 to 25)";
+    return false;
+  }
   if (o.broadcast && onair::ParseOption(arg, o.onAir, error)) return error.empty();
   error = "unknown option '" + std::string(arg) + "'";
   return false;
@@ -141,9 +152,10 @@ int RunFrontEnd(const std::string& name, Options& o, const pc::ProgramEntry& ent
 
 }  // namespace
 
-int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram,
-           const ProgramInfo& info) {
+int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram, const ProgramInfo& info,
+           const onair::OnAirOptions& given) {
   Options o;
+  o.onAir = given;
   o.frontEnd.lineProgram = lineProgram;
   o.frontEnd.title = std::string(info.name);
   o.broadcast = info.broadcast;

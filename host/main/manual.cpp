@@ -91,8 +91,8 @@ void WriteManual(std::ostream& out, const ProgramInfo& info,
       << ".SH NAME\n"
       << Escape(info.command) << " \\- " << Escape(info.whatis) << '\n'
       << ".SH SYNOPSIS\n"
-      << "\\fB" << Escape(info.command) << "\\fR [\\fIhost options\\fR] "
-      << Escape(info.paramSyntax) << '\n'
+      << "\\fB" << Escape(info.command) << "\\fR "
+      << (info.standalone ? "" : "[\\fIhost options\\fR] ") << Escape(info.paramSyntax) << '\n'
       << ".SH DESCRIPTION\n";
   WriteParagraphs(out, info.summary);
   WriteParagraphs(out, info.description);

@@ -81,4 +81,38 @@ const ProgramInfo kTorvelinInfo = {
     "",
 };
 
+const ProgramInfo kReportInfo = {
+    "qvane-report",
+    app::kVersion,
+    "The game report: a game log written by --log as one HTML page, CSV or JSON.",
+    "LOG\tthe game log, as the scoreboard's --log writes it\n"
+    "-o FILE\twrite to FILE (default: standard output)\n"
+    "--csv\tevery point as a row of CSV, not the page\n"
+    "--json\teach game as one JSON document a line, not the page\n",
+    "LOG [-o FILE] [--csv | --json]",
+    false,
+    "qvane-report",
+    1,
+    "a report of the games in the scoreboard's game log",
+    "qvane-report reads a game log, as the scoreboard's --log option writes it,\n"
+    "and writes one self-contained HTML page with a section for each game: the\n"
+    "result, the score over game time and the lead as charts, the points of\n"
+    "each period, the lead changes, the times tied, the largest leads, the\n"
+    "longest run of unanswered points, and a timeline of every point, point\n"
+    "taken away and period. The page prints one game a page on A4 or Letter.\n"
+    "\n"
+    "With --csv it writes a row for every point instead (game, wall_time,\n"
+    "game_clock, period, side, change, home, visitors, game_time), with --json\n"
+    "one JSON document for each game, a line each.\n"
+    "\n"
+    "Lines of kinds it does not know are skipped; a damaged line (a write cut\n"
+    "by a crash) is skipped with a warning naming its number. The exit status\n"
+    "is 0 when the report is written, 64 for a bad command line, 65 when LOG\n"
+    "is not a game log, 66 when it cannot be read and 73 when FILE cannot be\n"
+    "written.\n",
+    "",
+    false,
+    true,
+};
+
 }  // namespace host

@@ -1,4 +1,4 @@
-// The three programs as --help, --version and the manual pages tell them.
+// The programs as --help, --version and the manual pages tell them.
 #pragma once
 #include "host/main/usage.h"
 
@@ -7,5 +7,6 @@ namespace host {
 extern const ProgramInfo kQvaneInfo;
 extern const ProgramInfo kInstallInfo;
 extern const ProgramInfo kTorvelinInfo;
+extern const ProgramInfo kReportInfo;
 
 }  // namespace host

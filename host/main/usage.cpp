@@ -38,7 +38,8 @@ constexpr std::string_view kBroadcastOptions =
     "--overlay=[ADDR:]PORT\ta web page of the board for browser sources, with\n"
     "\t/board.json and live /events (on 127.0.0.1 unless\n"
     "\tADDR says otherwise); /display: the board filling\n"
-    "\ta browser window, for a TV\n"
+    "\ta browser window, for a TV; /report: the game\n"
+    "\treport of --log's games so far\n"
     "--overlay-host=NAME,...\thost names the overlay answers to besides\n"
     "\tlocalhost (an IP address is always answered)\n"
     "--log=FILE\tappend a line for every game event to FILE\n"
@@ -57,7 +58,14 @@ constexpr std::string_view kBroadcastOptions =
     "--audience[=N]\tthe window front end: a second window with only\n"
     "\tthe board, full screen on display N (default: the\n"
     "\tfirst that is not the operator's); with one display\n"
-    "\ta window to drag to a projector\n";
+    "\ta window to drag to a projector\n"
+    "--audience-margin=PCT\tthe board's margin on each edge, in percent of\n"
+    "\tthe screen (default 5, 0 to 25), out of reach of a\n"
+    "\tprojector's or a TV's overscan\n";
+
+constexpr std::string_view kStandaloneOptions =
+    "--help\tthis text\n"
+    "--version\tthe version\n";
 
 constexpr std::string_view kBroadcastNote =
     "A bad broadcast option ends the start with status 64. A run whose board\n"
@@ -89,6 +97,10 @@ void WriteTable(std::ostream& out, std::string_view table) {
 }  // namespace
 
 std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
+  if (info.standalone) {
+    return {{"PARAMETERS", "Parameters:", info.params, ""},
+            {"OPTIONS", "Options:", kStandaloneOptions, ""}};
+  }
   std::vector<UsageSection> sections = {
       {"PARAMETERS", "Parameters:", info.params, ""},
       {"HOST OPTIONS",
@@ -106,7 +118,8 @@ std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
 }
 
 void WriteUsage(std::ostream& out, const ProgramInfo& info) {
-  out << "Usage: " << info.name << " [host options] " << info.paramSyntax << "\n"
+  out << "Usage: " << info.name << (info.standalone ? " " : " [host options] ") << info.paramSyntax
+      << "\n"
       << info.summary << "\n";
   for (const UsageSection& section : UsageSections(info)) {
     out << '\n' << section.title << '\n';

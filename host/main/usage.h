@@ -28,6 +28,9 @@ struct ProgramInfo {
   std::string_view files;
   // Held Shift keys score: the terminal says where it cannot report them.
   bool heldShift = false;
+  // Runs on this machine alone, not on the emulated PC: no host options
+  // and no script commands; params lists its options too.
+  bool standalone = false;
 };
 
 // One part of the usage: a title line, a table of names and texts, and a
@@ -40,7 +43,8 @@ struct UsageSection {
 };
 
 // The parameters, host options, broadcast options (for a program that
-// takes them) and headless script commands.
+// takes them) and headless script commands; a standalone program's
+// parameters and --help and --version.
 std::vector<UsageSection> UsageSections(const ProgramInfo& info);
 
 // The usage: the program's parameters, the host options, the adapter kinds

@@ -18,6 +18,7 @@ struct Services {
   GameLog log;
   OverlayHandle overlay;
   MqttHandle mqtt;
+  std::uint64_t boardsMade = 0;  // the last board's seq
   int listener = 0;
   ~Services() {
     if (listener != 0) pc::board::Unlisten(listener);
@@ -139,11 +140,11 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
     s->feedOn = true;
   }
   if (!options.logFile.empty() && !OpenGameLog(s->log, options.logFile, error)) return false;
-  if (options.overlayPort >= 0 &&
-      !StartOverlay(s->overlay, {options.overlayAddress, options.overlayPort, options.overlayHosts},
-                    error)) {
-    return false;
+  OverlaySettings overlay{options.overlayAddress, options.overlayPort, options.overlayHosts, {}};
+  if (options.report && !options.logFile.empty() && !s->log.pipe) {
+    overlay.report = [make = options.report, file = options.logFile] { return make(file); };
   }
+  if (options.overlayPort >= 0 && !StartOverlay(s->overlay, overlay, error)) return false;
   if (!options.mqtt.url.empty() && !StartMqtt(s->mqtt, options.mqtt, error)) return false;
   Services* raw = s.get();
   s->listener = pc::board::Listen(
@@ -151,9 +152,10 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
         const bool overlayOn = OverlayPort(raw->overlay) != 0;
         const bool mqttOn = MqttOn(raw->mqtt);
         if (!raw->feedOn && !overlayOn && !mqttOn) return;
-        const std::string json = BoardJson(board);  // once for all
+        const BoardStamp stamp{++raw->boardsMade, MadeNow()};
+        const std::string json = BoardJson(board, &stamp);  // once for all
         if (raw->feedOn) WriteFeed(raw->feed, board, json);
-        if (overlayOn) UpdateOverlay(raw->overlay, json);
+        if (overlayOn) UpdateOverlay(raw->overlay, json, StampJson(stamp));
         if (mqttOn) UpdateMqtt(raw->mqtt, board, json);
       },
       [raw](const pc::board::Board&, std::string_view text) {

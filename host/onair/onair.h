@@ -1,8 +1,10 @@
 // Broadcast services fed from the board channel: text files for text
 // sources (--feed=DIR), a web overlay (--overlay=[ADDR:]PORT, with
 // --overlay-host=NAME,... for the names it answers to besides localhost),
-// a game log (--log=FILE) and an MQTT publisher (--mqtt=URL).
+// a game log (--log=FILE, with the overlay's /report made from it) and an
+// MQTT publisher (--mqtt=URL).
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +21,9 @@ struct OnAirOptions {
   std::vector<std::string> overlayHosts;
   std::string logFile;
   MqttOptions mqtt;
+  // The overlay's /report: the page of the log in the file named (the
+  // program's main hands it over); none, or a log that is a pipe: no page.
+  std::function<std::string(const std::string& logFile)> report;
   bool Any() const {
     return !feedDir.empty() || overlayPort >= 0 || !logFile.empty() || !mqtt.url.empty();
   }

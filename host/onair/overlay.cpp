@@ -183,6 +183,7 @@ OverlayHandle::~OverlayHandle() {
 bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::string& error) {
   auto o = std::make_unique<Overlay>();
   o->hostNames = settings.hostNames;
+  o->report = settings.report;
   const int listener = Listen(settings.address, settings.port);
   if (listener < 0) {
     error = "cannot listen on " + settings.address + ":" + std::to_string(settings.port) +
@@ -207,11 +208,12 @@ bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::s
 
 int OverlayPort(const OverlayHandle& handle) { return handle.overlay ? handle.overlay->port : 0; }
 
-void UpdateOverlay(OverlayHandle& handle, const std::string& json) {
+void UpdateOverlay(OverlayHandle& handle, const std::string& json, const std::string& stamp) {
   if (!handle.overlay) return;
   {
     std::lock_guard lock(handle.overlay->mutex);
     handle.overlay->json = json;
+    handle.overlay->stamp = stamp;
     ++handle.overlay->version;
   }
   Wake(*handle.overlay);

@@ -1,10 +1,12 @@
 // The web overlay: the program's page at "/", its full-window board at
-// "/display", the board at "/board.json", and every change as a
-// server-sent event at "/events". Requests only read.
+// "/display", the board at "/board.json", every change as a server-sent
+// event at "/events", and where it is given the game report at "/report".
+// Requests only read.
 // The program's thread only hands over the new board; the server's own
 // thread talks to every viewer, each bounded in time, memory and number,
 // so no viewer can stall the program or keep it from ending.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,12 +28,15 @@ struct OverlaySettings {
   // Names a request's Host may give besides localhost (an IP address is
   // always accepted).
   std::vector<std::string> hostNames;
+  // Makes the page of "/report", on the server's thread; none: no such page.
+  std::function<std::string()> report;
 };
 
 // Listens as settings say. False with a message when it cannot.
 bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::string& error);
 int OverlayPort(const OverlayHandle& handle);
-// The new board (as BoardJson gives it) for every viewer.
-void UpdateOverlay(OverlayHandle& handle, const std::string& json);
+// The new board (as BoardJson gives it) for every viewer, and its stamp
+// for the heartbeat (as StampJson gives it).
+void UpdateOverlay(OverlayHandle& handle, const std::string& json, const std::string& stamp);
 
 }  // namespace host::onair

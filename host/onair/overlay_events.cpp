@@ -1,7 +1,6 @@
-// Event streams: the board at once, then each change, and now and then a
-// comment line. A stream with nothing to send is suspended, so it holds no
-// thread and costs the loop nothing until the board changes or a ping is
-// due.
+// Event streams: the board at once, then each change, and every second a
+// heartbeat event with the last board's seq and made. A stream with nothing to send is suspended,
+// so it holds no thread and costs the loop nothing until the board changes or a ping is due.
 #include <algorithm>
 #include <cstring>
 
@@ -23,23 +22,19 @@ namespace {
 
 constexpr std::size_t kStreamBlock = 4096;
 
-const std::shared_ptr<const std::string>& Ping() {
-  static const auto ping = std::make_shared<const std::string>(": still here\n\n");
-  return ping;
-}
-
-// The next message: the board when it changed, else a due ping.
+// The next message: a due heartbeat, else the board when it changed. The
+// heartbeat goes first, so a board changing all the time never holds it up.
 bool NextMessage(EventStream& s) {
   const Overlay& o = *s.overlay;
-  if (s.seen != o.messageVersion) {
+  if (s.pinged != o.pings && s.seen != 0) {
+    s.sending = o.beat;
+    s.pinged = o.pings;
+  } else if (s.seen != o.messageVersion) {
     s.sending = o.message;
     s.seen = o.messageVersion;
-  } else if (s.pinged != o.pings) {
-    s.sending = Ping();
   } else {
     return false;
   }
-  s.pinged = o.pings;
   s.sent = 0;
   return true;
 }
@@ -94,6 +89,8 @@ void TakeBoard(Overlay& o) {
     std::lock_guard lock(o.mutex);
     if (o.version == o.messageVersion) return;
     o.message = std::make_shared<const std::string>("data: " + o.json + "\n\n");
+    // A named event: pages that listen only for the board never see it.
+    o.beat = std::make_shared<const std::string>("event: heartbeat\ndata: " + o.stamp + "\n\n");
     o.messageVersion = o.version;
   }
   ResumeStreams(o);

@@ -131,6 +131,12 @@ MHD_Result ServeBoard(Overlay& o, MHD_Connection* connection) {
   return Answer(connection, MHD_HTTP_OK, json, kJson, true);
 }
 
+// Made from the log on the disk at each request, on this thread.
+MHD_Result ServeReport(Overlay& o, MHD_Connection* connection) {
+  if (!o.report) return Answer(connection, MHD_HTTP_NOT_FOUND, "Not found\n", kText);
+  return Answer(connection, MHD_HTTP_OK, o.report(), kHtml, true);
+}
+
 // What the overlay serves, by exact path: a page is one more row, served
 // like ServePage. Every route answers GET and HEAD alike.
 struct Route {
@@ -138,11 +144,12 @@ struct Route {
   MHD_Result (*serve)(Overlay&, MHD_Connection*);
 };
 
-constexpr std::array<Route, 4> kRoutes = {{
+constexpr std::array<Route, 5> kRoutes = {{
     {"/", &ServePage},
     {"/display", &ServeDisplay},
     {"/board.json", &ServeBoard},
     {"/events", &ServeEvents},
+    {"/report", &ServeReport},
 }};
 
 }  // namespace

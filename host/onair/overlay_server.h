@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,8 +23,9 @@ using OverlayClock = std::chrono::steady_clock;
 // A request not whole this long after its connection opened (or after the
 // connection's last answer) is dropped; so is an idle connection.
 inline constexpr auto kRequestDeadline = std::chrono::seconds(5);
-// A comment line this often finds event viewers that went away.
-inline constexpr auto kKeepAlivePing = std::chrono::seconds(15);
+// A heartbeat this often tells event viewers the program runs (and finds
+// viewers that went away).
+inline constexpr auto kKeepAlivePing = std::chrono::seconds(1);
 
 struct EventStream;
 
@@ -39,15 +41,18 @@ struct Overlay {
   int port = 0;
   int wake = -1;  // an eventfd: a new board, or the end
   std::atomic<bool> stopping{false};
-  std::vector<std::string> hostNames;  // besides localhost
+  std::vector<std::string> hostNames;   // besides localhost
+  std::function<std::string()> report;  // the page of /report, or none
 
-  std::mutex mutex;  // guards json and version
+  std::mutex mutex;  // guards json, stamp and version
   std::string json = "{\"live\":false}";
+  std::string stamp = "{\"seq\":0,\"made\":null}";
   std::uint64_t version = 1;
 
   // The loop's own, untouched by other threads.
   std::uint64_t messageVersion = 0;
   std::shared_ptr<const std::string> message;  // the board as an event
+  std::shared_ptr<const std::string> beat;     // the heartbeat event
   std::uint64_t pings = 0;
   OverlayClock::time_point nextPing;
   std::unordered_map<MHD_Connection*, Awaited> connections;

@@ -71,9 +71,31 @@ std::string FieldText(const pc::board::Field& field) {
   return field.kind == pc::board::Kind::kText ? Cp437ToUtf8(field.value) : field.value;
 }
 
-std::string BoardJson(const pc::board::Board& board) {
+std::string MadeNow() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % kMillisPerSecond;
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char buf[40];
+  std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &utc);
+  std::snprintf(buf + n, sizeof buf - n, ".%03dZ", static_cast<int>(ms));
+  return buf;
+}
+
+std::string StampJson(const BoardStamp& stamp) {
+  return "{\"seq\":" + std::to_string(stamp.seq) +
+         ",\"made\":" + (stamp.made.empty() ? "null" : JsonString(stamp.made)) + "}";
+}
+
+std::string BoardJson(const pc::board::Board& board, const BoardStamp* stamp) {
   std::string out = "{\"live\":";
   out += board.live ? "true" : "false";
+  if (stamp) {
+    out += ",\"seq\":" + std::to_string(stamp->seq) + ",\"made\":";
+    AppendJsonString(out, stamp->made);
+  }
   for (const auto& f : board.fields) {
     out += ',';
     AppendJsonString(out, Cp437ToUtf8(f.name));

@@ -13,7 +13,7 @@ int DisplayedRows() { return std::clamp(pc::ScreenRows(), 1, kMaxScreenRows); }
 
 // The displayed memory of that many rows.
 std::span<const pc::Byte> DisplayedCells(int rows) {
-  auto mem = pc::VideoMemory(pc::DisplayedSegment());
+  auto mem = pc::ReadVideoMemory(pc::DisplayedSegment());
   std::size_t bytes =
       std::min(mem.size(), static_cast<std::size_t>(rows) * pc::kColumns * kCellBytes);
   return mem.first(bytes);
@@ -30,17 +30,6 @@ ScreenState CaptureScreen() {
   s.cursor = pc::Cursor();
   s.cursorShown = pc::CursorShown();
   return s;
-}
-
-bool ScreenStill(const ScreenState& s) {
-  if (s.adapter != pc::Config().adapter || s.rows != DisplayedRows()) return false;
-  std::span<const pc::Byte> now = DisplayedCells(s.rows);
-  if (!std::equal(now.begin(), now.end(), s.cells.begin())) return false;
-  if (pc::CursorShown() != s.cursorShown) return false;
-  if (!s.cursorShown) return true;
-  pc::CursorState c = pc::Cursor();
-  return c.row == s.cursor.row && c.column == s.cursor.column &&
-         c.startLine == s.cursor.startLine && c.endLine == s.cursor.endLine;
 }
 
 bool HasBlinkingCells(const ScreenState& screen) {

@@ -98,10 +98,13 @@ void DrawCursor(const Frame& f, const ScreenState& s, int rows, const CellLook& 
 }  // namespace
 
 void RenderScreen(const ScreenState& screen, std::int64_t micros, ScreenImage& out) {
+  RenderScreen(screen, PhasesAt(screen.adapter, micros), out);
+}
+
+void RenderScreen(const ScreenState& screen, const BlinkPhases& phases, ScreenImage& out) {
   int rows = std::clamp(screen.rows, 1, kMaxScreenRows);
   const Font& font = FontFor(screen.adapter, rows);
   bool mono = pc::IsMonochrome(screen.adapter);
-  BlinkPhases phases = PhasesAt(screen.adapter, micros);
 
   std::array<CellLook, 256> looks;
   for (int a = 0; a < 256; ++a)

@@ -39,11 +39,6 @@ ScreenState CaptureScreen();
 // cursor's place and shape.
 bool SameScreen(const ScreenState& a, const ScreenState& b);
 
-// Whether the PC's screen is still as captured in s: the same rows and
-// cells, the cursor shown or not and, where shown, in the same place and
-// shape. Reads the screen in place, without a copy.
-bool ScreenStill(const ScreenState& s);
-
 // Some cell of the screen has the blink bit in its attribute.
 bool HasBlinkingCells(const ScreenState& screen);
 
@@ -53,6 +48,8 @@ bool HasBlinkingCells(const ScreenState& screen);
 // attribute blink and the cursor at the adapter's frame rate. The same state
 // and time always give the same picture. Rows outside 1-50 are clamped.
 void RenderScreen(const ScreenState& screen, std::int64_t micros, ScreenImage& out);
+// The same at the phases given.
+void RenderScreen(const ScreenState& screen, const BlinkPhases& phases, ScreenImage& out);
 
 // Draws one cell into out, a picture of the screen's adapter and row count,
 // as RenderScreen draws it at the phases given, with the cursor where it is

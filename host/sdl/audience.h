@@ -7,9 +7,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/render/render.h"
+#include "host/sdl/audience_board.h"
+#include "host/sdl/audience_layout.h"
 #include "host/sdl/window.h"
 #include "pc/board.h"
 
@@ -20,9 +24,17 @@ struct Audience {
   pc::Adapter adapter = pc::Adapter::kVgaColor;
   bool heard = true;              // the channel's board changed since the last picture
   std::int64_t buzzerSince = -1;  // host time the buzzer began; -1 silent
-  render::ScreenState shown;
+  int margin = kDefaultMarginPercent;
+  BoardLayout layout;  // for the window's size
+  BoardFace shown;
   bool shownNegative = false, shownValid = false, redraw = false;
-  std::int64_t nextFrame = 0;  // moves on with each picture sent
+  std::int64_t nextFrame = 0;      // moves on with each picture sent
+  std::vector<SDL_Rect> monitors;  // as last seen
+  std::optional<SDL_Rect> fullOn;  // the monitor it is full screen on
+  bool tucked = false;             // minimised or hidden, out of the way
+  std::int64_t nextDisplayLook = 0;
+  SDL_Window* operatorWindow = nullptr;
+  std::uint64_t keepFocusUntil = 0;  // SDL ticks: the focus it gains before then goes back
   int listener = 0;
   Audience() = default;
   Audience(const Audience&) = delete;
@@ -41,10 +53,22 @@ struct AudiencePlace {
 AudiencePlace ChooseAudiencePlace(int displays, int operatorDisplay, int displayAsked,
                                   std::string& notice);
 
-// Opens the window (hidden until its first picture) and listens to the
-// board channel; false when it cannot.
-bool OpenAudience(Audience& a, const std::string& title, pc::Adapter adapter,
-                  const AudiencePlace& place);
+// A window beside the operator's window op on its monitor, 4:3, as large
+// as the room there allows up to a third of the monitor's width; none
+// where not even the smallest window fits.
+std::optional<SDL_Rect> BesideOperator(const SDL_Rect& monitor, const SDL_Rect& op);
+
+// Opens the window (hidden until its first picture) as ChooseAudiencePlace
+// says for the desktop's monitors and the operator's window, and listens to
+// the board channel; false when it cannot.
+bool OpenAudience(Audience& a, const std::string& title, pc::Adapter adapter, int displayAsked,
+                  SDL_Window* operatorWindow, std::string& notice);
+// Follows the monitors: the board leaves one that goes away for a place
+// beside the operator's window (or out of the way), and goes full screen
+// on one that comes that is not the operator's. Returns when to look again.
+std::int64_t FollowDisplays(Audience& a, SDL_Window* operatorWindow, std::int64_t now);
+// Full screen on the monitor the board is on, or back (F11, a double-click).
+void ToggleAudienceFullScreen(Audience& a);
 bool IsAudienceWindow(const Audience& a, std::uint32_t windowId);
 // A window event of the audience window; false for those the caller
 // handles as for any window (focus).

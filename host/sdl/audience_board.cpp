@@ -1,27 +1,34 @@
 #include "host/sdl/audience_board.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string>
+
+#include "host/render/font.h"
+#include "host/render/look.h"
 
 namespace host::sdl {
 namespace {
 
 using pc::Byte;
 
-constexpr Byte kFullBlock = 219;
-constexpr Byte kLowerHalfBlock = 220;
-constexpr Byte kBlank = ' ';
-
-// Colors when the board has none: light grey on black, the digits bright.
-constexpr Byte kDefaultMainAttr = 0x0E;
-constexpr Byte kDefaultScoreAttr = 0x0F;
-constexpr Byte kDefaultLineAttr = 0x07;
-constexpr Byte kForegroundBits = 0x0F;
+// The scoreboard page's colors, for a board that has none yet: names and
+// clock bright white on black, home green, visitors red, the period
+// yellow (on a monochrome display all bright or plain).
+struct Colors {
+  Byte main, home, visitors, lines, period;
+};
+constexpr Colors kScoreboardColors{0x0F, 0x0A, 0x0C, 0x07, 0x0E};
+constexpr Colors kScoreboardMono{0x0F, 0x07, 0x07, 0x07, 0x07};
 constexpr Byte kBackgroundBits = 0x70;
-constexpr int kNibbleShift = 4;
 constexpr Byte kBrightWhite = 0x0F;
 constexpr std::uint32_t kWhitePixel = 0xFFFFFF;
+constexpr int kMaxScore = 999;
+constexpr int kFirstPeriod = 1, kLastPeriod = 99;
+constexpr std::uint8_t kLeftmostPixel = 0x80;
+// A long name is drawn narrower, down to this percentage of the font's width.
+constexpr int kPercent = 100, kNarrowestText = 70;
 
 // The block digits: 3 x 5 cells row by row; index 0 is blank, then 0 to 9.
 constexpr int kPatternColumns = 3, kPatternRows = 5;
@@ -40,38 +47,7 @@ constexpr std::array<Pattern, 11> kPatterns = {{
     {1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1},
 }};
 constexpr int kBlankPattern = 0;
-constexpr int PatternOf(int digit) { return digit + 1; }
-
-// Where things are, in columns and rows from 1.
-struct DigitSize {
-  int cellWidth, cellHeight, top;  // top: the row of the pattern's first cell
-  int firstCellOffset;             // columns from the base to the first cell
-};
-constexpr DigitSize kScoreSize{2, 1, 1, 2};
-constexpr DigitSize kClockSize{4, 3, 8, 4};
-constexpr int kPlaceStep = 8;  // score places
-constexpr int kHomeUnitsColumn = 30, kVisitorsUnitsColumn = 70;
-constexpr std::array<int, 4> kClockColumns = {3, 19, 41, 57};
-constexpr int kNameRow = 5, kHomeNameColumn = 2, kVisitorsNameColumn = 42;
-constexpr int kUpperRuleRow = 6, kLowerRuleRow = 24, kDividerColumn = 40;
-constexpr int kColonColumn = 39, kColonWidth = 2, kColonUpperRow = 13, kColonLowerRow = 17;
-constexpr int kTenthsColumn = 76, kTenthsRow = 22;
-constexpr int kPeriodRow = 25, kPeriodStep = 10, kPeriodOffset = 14, kPeriodMarkWidth = 3;
-constexpr int kPeriodLineEnd = 66;
-constexpr int kFirstPeriod = 1, kLastPeriod = 4;
-
-struct Cells {
-  render::ScreenState& s;
-  void Put(int column, int row, Byte ch, Byte attr) {
-    if (column < 1 || column > pc::kColumns || row < 1 || row > kBoardRows) return;
-    std::size_t at = pc::CellAt(column - 1, row - 1);
-    s.cells[at] = ch;
-    s.cells[at + 1] = attr;
-  }
-  void Text(int column, int row, std::string_view text, Byte attr) {
-    for (char c : text) Put(column++, row, static_cast<Byte>(c), attr);
-  }
-};
+int PatternOf(char ch) { return ch >= '0' && ch <= '9' ? ch - '0' + 1 : kBlankPattern; }
 
 int Number(const pc::board::Board& b, std::string_view name, int fallback) {
   const std::string& v = FieldValue(b, name);
@@ -85,66 +61,125 @@ Byte Attr(const pc::board::Board& b, std::string_view name, Byte fallback) {
   return n >= 0 && n <= 0xFF ? static_cast<Byte>(n) : fallback;
 }
 
-// An off cell of a digit: the main color's background as its foreground.
-Byte OffAttr(Byte attr, Byte main) {
-  return static_cast<Byte>((attr & kBackgroundBits) | ((main >> kNibbleShift) & kForegroundBits));
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
 }
 
-void Digit(Cells& c, const DigitSize& size, int base, int pattern, Byte on, Byte off) {
-  for (int q = 0; q < kPatternColumns; ++q) {
-    for (int r = 0; r < kPatternRows; ++r) {
-      bool lit = kPatterns[static_cast<std::size_t>(pattern)][r * kPatternColumns + q] != 0;
-      int column = base + size.firstCellOffset + size.cellWidth * q;
-      for (int line = 0; line < size.cellHeight; ++line)
-        for (int w = 0; w < size.cellWidth; ++w)
-          c.Put(column + w, size.top + size.cellHeight * r + line, kFullBlock, lit ? on : off);
+// Drawing into one picture in one adapter's colors.
+struct Painter {
+  render::ScreenImage& image;
+  bool monochrome;
+  const render::Font& font;
+  std::uint32_t background;
+
+  std::uint32_t Foreground(Byte attr) const {
+    return render::LookOf(attr, monochrome, false).foreground;
+  }
+  void Fill(const Box& b, std::uint32_t color) {
+    int x0 = std::max(0, b.x), x1 = std::min(image.width, b.Right());
+    int y0 = std::max(0, b.y), y1 = std::min(image.height, b.Bottom());
+    for (int y = y0; y < y1; ++y) {
+      auto row = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width;
+      std::fill(row + x0, row + x1, color);
     }
   }
+  void Clear(const Box& b) { Fill(b, background); }
+
+  bool GlyphPixel(Byte ch, int column, int row) const {
+    std::uint8_t bits = font.rows[static_cast<std::size_t>(ch) * font.height + row];
+    if (column >= 8) column = render::RepeatsEighthColumn(ch) ? 7 : -1;
+    return column >= 0 && (bits & (kLeftmostPixel >> column)) != 0;
+  }
+  // One line of text in the font, as large as the box allows at the
+  // font's shape, centred.
+  void Text(const Box& b, std::string_view text, std::uint32_t color) {
+    if (text.empty() || b.w <= 0 || b.h <= 0) return;
+    int n = static_cast<int>(text.size());
+    int cellH = b.h, cellW = cellH * font.width / font.height;
+    if (cellW * n > b.w) {
+      // Narrowed so far at most, then smaller.
+      cellW = b.w / n;
+      cellH = std::min(b.h, cellW * font.height * kPercent / (font.width * kNarrowestText));
+    }
+    if (cellW <= 0 || cellH <= 0) return;
+    int x = b.x + (b.w - cellW * n) / 2, y = b.y + (b.h - cellH) / 2;
+    for (char c : text) {
+      auto ch = static_cast<Byte>(c);
+      for (int py = 0; py < cellH; ++py) {
+        int row = py * font.height / cellH;
+        // Runs of lit pixels, each filled at once.
+        for (int px = 0; px < cellW;) {
+          int end = px;
+          while (end < cellW && GlyphPixel(ch, end * font.width / cellW, row)) ++end;
+          if (end > px) Fill({x + px, y + py, end - px, 1}, color);
+          px = end + 1;
+        }
+      }
+      x += cellW;
+    }
+  }
+  void Digit(int x, int y, int cellW, int cellH, char ch, std::uint32_t color) {
+    const Pattern& p = kPatterns[static_cast<std::size_t>(PatternOf(ch))];
+    for (int r = 0; r < kPatternRows; ++r)
+      for (int q = 0; q < kPatternColumns; ++q)
+        if (p[static_cast<std::size_t>(r * kPatternColumns + q)] != 0)
+          Fill({x + q * cellW, y + r * cellH, cellW, cellH}, color);
+  }
+  // The score's places (the hundreds only from 100), centred in the row.
+  void Score(const DigitRow& row, int score, Byte attr) {
+    std::string places = std::to_string(score);
+    if (places.size() < 2) places.insert(0, "0");
+    int width = DigitRowWidth(row, static_cast<int>(places.size()));
+    int x = row.box.x + (row.box.w - width) / 2;
+    int y = row.box.y + (row.box.h - kPatternRows * row.cellH) / 2;
+    for (char ch : places) {
+      Digit(x, y, row.cellW, row.cellH, ch, Foreground(attr));
+      x += (kPatternColumns + 1) * row.cellW;
+    }
+  }
+  void ClockPlace(const ClockPlaces& c, std::size_t i, char ch, std::uint32_t color) {
+    Digit(c.places[i].x, c.places[i].y, c.cellW, c.cellH, ch, color);
+  }
+  void Clock(const ClockPlaces& c, const BoardFace& f) {
+    std::uint32_t color = Foreground(f.mainAttr);
+    for (std::size_t i = 0; i < c.places.size(); ++i) ClockPlace(c, i, f.clock[i], color);
+    // The colon: the second and fourth of the five cells.
+    Fill({c.colon.x, c.colon.y + c.cellH, c.cellW, c.cellH}, color);
+    Fill({c.colon.x, c.colon.y + 3 * c.cellH, c.cellW, c.cellH}, color);
+    if (f.tenths != 0) {
+      Fill(c.point, color);
+      Digit(c.tenths.x, c.tenths.y, c.tenthsCellW, c.tenthsCellH, f.tenths, color);
+    }
+  }
+};
+
+Painter PainterFor(render::ScreenImage& image, pc::Adapter adapter, const BoardFace& face) {
+  bool mono = pc::IsMonochrome(adapter);
+  return {image, mono, render::FontFor(adapter, render::kMaxScreenRows / 2),
+          render::LookOf(face.mainAttr, mono, false).background};
 }
 
-// Hundreds blank at 0, tens and units always shown; 0 to 999.
-void Score(Cells& c, int unitsColumn, int score, Byte attr, Byte main) {
-  score = std::clamp(score, 0, 999);
-  const int places[3] = {score / 100, score / 10 % 10, score % 10};
-  for (int i = 0; i < 3; ++i) {
-    int pattern = i == 0 && places[i] == 0 ? kBlankPattern : PatternOf(places[i]);
-    Digit(c, kScoreSize, unitsColumn - (2 - i) * kPlaceStep, pattern, attr, OffAttr(attr, main));
-  }
+const ClockPlaces& ClockOf(const BoardLayout& l, const BoardFace& f) {
+  return f.tenths != 0 ? l.clockWithTenths : l.clock;
 }
 
-// "MM:SS" or "MM:SS.t"; a place that is no digit stays blank.
-void Clock(Cells& c, const std::string& text, bool firstShown, Byte main) {
-  const std::size_t digitAt[4] = {0, 1, 3, 4};
-  for (std::size_t i = 0; i < 4; ++i) {
-    char ch = digitAt[i] < text.size() ? text[digitAt[i]] : ' ';
-    bool digit = ch >= '0' && ch <= '9' && (i != 0 || firstShown);
-    Digit(c, kClockSize, kClockColumns[i], digit ? PatternOf(ch - '0') : kBlankPattern, main,
-          OffAttr(main, main));
+struct Changed {
+  render::PixelBox box{0, 0, 0, 0};
+  void Add(const Box& b) {
+    if (b.w <= 0 || b.h <= 0) return;
+    if (box.x0 >= box.x1) {
+      box = {b.x, b.y, b.Right(), b.Bottom()};
+      return;
+    }
+    box = {std::min(box.x0, b.x), std::min(box.y0, b.y), std::max(box.x1, b.Right()),
+           std::max(box.y1, b.Bottom())};
   }
-  for (int w = 0; w < kColonWidth; ++w) {
-    c.Put(kColonColumn + w, kColonUpperRow, kFullBlock, main);
-    c.Put(kColonColumn + w, kColonLowerRow, kFullBlock, main);
-  }
-  if (text.size() > 5 && text[5] == '.') c.Text(kTenthsColumn, kTenthsRow, text.substr(5, 2), main);
-}
+};
 
-void Lines(Cells& c, Byte attr) {
-  for (int column = 1; column <= pc::kColumns; ++column) {
-    c.Put(column, kUpperRuleRow, column == kDividerColumn ? kFullBlock : kLowerHalfBlock, attr);
-    c.Put(column, kLowerRuleRow, kLowerHalfBlock, attr);
-  }
-  for (int row = 1; row < kUpperRuleRow; ++row) c.Put(kDividerColumn, row, kFullBlock, attr);
-}
-
-// The marks of the periods up to this one, as the page leaves them, on
-// their line of blanks in the marks' color.
-void Periods(Cells& c, int period, Byte attr) {
-  period = std::clamp(period, kFirstPeriod, kLastPeriod);
-  for (int column = kPeriodStep * kFirstPeriod + kPeriodOffset; column <= kPeriodLineEnd; ++column)
-    c.Put(column, kPeriodRow, kBlank, attr);
-  for (int p = kFirstPeriod; p <= period; ++p)
-    for (int w = 0; w < kPeriodMarkWidth; ++w)
-      c.Put(kPeriodStep * p + kPeriodOffset + w, kPeriodRow, kLowerHalfBlock, attr);
+bool SameColors(const BoardFace& a, const BoardFace& b) {
+  return a.mainAttr == b.mainAttr && a.homeAttr == b.homeAttr && a.visitorsAttr == b.visitorsAttr &&
+         a.lineAttr == b.lineAttr && a.periodAttr == b.periodAttr;
 }
 
 }  // namespace
@@ -164,35 +199,108 @@ void Invert(render::ScreenImage& image) {
   for (auto& px : image.pixels) px ^= kWhitePixel;
 }
 
-render::ScreenState BoardScreen(const pc::board::Board& b, pc::Adapter adapter) {
-  render::ScreenState s;
-  s.adapter = adapter;
-  s.rows = kBoardRows;
-  Byte main = Attr(b, "main-attr", kDefaultMainAttr);
-  Byte lines = Attr(b, "status-attr", kDefaultLineAttr);
-  Byte home = Attr(b, "home-attr", kDefaultScoreAttr);
-  Byte visitors = Attr(b, "visitors-attr", kDefaultScoreAttr);
-  Byte period = Attr(b, "period-attr", lines);
+std::string PeriodText(int period) { return "PERIOD " + std::to_string(period); }
+
+BoardFace FaceOf(const pc::board::Board& b, pc::Adapter adapter) {
+  const Colors& defaults = pc::IsMonochrome(adapter) ? kScoreboardMono : kScoreboardColors;
+  BoardFace f;
+  f.mainAttr = Attr(b, "main-attr", defaults.main);
+  f.lineAttr = Attr(b, "status-attr", defaults.lines);
+  f.homeAttr = Attr(b, "home-attr", defaults.home);
+  f.visitorsAttr = Attr(b, "visitors-attr", defaults.visitors);
+  f.periodAttr = Attr(b, "period-attr", defaults.period);
   // A monochrome page shows the digits in the home color bright (the
   // visitors' too where both colors are one).
   if (pc::IsMonochrome(adapter)) {
-    Byte bright = static_cast<Byte>((home & kBackgroundBits) | kBrightWhite);
-    if (visitors == home) visitors = bright;
-    home = bright;
+    Byte bright = static_cast<Byte>((f.homeAttr & kBackgroundBits) | kBrightWhite);
+    if (f.visitorsAttr == f.homeAttr) f.visitorsAttr = bright;
+    f.homeAttr = bright;
   }
-  Cells c{s};
-  for (int row = 1; row <= kBoardRows; ++row)
-    for (int column = 1; column <= pc::kColumns; ++column) c.Put(column, row, kBlank, main);
   bool fresh = b.fields.empty();
-  Lines(c, lines);
-  Score(c, kHomeUnitsColumn, Number(b, "home", 0), home, main);
-  Score(c, kVisitorsUnitsColumn, Number(b, "visitors", 0), visitors, main);
-  c.Text(kHomeNameColumn, kNameRow, fresh ? "HOME" : FieldValue(b, "home-name"), main);
-  c.Text(kVisitorsNameColumn, kNameRow, fresh ? "VISITORS" : FieldValue(b, "visitors-name"), main);
-  Clock(c, fresh ? "00:00" : FieldValue(b, "clock"), FieldValue(b, "minute-tens-shown") != "false",
-        main);
-  Periods(c, Number(b, "period", kFirstPeriod), period);
-  return s;
+  f.homeName = fresh ? "HOME" : Trimmed(FieldValue(b, "home-name"));
+  f.visitorsName = fresh ? "VISITORS" : Trimmed(FieldValue(b, "visitors-name"));
+  f.home = std::clamp(Number(b, "home", 0), 0, kMaxScore);
+  f.visitors = std::clamp(Number(b, "visitors", 0), 0, kMaxScore);
+  f.period = std::clamp(Number(b, "period", kFirstPeriod), kFirstPeriod, kLastPeriod);
+  // "MM:SS" or "MM:SS.t"; a place that is no digit stays blank, and so
+  // does the first where the page leaves it blank.
+  const std::string clock = fresh ? "00:00" : FieldValue(b, "clock");
+  const std::size_t digitAt[4] = {0, 1, 3, 4};
+  f.clock.assign(4, ' ');
+  for (std::size_t i = 0; i < 4; ++i) {
+    char ch = digitAt[i] < clock.size() ? clock[digitAt[i]] : ' ';
+    if (ch >= '0' && ch <= '9') f.clock[i] = ch;
+  }
+  if (FieldValue(b, "minute-tens-shown") == "false") f.clock[0] = ' ';
+  if (clock.size() > 6 && clock[5] == '.' && clock[6] >= '0' && clock[6] <= '9')
+    f.tenths = clock[6];
+  return f;
+}
+
+void DrawBoard(const BoardFace& face, const BoardLayout& l, pc::Adapter adapter,
+               render::ScreenImage& image) {
+  image.width = l.width;
+  image.height = l.height;
+  image.pixels.assign(static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height), 0);
+  Painter p = PainterFor(image, adapter, face);
+  p.Clear({0, 0, l.width, l.height});
+  for (const Box& rule : l.rules) p.Fill(rule, p.Foreground(face.lineAttr));
+  p.Text(l.homeName, face.homeName, p.Foreground(face.mainAttr));
+  p.Text(l.visitorsName, face.visitorsName, p.Foreground(face.mainAttr));
+  p.Score(l.homeScore, face.home, face.homeAttr);
+  p.Score(l.visitorsScore, face.visitors, face.visitorsAttr);
+  p.Clock(ClockOf(l, face), face);
+  p.Text(l.period, PeriodText(face.period), p.Foreground(face.periodAttr));
+}
+
+render::PixelBox UpdateBoard(const BoardFace& before, const BoardFace& after, const BoardLayout& l,
+                             pc::Adapter adapter, render::ScreenImage& image) {
+  Changed changed;
+  if (!SameColors(before, after) || image.width != l.width || image.height != l.height) {
+    DrawBoard(after, l, adapter, image);
+    changed.Add({0, 0, l.width, l.height});
+    return changed.box;
+  }
+  Painter p = PainterFor(image, adapter, after);
+  std::uint32_t main = p.Foreground(after.mainAttr);
+  auto text = [&](const Box& b, const std::string& was, const std::string& is, std::uint32_t c) {
+    if (was == is) return;
+    p.Clear(b);
+    p.Text(b, is, c);
+    changed.Add(b);
+  };
+  text(l.homeName, before.homeName, after.homeName, main);
+  text(l.visitorsName, before.visitorsName, after.visitorsName, main);
+  text(l.period, PeriodText(before.period), PeriodText(after.period),
+       p.Foreground(after.periodAttr));
+  auto score = [&](const DigitRow& row, int was, int is, Byte attr) {
+    if (was == is) return;
+    p.Clear(row.box);
+    p.Score(row, is, attr);
+    changed.Add(row.box);
+  };
+  score(l.homeScore, before.home, after.home, after.homeAttr);
+  score(l.visitorsScore, before.visitors, after.visitors, after.visitorsAttr);
+  if ((before.tenths != 0) != (after.tenths != 0)) {
+    // The clock moves over to make room for the tenths, or back.
+    p.Clear(l.clockRoom);
+    p.Clock(ClockOf(l, after), after);
+    changed.Add(l.clockRoom);
+    return changed.box;
+  }
+  const ClockPlaces& c = ClockOf(l, after);
+  for (std::size_t i = 0; i < c.places.size(); ++i) {
+    if (before.clock[i] == after.clock[i]) continue;
+    p.Clear(c.places[i]);
+    p.ClockPlace(c, i, after.clock[i], main);
+    changed.Add(c.places[i]);
+  }
+  if (before.tenths != after.tenths) {
+    p.Clear(c.tenths);
+    p.Digit(c.tenths.x, c.tenths.y, c.tenthsCellW, c.tenthsCellH, after.tenths, main);
+    changed.Add(c.tenths);
+  }
+  return changed.box;
 }
 
 }  // namespace host::sdl

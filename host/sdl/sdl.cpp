@@ -16,8 +16,7 @@
 #include "host/common/typeahead.h"
 #include "host/common/wall_clock.h"
 #include "host/onair/trouble.h"
-#include "host/render/cells.h"
-#include "host/render/look.h"
+#include "host/render/presenter.h"
 #include "host/render/render.h"
 #include "host/sdl/audience.h"
 #include "host/sdl/audio.h"
@@ -34,8 +33,7 @@ namespace host::sdl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kFrameMicros = 16667;  // at most 60 pictures a second
+constexpr std::int64_t kNever = render::kNever;
 constexpr std::int64_t kMicrosPerMilli = 1000;
 // The display connection is looked at (has it anything to read?) at most
 // this often outside a wait; a wait ends as soon as it has something.
@@ -58,13 +56,9 @@ struct SdlHost final : pc::Host {
   Clock::time_point start = Clock::now();
   std::int64_t startMicros = host::MicrosOfDayNow();
 
-  render::ScreenImage image;
-  render::ScreenState shown;
-  render::BlinkPhases shownPhases;
-  render::Blink shownBlink;
-  bool shownValid = false;
+  render::ScreenImage image;  // a whole new picture, on its way to the window
+  render::ScreenPresenter presenter;
   bool redraw = false;
-  std::int64_t nextFrame = 0;
 
   bool closed = false;
   bool inputArrived = false;
@@ -167,7 +161,8 @@ struct SdlHost final : pc::Host {
     if (!audience) return RefreshOperator(now);
     std::int64_t frame = audience->nextFrame;
     bool redrawn = audience->redraw;
-    std::int64_t due = RefreshAudience(*audience, now);
+    std::int64_t due = std::min(RefreshAudience(*audience, now),
+                                FollowDisplays(*audience, window.window.get(), now));
     if (audience->nextFrame != frame || redrawn) eventsWaiting = true;  // a picture went out
     due = std::min(due, RefreshOperator(now));
     FlushAudience(*audience);
@@ -178,38 +173,14 @@ struct SdlHost final : pc::Host {
   // frame; returns when to look again.
   std::int64_t RefreshOperator(std::int64_t now) {
     ShowTrouble();
-    // Most looks find the screen as shown, which needs no copy of it.
-    if (shownValid && !redraw && render::ScreenStill(shown)) {
-      render::BlinkPhases phases = render::PhasesAt(shown.adapter, now);
-      if (shownBlink.Same(phases, shownPhases)) {
-        return render::NextBlinkChange(shown.adapter, shownBlink, phases, now, kNever);
-      }
+    std::int64_t next = kNever;
+    render::Presented p = render::PresentScreen(presenter, now, window.shown, image, next);
+    if (p.drawn == render::Drawn::kCells) {
+      ShowChanges(window, p.box.x0, p.box.y0, p.box.x1, p.box.y1);
+    } else if (p.drawn == render::Drawn::kWhole) {
+      ShowPicture(window, image);
     }
-    // A change waits for the frame's end; only then is a wake due for it.
-    if (now < nextFrame) return nextFrame;
-    render::ScreenState s = render::CaptureScreen();
-    render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
-    render::Blink blink{s.cursorShown, render::HasBlinkingCells(s)};
-    bool changed = !shownValid || !render::SameScreen(s, shown) || !blink.Same(phases, shownPhases);
-    if (changed) {
-      // The picture shown, brought up to date where only cells changed;
-      // blinking text that changed phase needs the whole picture.
-      bool textBlinked = blink.text && phases.textOff != shownPhases.textOff;
-      std::optional<render::PixelBox> area;
-      if (shownValid && !textBlinked) area = render::UpdatePicture(shown, s, phases, window.shown);
-      if (area) {
-        ShowChanges(window, area->x0, area->y0, area->x1, area->y1);
-      } else {
-        render::RenderScreen(s, now, image);
-        ShowPicture(window, image);
-      }
-      shown = s;
-      shownPhases = phases;
-      shownBlink = blink;
-      shownValid = true;
-      nextFrame = now + kFrameMicros;
-      eventsWaiting = true;
-    }
+    if (p.drawn != render::Drawn::kNothing) eventsWaiting = true;
     // An exposed or resized window needs all of it again, not only the
     // part that changed.
     if (redraw) {
@@ -217,7 +188,7 @@ struct SdlHost final : pc::Host {
       redraw = false;
       eventsWaiting = true;
     }
-    return render::NextBlinkChange(s.adapter, blink, phases, now, kNever);
+    return next;
   }
 
   // A listener's trouble goes into the title as it comes.
@@ -274,8 +245,13 @@ struct SdlHost final : pc::Host {
     }
     if (k.keysym.sym == SDLK_F11) {
       bool board = audience && IsAudienceWindow(*audience, k.windowID);
-      if (!k.repeat) ToggleFullScreen(board ? audience->window : window);
-      (board ? audience->redraw : redraw) = true;
+      if (k.repeat) return;
+      if (board) {
+        ToggleAudienceFullScreen(*audience);
+      } else {
+        ToggleFullScreen(window);
+        redraw = true;
+      }
       return;
     }
     auto press = PressOf(k.keysym.sym, ModsOfShiftState(KeysShift()));
@@ -354,12 +330,12 @@ void StartWindowSize(const pc::MachineConfig& config, int& width, int& height) {
 // The board's own window; without it the operator's window runs alone.
 void OpenAudienceWindow(SdlHost& host, const FrontEndOptions& options) {
   std::string notice;
-  AudiencePlace place = ChooseAudiencePlace(
-      SDL_GetNumVideoDisplays(), std::max(0, SDL_GetWindowDisplayIndex(host.window.window.get())),
-      options.audience, notice);
-  if (!notice.empty()) std::fprintf(stderr, "%s: %s\n", options.title.c_str(), notice.c_str());
   host.audience = std::make_unique<Audience>();
-  if (!OpenAudience(*host.audience, options.title + " board", options.adapter, place)) {
+  host.audience->margin = options.audienceMargin;
+  bool opened = OpenAudience(*host.audience, options.title + " board", options.adapter,
+                             options.audience, host.window.window.get(), notice);
+  if (!notice.empty()) std::fprintf(stderr, "%s: %s\n", options.title.c_str(), notice.c_str());
+  if (!opened) {
     std::fprintf(stderr, "%s: cannot open the board's window\n", options.title.c_str());
     host.audience.reset();
   }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/sdl/full_screen.h"
+
 namespace host::sdl {
 namespace {
 
@@ -204,6 +206,14 @@ void Draw(Window& w, const Box* changed) {
 Placement PlaceScreen(int windowWidth, int windowHeight, int width, int height, Fit fit) {
   Placement p;
   if (width <= 0 || height <= 0 || windowWidth <= 0 || windowHeight <= 0) return p;
+  if (fit == Fit::kAsIs) {
+    p.target = {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
+    p.columns.resize(static_cast<std::size_t>(width));
+    for (int c = 0; c < width; ++c) p.columns[static_cast<std::size_t>(c)] = c;
+    p.rows.resize(static_cast<std::size_t>(height));
+    for (int r = 0; r < height; ++r) p.rows[static_cast<std::size_t>(r)] = {r, r, 0};
+    return p;
+  }
   int scale = std::min(windowWidth / width, windowHeight * kAspectWidth / (kAspectHeight * width));
   int filling = std::max(1, std::min(windowWidth, windowHeight * kAspectWidth / kAspectHeight));
   int tw = scale > 0 && fit == Fit::kWholePixels ? width * scale : filling;
@@ -284,8 +294,16 @@ void ShowChanges(Window& w, int x0, int y0, int x1, int y1) {
 void Redraw(Window& w) { Draw(w, nullptr); }
 
 void ToggleFullScreen(Window& w) {
-  w.fullScreen = !w.fullScreen;
-  SDL_SetWindowFullscreen(w.window.get(), w.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (w.fullScreen) return LeaveFullScreen(w);
+  std::vector<SDL_Rect> monitors = Monitors(w.window.get());
+  int at = MonitorAt(monitors, WindowRect(w.window.get()));
+  SDL_Rect monitor{};
+  if (at >= 0) {
+    monitor = monitors[static_cast<std::size_t>(at)];
+  } else {
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w.window.get())), &monitor);
+  }
+  EnterFullScreen(w, monitor);
 }
 
 }  // namespace host::sdl

@@ -30,8 +30,9 @@ struct Placement {
 
 // How wide the picture goes: by whole pixels across, every picture column
 // as wide as the next, or filling the window's 4:3 area, columns one pixel
-// apart in width where the scale is no whole one.
-enum class Fit : std::uint8_t { kWholePixels, kFill };
+// apart in width where the scale is no whole one; or as it is, centred (a
+// picture drawn for the window's size).
+enum class Fit : std::uint8_t { kWholePixels, kFill, kAsIs };
 
 // The largest 4:3 area of whole-pixel horizontal scale (or any, to fill)
 // that fits the window, centred. Vertically the picture is enlarged by the
@@ -62,6 +63,7 @@ struct Window {
   std::vector<std::uint32_t> scratch;
   std::vector<std::uint32_t> band;  // pixels on their way by direct
   bool fullScreen = false;
+  SDL_Rect windowed{};  // where full screen came from
   Fit fit = Fit::kWholePixels;
 };
 
@@ -80,6 +82,7 @@ void ShowPicture(Window& w, render::ScreenImage& image);
 void ShowChanges(Window& w, int x0, int y0, int x1, int y1);
 // Draws the last picture again, whole (after a resize or an exposure).
 void Redraw(Window& w);
+// Full screen on the monitor the window is on, or back (full_screen.h).
 void ToggleFullScreen(Window& w);
 
 // The window icon: the program's picture (host/common/icon.h).

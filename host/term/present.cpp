@@ -60,7 +60,7 @@ bool Presentation::BlinkOffAt(std::int64_t now) const {
 // Whether the terminal shows the screen as it is now (the common case).
 // The blink phase counts only where a cell blinks.
 bool Presentation::ShownStill(std::int64_t now) const {
-  return painter.valid && render::ScreenStill(shownScreen) &&
+  return painter.valid && pc::VideoStamp() == shownStamp &&
          (!blinking || BlinkOffAt(now) == shownBlinkOff);
 }
 
@@ -72,10 +72,10 @@ void Presentation::Present(std::int64_t now) {
     if (blinking && now >= nextBlink) nextBlink = NextBlinkChange(now, shownBlinkOff);
     return;
   }
+  shownStamp = pc::VideoStamp();
   render::ScreenState screen = render::CaptureScreen();
   CheckSize(screen.rows);
   bool blinkOff = BlinkOffAt(now);
-  shownScreen = screen;
   shownBlinkOff = blinkOff;
   Frame f = MakeFrame(screen, blinkOff, termRows, termColumns);
   out.clear();

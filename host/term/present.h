@@ -28,7 +28,7 @@ struct Presentation {
   bool presentPending = true;  // a change waits for the frame's end
   bool blinking = false;
   std::int64_t nextBlink = kNever;
-  render::ScreenState shownScreen;  // what the last frame was made of
+  std::uint64_t shownStamp = 0;  // pc::VideoStamp() of the screen last written
   bool shownBlinkOff = false;
   std::string out;
   std::string title;          // the title on the full screen without trouble ("": the terminal's)

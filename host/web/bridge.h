@@ -23,6 +23,8 @@ void qv_page_speaker(double atMicros, int hz);
 void qv_page_keep_file(const char* name, const std::uint8_t* bytes, int length);
 // The query part of the page's address, NUL ended, cut to size.
 void qv_page_query(char* buffer, int size);
+// The scoreboard is shown (live 1) or left (0).
+void qv_page_live(int live);
 // The program ended with a code.
 void qv_page_ended(int code);
 }

@@ -35,6 +35,9 @@ mergeInto(LibraryManager.library, {
   qv_page_query: function (buffer, size) {
     stringToUTF8(Module.page.query(), buffer, size);
   },
+  qv_page_live: function (live) {
+    Module.page.live(live !== 0);
+  },
   qv_page_ended: function (code) {
     Module.page.ended(code);
   },

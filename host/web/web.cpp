@@ -14,9 +14,9 @@
 #include <limits>
 #include <optional>
 
+#include "host/common/typeahead.h"
 #include "host/common/wall_clock.h"
-#include "host/render/cells.h"
-#include "host/render/look.h"
+#include "host/render/presenter.h"
 #include "host/render/render.h"
 #include "host/web/bridge.h"
 #include "host/web/page_keys.h"
@@ -29,8 +29,7 @@
 namespace host::web {
 namespace {
 
-constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kFrameMicros = 16667;  // at most 60 pictures a second
+constexpr std::int64_t kNever = render::kNever;
 constexpr std::int64_t kMicrosPerMilli = 1000;
 constexpr std::int64_t kMicrosPerSecond = 1000000;
 // The longest single sleep; a wait for a key sleeps again after it.
@@ -74,17 +73,15 @@ struct WebHost final : pc::Host {
   double startMillis = emscripten_get_now();
   std::int64_t startMicros = host::MicrosOfDayNow();
 
-  render::ScreenImage image;
-  render::ScreenState shown;
-  render::BlinkPhases shownPhases;
-  render::Blink shownBlink;
-  bool shownValid = false;
+  render::ScreenImage image;  // the picture the canvas shows
+  render::ScreenPresenter presenter;
   std::string shownText;
-  std::int64_t nextFrame = 0;
 
   bool inputArrived = false;
+  host::TypeAhead typeAhead;  // keys on their way to the BIOS buffer, and taps
   KeptFile kept;
   Announcer announcer;
+  bool boardLive = false;  // as last told to the page
   int listener = -1;
 
   std::int64_t NowMicros() override {
@@ -98,16 +95,28 @@ struct WebHost final : pc::Host {
 
   void Pump() override {
     TakeEvents();
-    Refresh(NowMicros());
+    std::int64_t now = NowMicros();
+    MoveKeys(now, true);
+    Refresh(now);
+  }
+
+  // Queued keys into the BIOS buffer as it frees; tap keys wait for the
+  // program to poll the keyboard (polling) and become taps while the
+  // scoreboard is shown.
+  void MoveKeys(std::int64_t now, bool polling) {
+    if (FeedKeys(typeAhead, polling, pc::board::Current().live).moved) inputArrived = true;
+    StepTaps(typeAhead, now);
+    ApplyShift();
   }
 
   void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
     inputArrived = false;
     for (;;) {
       TakeEvents();
-      if (wakeOnInput && (inputArrived || pc::QueuedKeys() > 0)) return;
       std::int64_t now = NowMicros();
-      std::int64_t due = Refresh(now);
+      MoveKeys(now, wakeOnInput);
+      if (wakeOnInput && (inputArrived || pc::QueuedKeys() > 0)) return;
+      std::int64_t due = std::min(Refresh(now), NextTapChange(typeAhead, now));
       if (now < kept.watchUntil) KeepChanges(kept);
       if (now >= deadline) return;
       std::int64_t sleep =
@@ -140,12 +149,12 @@ struct WebHost final : pc::Host {
       kept.watchUntil = NowMicros() + kKeepWatchMicros;
       auto stroke = TakeKey(keyboard, k);
       ApplyShift();
-      if (stroke && pc::PushKey(*stroke)) inputArrived = true;
+      if (stroke) host::QueueKey(typeAhead, *stroke);
     }
   }
 
   void ApplyShift() {
-    pc::Byte now = ShiftState(keyboard);
+    pc::Byte now = static_cast<pc::Byte>(ShiftState(keyboard) | typeAhead.tapBits);
     if (now != pc::ShiftState()) inputArrived = true;
     pc::SetShiftState(now);
   }
@@ -155,39 +164,15 @@ struct WebHost final : pc::Host {
   // a change was put off, else the next change of the blink phases. The
   // program's own changes come with its next wait or poll.
   std::int64_t Refresh(std::int64_t now, bool force = false) {
-    // Most looks find the screen as shown, which needs no copy of it, and
-    // no look at the next frame either.
-    if (shownValid && !force && render::ScreenStill(shown)) {
-      render::BlinkPhases phases = render::PhasesAt(shown.adapter, now);
-      if (shownBlink.Same(phases, shownPhases))
-        return render::NextBlinkChange(shown.adapter, shownBlink, phases, now, kNever);
+    std::int64_t next = kNever;
+    render::Presented p = render::PresentScreen(presenter, now, image, image, next, force);
+    if (p.drawn == render::Drawn::kNothing) return next;
+    const render::PixelBox& box = p.box;
+    if (box.x1 > box.x0 && box.y1 > box.y0) {
+      qv_page_show(image.pixels.data(), image.width, image.height, box.x0, box.y0, box.x1, box.y1);
     }
-    if (now < nextFrame && !force) return nextFrame;
-    render::ScreenState s = render::CaptureScreen();
-    render::BlinkPhases phases = render::PhasesAt(s.adapter, now);
-    render::Blink blink{s.cursorShown, render::HasBlinkingCells(s)};
-    bool cellsChanged = !shownValid || !render::SameScreen(s, shown);
-    bool changed = cellsChanged || !blink.Same(phases, shownPhases);
-    if (changed) {
-      bool textBlinked = blink.text && phases.textOff != shownPhases.textOff;
-      std::optional<render::PixelBox> box;
-      if (shownValid && !textBlinked) box = render::UpdatePicture(shown, s, phases, image);
-      if (!box) {
-        render::RenderScreen(s, now, image);
-        box = render::PixelBox{0, 0, image.width, image.height};
-      }
-      if (box->x1 > box->x0 && box->y1 > box->y0) {
-        qv_page_show(image.pixels.data(), image.width, image.height, box->x0, box->y0, box->x1,
-                     box->y1);
-      }
-      if (cellsChanged) ShowText(s);
-      shown = s;
-      shownPhases = phases;
-      shownBlink = blink;
-      shownValid = true;
-      nextFrame = now + kFrameMicros;
-    }
-    return render::NextBlinkChange(s.adapter, blink, phases, now, kNever);
+    ShowText(presenter.presenter.shown.screen);
+    return next;
   }
 
   void ShowText(const render::ScreenState& s) {
@@ -199,7 +184,13 @@ struct WebHost final : pc::Host {
 
   void Listen() {
     listener = pc::board::Listen(
-        [this](const pc::board::Board& b) { Say(AnnounceBoard(announcer, b)); },
+        [this](const pc::board::Board& b) {
+          Say(AnnounceBoard(announcer, b));
+          if (b.live != boardLive) {
+            boardLive = b.live;
+            qv_page_live(b.live ? 1 : 0);
+          }
+        },
         [](const pc::board::Board&, std::string_view event) { Say(AnnounceEvent(event)); });
   }
 

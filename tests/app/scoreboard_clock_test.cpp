@@ -221,4 +221,31 @@ TEST(ScoreboardClockTest, StopKeyInABurstIsNotLost) {
   }
 }
 
+// The stopped board waits for input alone once nothing on it depends on
+// time: what it shows and sounds is what it did when it woke at every tick.
+// Points with their lockouts, long waits with the clock stopped, the clock
+// and the buzzer after them, and a stop second of the buzzer that depends
+// on the time of day.
+TEST(ScoreboardClockTest, AStoppedBoardSleepsWithoutChangingWhatItShows) {
+  const std::string script =
+      "wait 1\nhold lshift\nwait 0.4\nrelease lshift\nwait 0.02\nlook\n"
+      "wait 1800\nlook\nsounds\n"
+      "hold rshift\nwait 0.1\nrelease rshift\nhold ctrl lshift\nwait 0.3\nrelease ctrl\n"
+      "wait 0.2\nrelease lshift\nwait 700.3\nlook\n"
+      "key +\nwait 2.05\nkey -\nsettle\nlook\nwait 3600\n"
+      "key B\nwait 2.5\nkey x\nsettle\nsounds\nlook\nwait 45\nkey Ctrl-R\nwait 86400\nlook\n";
+  BoardSetup setup;
+  Result asleep = RunBoard(script, setup);
+  setup.timelessWaits = false;
+  Result ticking = RunBoard(script, setup);
+  ASSERT_EQ(asleep.shots.size(), 6u) << asleep;
+  EXPECT_EQ(asleep.out, ticking.out);
+  EXPECT_EQ(HomeText(asleep.shots[1]), " 03") << asleep;
+  EXPECT_EQ(VisitorText(asleep.shots[2]), " 01") << asleep;
+  EXPECT_EQ(ClockText(asleep.shots[3]), " 0:02.0") << asleep;
+  ASSERT_EQ(asleep.sounds.size(), 2u) << asleep;
+  EXPECT_TRUE(AllBuzzerSweeps(asleep.sounds[1])) << asleep;
+  EXPECT_EQ(ClockText(asleep.shots[5]), "00:00.0") << asleep;
+}
+
 }  // namespace

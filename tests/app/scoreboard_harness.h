@@ -41,7 +41,8 @@ struct BoardSetup {
   std::string visitor = "TIGERS";
   pc::Adapter adapter = pc::Adapter::kVgaColor;
   pc::DosTime start{12, 0, 0, 0};
-  int entries = 1;  // times the scoreboard is entered in one run
+  int entries = 1;            // times the scoreboard is entered in one run
+  bool timelessWaits = true;  // see qvtest::DriveOptions
 };
 
 // Start-up as the program does it, then the scoreboard with its colors.
@@ -146,6 +147,7 @@ inline Result RunBoard(const std::string& script, const BoardSetup& setup = {}) 
   qvtest::DriveOptions options;
   options.adapter = setup.adapter;
   options.start = setup.start;
+  options.timelessWaits = setup.timelessWaits;
   const int entries = setup.entries;
   return BoardResult(qvtest::Drive([entries] { BoardEntry(entries); }, text, options));
 }

@@ -41,7 +41,7 @@ TEST(ManualTest, RowsBecomeTaggedParagraphsWithTextEscaped) {
 
 TEST(ManualTest, EverySectionOfTheUsageIsInThePage) {
   for (const host::ProgramInfo* info :
-       {&host::kQvaneInfo, &host::kInstallInfo, &host::kTorvelinInfo}) {
+       {&host::kQvaneInfo, &host::kInstallInfo, &host::kTorvelinInfo, &host::kReportInfo}) {
     std::string page = Manual(*info);
     std::ostringstream usage;
     host::WriteUsage(usage, *info);

@@ -45,9 +45,10 @@ constexpr const char* kVisitors = "hold rshift\nwait 0.1\nrelease rshift\nwait 0
 const std::string kGame = std::string(kOpenBoard) + kHome + kHome + kVisitors +
                           "key p\nsettle\nkey +\nwait 2.05\nkey -\nsettle\nscreen\n";
 const std::vector<std::string> kGameEvents = {
-    "00:00.0  scoreboard opened",      "00:00.0  point home +1, 1-0", "00:00.0  point home +1, 2-0",
-    "00:00.0  point visitors +1, 2-1", "00:00.0  period 2",           "00:00.0  clock started",
-    "00:02.0  clock stopped"};
+    "00:00.0  scoreboard opened",      "00:00.0  teams \"LIONS\" v \"TIGERS\"",
+    "00:00.0  point home +1, 1-0",     "00:00.0  point home +1, 2-0",
+    "00:00.0  point visitors +1, 2-1", "00:00.0  period 2",
+    "00:00.0  clock started",          "00:02.0  clock stopped"};
 const char* kFieldTopics[] = {"home",  "visitors", "home-name", "visitors-name",
                               "clock", "period",   "running",   "live"};
 
@@ -295,7 +296,7 @@ TEST_F(MqttTest, WithoutABrokerTheGameEndsAsWithoutOne) {
   ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
   EXPECT_TRUE(std::regex_match(told[0],
                                std::regex("mqtt: cannot reach the broker at 127\\.0\\.0\\.1:[0-9]+ "
-                                          "\\(Connection refused\\), 8 events not delivered")))
+                                          "\\(Connection refused\\), 9 events not delivered")))
       << told[0];
 }
 
@@ -317,7 +318,7 @@ TEST_F(MqttTest, AStalledBrokerHoldsNothingUp) {
   ::kill(broker.pid, SIGCONT);
   auto told = ToldMqtt();
   ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
-  EXPECT_NE(told[0].find("did not confirm everything at the end, 7 events not delivered"),
+  EXPECT_NE(told[0].find("did not confirm everything at the end, 8 events not delivered"),
             std::string::npos)
       << told[0];
 }
@@ -349,9 +350,10 @@ TEST_F(MqttTest, TwoCourtsOnOneBroker) {
   EXPECT_EQ(sub.Last("qvane/court2/home"), "0");
   EXPECT_EQ(sub.Last("qvane/court2/visitors"), "2");
   EXPECT_EQ(sub.Last("qvane/court2/period"), "2");
-  EXPECT_EQ(
-      EventTexts(sub.Payloads("qvane/court1/event")),
-      (std::vector<std::string>{"00:00.0  scoreboard opened", "00:00.0  point home +1, 1-0"}));
+  EXPECT_EQ(EventTexts(sub.Payloads("qvane/court1/event")),
+            (std::vector<std::string>{"00:00.0  scoreboard opened",
+                                      "00:00.0  teams \"LIONS\" v \"TIGERS\"",
+                                      "00:00.0  point home +1, 1-0"}));
 }
 
 TEST_F(MqttTest, TheLoginTakesThePasswordFromAFileOrTheEnvironment) {

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <iomanip>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -201,6 +203,7 @@ TEST_F(OnAirTest, TheLogHasALineForEveryEvent) {
     events.push_back(m[1]);
   }
   std::vector<std::string> expected = {"00:00.0  scoreboard opened",
+                                       "00:00.0  teams \"LIONS\" v \"TIGERS\"",
                                        "00:00.0  point home +1, 1-0",
                                        "00:00.0  point visitors +1, 1-1",
                                        "00:00.0  point home -1, 0-1",
@@ -210,7 +213,7 @@ TEST_F(OnAirTest, TheLogHasALineForEveryEvent) {
                                        "00:00.0  clock reset",
                                        "00:00.0  home score reset",
                                        "00:00.0  reset",
-                                       "scoreboard closed"};
+                                       "00:00.0  scoreboard closed"};
   // Ctrl with right Shift at 0 takes nothing away, so it is no event.
   EXPECT_EQ(events, expected);
 }
@@ -264,7 +267,7 @@ TEST_F(OnAirTest, ALineCutShortByACrashStaysApartFromTheNextGame) {
   std::istringstream in(ReadFile("game.log"));
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
-  ASSERT_EQ(lines.size(), 3u) << ReadFile("game.log");
+  ASSERT_EQ(lines.size(), 4u) << ReadFile("game.log");
   EXPECT_EQ(lines[1], torn);
   EXPECT_TRUE(std::regex_match(
       lines[2], std::regex(R"([-0-9]{10} [0-9:.]{12}  00:00\.0  scoreboard opened)")))
@@ -348,6 +351,58 @@ TEST_F(OnAirTest, TheEventStreamPushesEveryChangeAndRequestsChangeNothing) {
   EXPECT_TRUE(events.ReadUntil(got, "\"home\":1,")) << got;
   EXPECT_TRUE(events.ReadUntil(got, "\"clock\":\"01:00.")) << got;
   EXPECT_EQ(pc::board::Current().fields.size(), 16u);
+}
+
+// Every board carries its number in the run and the time it was made; the
+// stream sends a heartbeat with the last board's stamp every second, even
+// while the board changes ten times a second.
+TEST_F(OnAirTest, BoardsAreStampedAndAHeartbeatComesEverySecond) {
+  StartServices(true, false, true);
+  Client events(session.OverlayPort());
+  ASSERT_GE(events.fd, 0);
+  events.Send("GET /events HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  std::string got;
+  ASSERT_TRUE(events.ReadUntil(got, "text/event-stream")) << got;
+  constexpr int kBoards = 26;
+  auto started = std::chrono::system_clock::now();
+  for (int i = 0; i < kBoards; ++i) {
+    pc::board::Publish(true, {{"n", std::to_string(i), pc::board::Kind::kNumber, false}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(events.ReadUntil(got, "\"n\":" + std::to_string(kBoards - 1) + "}")) << got;
+  // The heartbeat after the last board names it.
+  ASSERT_TRUE(events.ReadUntil(got, "data: {\"seq\":" + std::to_string(kBoards) + ",")) << got;
+  const std::regex board("data: \\{\"live\":true,\"seq\":([0-9]+),\"made\":\"([^\"]+)\",\"n\":");
+  const std::regex beat(
+      "event: heartbeat\ndata: \\{\"seq\":([0-9]+),\"made\":(null|\"[^\"]+\")\\}");
+  const std::regex iso("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}Z");
+  long last = 0;
+  for (auto m = std::sregex_iterator(got.begin(), got.end(), board); m != std::sregex_iterator();
+       ++m) {
+    long seq = std::stol((*m)[1]);
+    EXPECT_GT(seq, last) << got;
+    last = seq;
+    EXPECT_TRUE(std::regex_match((*m)[2].str(), iso)) << (*m)[2];
+  }
+  EXPECT_EQ(last, kBoards);
+  int beats = 0;
+  for (auto m = std::sregex_iterator(got.begin(), got.end(), beat); m != std::sregex_iterator();
+       ++m) {
+    ++beats;
+  }
+  // 2.6 s of boards and the beat after them: a beat a second at least.
+  EXPECT_GE(beats, 3) << got;
+  // The feed's board.json has the same stamp; made is the wall time (UTC).
+  session.Settle();
+  std::smatch m;
+  std::string json = Feed("board.json");
+  ASSERT_TRUE(std::regex_search(json, m, std::regex("\"seq\":([0-9]+),\"made\":\"([^\"]+)\"")))
+      << json;
+  EXPECT_EQ(m[1], std::to_string(kBoards));
+  std::tm made{};
+  std::istringstream(m[2].str()) >> std::get_time(&made, "%Y-%m-%dT%H:%M:%S");
+  auto madeAt = std::chrono::system_clock::from_time_t(timegm(&made));
+  EXPECT_LE(std::chrono::abs(madeAt - started), std::chrono::seconds(10)) << m[2];
 }
 
 TEST_F(OnAirTest, SettingTheClockIsSeenPlaceByPlace) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/render/presenter.h"
 #include "pc/machine.h"
 #include "pc/video.h"
 #include "tests/support/driver.h"
@@ -222,10 +223,12 @@ TEST(RenderTest, CaptureTakesTheDisplayedMemoryOfTheAdapter) {
   pc::PowerOn({Adapter::kVgaColor});
 }
 
-// A capture stays still until what the screen shows changes: a cell of the
-// displayed rows, the rows, the cursor where it shows. Memory past the rows
-// or in the other adapter's segment, and a hidden cursor's place, do not.
-TEST(RenderTest, ScreenStillUntilWhatShowsChanges) {
+// The presenter draws again only when what the screen shows changed: a
+// cell of the displayed rows, the rows, the cursor where it shows. Memory
+// past the rows or in the other adapter's segment, and a hidden cursor's
+// place, draw nothing (the first two are found by a compare, the last by
+// the stamp not moving).
+TEST(PresenterTest, DrawsOnlyWhatTheScreenShowsChanged) {
   auto cursor = [](pc::Byte ah, pc::Byte ch, pc::Byte cl, pc::Byte dh, pc::Byte dl) {
     pc::Regs r;
     r.ah = ah;
@@ -263,16 +266,74 @@ TEST(RenderTest, ScreenStillUntilWhatShowsChanges) {
       {"a hidden cursor's place", false, [&] { place(5, 7); }, true},
       {"the cursor shown again", false, [&] { shape(6, 7); }, false},
   };
+  using host::render::Drawn;
   for (const Case& c : cases) {
     pc::PowerOn({Adapter::kVgaColor});
     place(2, 3);
     shape(c.cursorShown ? 6 : pc::kCursorHidden, 7);
-    ScreenState s = host::render::CaptureScreen();
-    ASSERT_EQ(s.cursorShown, c.cursorShown) << c.change;
-    ASSERT_TRUE(host::render::ScreenStill(s)) << c.change;
+    host::render::ScreenPresenter presenter;
+    ScreenImage picture;
+    std::int64_t next = 0;
+    // Between two cursor phase changes, a frame apart.
+    const std::int64_t at = 0, later = at + host::render::kFrameMicros;
+    ASSERT_EQ(host::render::PresentScreen(presenter, at, picture, picture, next).drawn,
+              Drawn::kWhole)
+        << c.change;
+    ASSERT_FALSE(host::render::ScreenNews(presenter, later)) << c.change;
     c.make();
-    EXPECT_EQ(host::render::ScreenStill(s), c.still) << c.change;
+    auto p = host::render::PresentScreen(presenter, later, picture, picture, next);
+    EXPECT_EQ(p.drawn != Drawn::kNothing, !c.still) << c.change;
+    // Drawn cell by cell, the picture is the one drawn whole.
+    ScreenImage whole;
+    RenderScreen(host::render::CaptureScreen(), later, whole);
+    EXPECT_EQ(picture.pixels, whole.pixels) << c.change;
+    EXPECT_FALSE(host::render::ScreenNews(presenter, later)) << c.change;
   }
+  pc::PowerOn({Adapter::kVgaColor});
+}
+
+// A change within a frame of the last picture waits for the frame's end;
+// a picture that changed nothing costs no frame; blinking text that
+// changes phase is drawn whole, and the presenter wakes for it.
+TEST(PresenterTest, PacesFramesAndFollowsTheBlink) {
+  using host::render::Drawn;
+  using host::render::kFrameMicros;
+  pc::PowerOn({Adapter::kVgaColor});
+  host::render::ScreenPresenter presenter;
+  ScreenImage picture;
+  std::int64_t next = 0;
+  ASSERT_EQ(host::render::PresentScreen(presenter, 0, picture, picture, next).drawn, Drawn::kWhole);
+  pc::VideoMemory(pc::kColorSegment)[0] = 'A';
+  auto soon = host::render::PresentScreen(presenter, kFrameMicros / 2, picture, picture, next);
+  EXPECT_EQ(soon.drawn, Drawn::kNothing);
+  EXPECT_TRUE(soon.deferred);
+  EXPECT_EQ(next, kFrameMicros);
+  EXPECT_EQ(host::render::PresentScreen(presenter, next, picture, picture, next).drawn,
+            Drawn::kCells);
+  // The same character again: news, but nothing to draw and no frame spent.
+  std::int64_t at = 3 * kFrameMicros;
+  pc::VideoMemory(pc::kColorSegment)[0] = 'A';
+  EXPECT_EQ(host::render::PresentScreen(presenter, at, picture, picture, next).drawn,
+            Drawn::kNothing);
+  pc::VideoMemory(pc::kColorSegment)[2] = 'B';
+  EXPECT_EQ(host::render::PresentScreen(presenter, at, picture, picture, next).drawn,
+            Drawn::kCells);
+  // Without a cursor or blinking cells nothing is due until the screen changes.
+  pc::Regs hide;
+  hide.ah = pc::bios::kSetCursorShape;
+  hide.ch = pc::kCursorHidden;
+  pc::Int10(hide);
+  at += kFrameMicros;
+  host::render::PresentScreen(presenter, at, picture, picture, next);
+  EXPECT_EQ(next, host::render::kNever);
+  // A blinking cell: drawn whole at each text phase change, woken for it.
+  at += kFrameMicros;
+  pc::VideoMemory(pc::kColorSegment)[1] = 0x87;
+  host::render::PresentScreen(presenter, at, picture, picture, next);
+  ASSERT_LT(next, at + 2'000'000);
+  ASSERT_TRUE(host::render::ScreenNews(presenter, next));
+  EXPECT_EQ(host::render::PresentScreen(presenter, next, picture, picture, next).drawn,
+            Drawn::kWhole);
   pc::PowerOn({Adapter::kVgaColor});
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "pc/machine.h"
 
 namespace {
@@ -147,6 +149,70 @@ TEST(VideoTest, RetraceStatusCountsOneWaitPerRetrace) {
   for (int i = 0; i < 30; ++i) retraces += pc::InPort(pc::kStatusPort) & pc::kStatusRetrace;
   EXPECT_EQ(retraces, 10);
   EXPECT_EQ(pc::RetraceWaits(), 10u);
+}
+
+}  // namespace
+
+namespace {
+
+// The stamp moves with everything that may change what the display shows,
+// on either kind of adapter, and stays for reads, for the memory it does
+// not show and for a cursor set where and as it is.
+TEST(VideoTest, StampMovesWhenTheShownScreenMayChange) {
+  auto bios = [](pc::Byte ah, pc::Byte al, pc::Byte ch, pc::Byte dh) {
+    pc::Regs r;
+    r.ah = ah;
+    r.al = al;
+    r.ch = ch;
+    r.cl = 7;
+    r.dh = dh;
+    pc::Int10(r);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(pc::Word shown, pc::Word other)> make;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"shown memory to write", [](pc::Word s, pc::Word) { pc::VideoMemory(s)[0] = 'x'; }, true},
+      {"a mode set", [&](pc::Word, pc::Word) { pc::SetMode(pc::CurrentMode()); }, true},
+      {"the cursor moved", [&](pc::Word, pc::Word) { bios(pc::bios::kSetCursorPos, 0, 0, 3); },
+       true},
+      {"the cursor reshaped", [&](pc::Word, pc::Word) { bios(pc::bios::kSetCursorShape, 0, 1, 0); },
+       true},
+      {"shown memory read", [](pc::Word s, pc::Word) { (void)pc::ReadVideoMemory(s)[0]; }, false},
+      {"a cell read", [&](pc::Word, pc::Word) { bios(pc::bios::kReadCell, 0, 0, 0); }, false},
+      {"the other memory written", [](pc::Word, pc::Word o) { pc::VideoMemory(o)[0] = 'x'; },
+       false},
+      {"the cursor set as it is",
+       [&](pc::Word, pc::Word) {
+         pc::CursorState c = pc::Cursor();
+         pc::Regs r;
+         r.ah = pc::bios::kSetCursorPos;
+         r.dh = c.row;
+         r.dl = c.column;
+         pc::Int10(r);
+         r.ah = pc::bios::kSetCursorShape;
+         r.ch = c.startLine;
+         r.cl = c.endLine;
+         pc::Int10(r);
+       },
+       false},
+  };
+  for (Adapter adapter : {Adapter::kVgaColor, Adapter::kMda}) {
+    for (const Case& c : cases) {
+      pc::PowerOn({adapter});
+      pc::Word shown = pc::DisplayedSegment();
+      pc::Word other = shown == pc::kColorSegment ? pc::kMonoSegment : pc::kColorSegment;
+      std::uint64_t before = pc::VideoStamp();
+      c.make(shown, other);
+      EXPECT_EQ(pc::VideoStamp() != before, c.moves) << c.what;
+    }
+  }
+  // A new machine is a new screen, whatever the last one showed.
+  std::uint64_t before = pc::VideoStamp();
+  pc::PowerOn({Adapter::kVgaColor});
+  EXPECT_NE(pc::VideoStamp(), before);
 }
 
 }  // namespace

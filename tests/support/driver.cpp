@@ -123,6 +123,7 @@ Run Drive(const pc::ProgramEntry& entry, const std::string& script, const DriveO
   host::headless::HeadlessOptions headless;
   headless.scriptText = script;
   headless.start = options.start;
+  headless.timelessWaits = options.timelessWaits;
   host::FrontEndOptions frontEnd;
   frontEnd.adapter = options.adapter;
   frontEnd.lineProgram = options.lineProgram;

@@ -61,6 +61,7 @@ struct DriveOptions {
   pc::DosTime start{12, 0, 0, 0};
   std::vector<std::string> params;
   bool lineProgram = false;
+  bool timelessWaits = true;  // see host::headless::HeadlessOptions
 };
 
 // Runs entry under script (one command a line).

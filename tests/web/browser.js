@@ -23,7 +23,7 @@ function findChromium() {
 
 const kTypes = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
-  ".wasm": "application/wasm", ".png": "image/png",
+  ".wasm": "application/wasm", ".png": "image/png", ".webmanifest": "application/manifest+json",
 };
 
 // Serves a folder on 127.0.0.1 at a free port; resolves to the server.
@@ -45,6 +45,8 @@ function serve(root) {
       res.end(data);
     });
   });
+  // Stops at once, open connections and all (a browser keeps some alive).
+  server.stop = () => { server.close(); server.closeAllConnections(); };
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
@@ -108,13 +110,17 @@ class Browser {
     });
   }
 
-  // Opens a page of its own size and returns it.
-  async open(url, width = 1280, height = 800) {
+  // Opens a page of its own size and returns it; a touch page is a phone's
+  // or a tablet's (a touch screen, no mouse).
+  async open(url, width = 1280, height = 800, touch = false) {
     const { targetId } = await this.call("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await this.call("Target.attachToTarget", { targetId, flatten: true });
     const page = new Page(this, sessionId, targetId);
     await page.call("Emulation.setDeviceMetricsOverride",
-                    { width, height, deviceScaleFactor: 1, mobile: false });
+                    { width, height, deviceScaleFactor: 1, mobile: touch });
+    if (touch) {
+      await page.call("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+    }
     await page.call("Page.enable");
     await page.call("Runtime.enable");
     if (url) await page.go(url);
@@ -251,6 +257,27 @@ class Page {
         throw new Error("type: no key for " + ch);
       }
     }
+  }
+
+  // The centre of an element, in the page's CSS pixels.
+  async centre(selector) {
+    return this.evaluate(`(() => {
+        const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      })()`);
+  }
+
+  // Touch points down (touchStart, touchMove: every point still down) or
+  // lifted (touchEnd: the points lifted).
+  touch(type, touchPoints) {
+    return this.call("Input.dispatchTouchEvent", { type, touchPoints });
+  }
+
+  // A short tap on an element.
+  async tap(selector, id = 1) {
+    const p = await this.centre(selector);
+    await this.touch("touchStart", [{ ...p, id }]);
+    await this.touch("touchEnd", [{ ...p, id }]);
   }
 
   async screenshot() {

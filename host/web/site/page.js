@@ -1,5 +1,5 @@
-// The page around the program: the canvas, the keys, the sound, the
-// stored option file, and the buttons. The program calls in through
+// The page around the program: the canvas, the keys (and the touch keys),
+// the sound, the stored option file, the buttons and the offline copy. The program calls in through
 // Module.page (host/web/library.js).
 "use strict";
 (function () {
@@ -8,6 +8,13 @@
   const kKept = "TOVIK.OPT";                         // kept in the browser's database
   const kStoreName = "qvane", kStoreVersion = 1, kFiles = "files";
   const kAspectWidth = 4, kAspectHeight = 3;
+  // Whole steps are kept while they fill this share of the room; below it
+  // the screen is scaled to fit.
+  const kWholeStepShare = 0.85;
+  // The touch keys' least room: a band below the screen, or a column beside.
+  const kKeysBelowMin = 200, kKeysBesideMin = 250, kKeysBelowMax = 0.55;
+  const kRepeatDelayMs = 500, kRepeatMs = 60;  // a held arrow key repeats
+  const kSeenKey = "qvane-seen";               // localStorage: the hint was read
   const kVolume = 0.18;          // the speaker's square wave, of full scale
   const kSoundLatency = 0.05;    // seconds between a change and its sound
   const kSoundAhead = 0.5;       // a change scheduled further ahead starts anew
@@ -18,7 +25,8 @@
 
   const $ = (id) => document.getElementById(id);
   const canvas = $("screen"), screenText = $("screen-text"), announcer = $("announce");
-  const status = $("status"), bar = $("bar");
+  const status = $("status"), bar = $("bar"), stage = $("stage"), screenBox = $("screen-box");
+  const keysPanel = $("keys");
   const view = canvas.getContext("2d", { alpha: false });
   const picture = document.createElement("canvas");  // the screen at its own size
   const pictureContext = picture.getContext("2d", { alpha: false });
@@ -28,19 +36,47 @@
 
   // --- the picture ---------------------------------------------------------
 
-  // Whole steps across, the PC's 4:3 shape, centred (the page is black).
+  // The width of the largest 4:3 screen in a room.
+  function fitWidth(roomW, roomH) {
+    return Math.max(0, Math.min(roomW, roomH * kAspectWidth / kAspectHeight));
+  }
+
+  // The touch keys go below the screen or beside it, where the screen is
+  // the larger, and take all the room the screen leaves.
+  function placeKeys() {
+    if (keysPanel.hidden) {
+      keysPanel.style.flexBasis = "";
+      return;
+    }
+    const W = stage.clientWidth, H = stage.clientHeight;
+    const belowKeys = Math.max(kKeysBelowMin, Math.min(H * kKeysBelowMax,
+                                                       H - fitWidth(W, H) * kAspectHeight / kAspectWidth));
+    const belowW = fitWidth(W, H - belowKeys), besideW = fitWidth(W - kKeysBesideMin, H);
+    const below = belowW >= besideW;
+    stage.classList.toggle("below", below);
+    stage.classList.toggle("beside", !below);
+    keysPanel.style.flexBasis = below
+        ? Math.floor(H - belowW * kAspectHeight / kAspectWidth) + "px"
+        : Math.floor(W - besideW) + "px";
+  }
+
+  // The PC's 4:3 shape, centred (the page is black): whole steps where they
+  // fill most of the room, else the largest fit, drawn at the nearest whole
+  // step and scaled without blur.
   function layout() {
+    placeKeys();
     const w = picture.width, h = picture.height;
     if (!imageData) return;
     const dpr = window.devicePixelRatio || 1;
-    const roomW = Math.floor(window.innerWidth * dpr), roomH = Math.floor(window.innerHeight * dpr);
-    const scale = Math.min(Math.floor(roomW / w),
-                           Math.floor(roomH * kAspectWidth / (kAspectHeight * w)));
-    const tw = scale > 0 ? w * scale
-                         : Math.max(1, Math.min(roomW, Math.floor(roomH * kAspectWidth / kAspectHeight)));
+    const roomW = Math.floor(screenBox.clientWidth * dpr);
+    const roomH = Math.floor(screenBox.clientHeight * dpr);
+    const fitW = Math.max(1, Math.floor(fitWidth(roomW, roomH)));
+    const scale = Math.floor(fitW / w);
+    const whole = scale > 0 && w * scale >= kWholeStepShare * fitW;
+    const tw = whole ? w * scale : fitW;
     const th = Math.max(1, Math.floor(tw * kAspectHeight / kAspectWidth));
-    stepX = Math.max(1, scale);
-    stepY = Math.max(1, Math.ceil(th / h));
+    stepX = Math.max(1, Math.round(tw / w));
+    stepY = Math.max(1, Math.round(th / h));
     canvas.width = w * stepX;
     canvas.height = h * stepY;
     canvas.style.width = tw / dpr + "px";
@@ -111,11 +147,23 @@
     if (waker) waker();
   }
 
+  // The lock lights as the last key event had them, for the touch keys.
+  let locks = 0;
+
   function key(e, down) {
     const onButton = e.target instanceof HTMLButtonElement;
     if (onButton && (e.key === "Enter" || e.key === " ")) return;
+    // The system's on-screen keyboard types through the text box (its
+    // input events), not through key events it cannot name.
+    if (e.target === typeBox && (e.isComposing || e.keyCode === 229 || e.key === "Unidentified")) {
+      return;
+    }
     e.preventDefault();
     startSound();
+    if (finished) {
+      if (down && !e.repeat) runAgain();
+      return;
+    }
     if (e.code === "F11") {
       if (down && !e.repeat) toggleFullScreen();
       return;
@@ -126,8 +174,131 @@
     if (e.getModifierState("CapsLock")) bits |= kEvent.capsLock;
     if (e.getModifierState("NumLock")) bits |= kEvent.numLock;
     if (e.getModifierState("ScrollLock")) bits |= kEvent.scrollLock;
+    locks = bits & (kEvent.capsLock | kEvent.numLock | kEvent.scrollLock);
     push({ code: e.code, key: e.key, bits: bits });
   }
+
+  // --- touch keys ------------------------------------------------------------
+
+  const kCtrl = { code: "ControlLeft", key: "Control" };
+  const typeBox = $("type"), ctrlKey = $("ctrl");
+  let ctrlLatched = false;
+
+  function pushKey(k, down, repeat) {
+    let bits = (down ? kEvent.down : kEvent.up) | locks;
+    if (repeat) bits |= kEvent.repeat;
+    push({ code: k.code, key: k.key, bits: bits });
+  }
+
+  function latchCtrl(on) {
+    ctrlLatched = on;
+    ctrlKey.setAttribute("aria-pressed", String(on));
+  }
+
+  // A key of the bar, or a pad: held while a finger (or the mouse) holds
+  // it, with Ctrl when Ctrl was latched before it.
+  function touchKey(button) {
+    const codes = button.dataset.code.split(" ");
+    const keys = (button.dataset.key || button.dataset.code).split(" ");
+    const strokes = codes.map((code, i) => ({ code: code, key: keys[i] || code }));
+    let pressed = [], repeater = 0;
+    QvPads.attach(button, {
+      down() {
+        startSound();
+        if (finished) {
+          runAgain();
+          return;
+        }
+        pressed = ctrlLatched ? [kCtrl, ...strokes] : strokes;
+        latchCtrl(false);
+        for (const k of pressed) pushKey(k, true, false);
+        button.classList.add("held");
+        if (button.hasAttribute("data-repeat")) {
+          const last = pressed[pressed.length - 1];
+          repeater = setTimeout(function again() {
+            pushKey(last, true, true);
+            repeater = setTimeout(again, kRepeatMs);
+          }, kRepeatDelayMs);
+        }
+      },
+      up() {
+        clearTimeout(repeater);
+        button.classList.remove("held");
+        for (const k of [...pressed].reverse()) pushKey(k, false, false);
+        pressed = [];
+      },
+    });
+  }
+  for (const button of keysPanel.querySelectorAll("button[data-code]")) touchKey(button);
+  QvPads.attach(ctrlKey, { down() { latchCtrl(!ctrlLatched); } });
+
+  // Text typed in the box (the system's keyboard, a paste, dictation) goes
+  // to the program a character at a time; the box stays empty.
+  function typeText(text) {
+    for (const ch of text) {
+      const k = ch === "\n" ? { code: "Enter", key: "Enter" } : { code: "", key: ch };
+      pushKey(k, true, false);
+      pushKey(k, false, false);
+    }
+  }
+  typeBox.addEventListener("beforeinput", (e) => {
+    const named = { deleteContentBackward: "Backspace", deleteContentForward: "Delete",
+                    insertLineBreak: "Enter", insertParagraph: "Enter" }[e.inputType];
+    if (!named) return;
+    e.preventDefault();
+    pushKey({ code: named, key: named }, true, false);
+    pushKey({ code: named, key: named }, false, false);
+  });
+  typeBox.addEventListener("input", () => {
+    if (typeBox.value && !finished) typeText(typeBox.value);
+    typeBox.value = "";
+  });
+
+  // The touch keys show on a touch screen, with ?keys=1, or by the button.
+  const showKeysButton = $("show-keys");
+  const touchScreen = window.matchMedia("(pointer: coarse)").matches ||
+                      navigator.maxTouchPoints > 0;
+  function showKeys(on) {
+    keysPanel.hidden = !on;
+    showKeysButton.setAttribute("aria-pressed", String(on));
+    if (!on) QvPads.releaseAll();
+    layout();
+  }
+  const keysAsked = new URLSearchParams(location.search).get("keys");
+  showKeys(keysAsked === "1" || (keysAsked !== "0" && touchScreen));
+  showKeysButton.addEventListener("click", () => showKeys(keysPanel.hidden));
+
+  // A click on a key leaves the focus where it was (the keys, or the box).
+  keysPanel.addEventListener("mousedown", (e) => { if (e.target !== typeBox) e.preventDefault(); });
+  // No browser gesture starts on the screen; a tap there after the end
+  // starts the program again.
+  stage.addEventListener("contextmenu", (e) => e.preventDefault());
+  screenBox.addEventListener("pointerdown", (e) => {
+    if (finished) runAgain();
+  });
+
+  // --- the first visit's hint --------------------------------------------
+
+  const hint = $("hint");
+  function seen() {
+    try { return localStorage.getItem(kSeenKey) === "1"; } catch (e) { return false; }
+  }
+  function showHint() {
+    if (seen()) return;
+    hint.textContent = keysPanel.hidden
+        ? "Enter: scoreboard · hold left/right Shift to score · F1: keys"
+        : "Enter: scoreboard · hold HOME or VISITORS to score · F1: keys";
+    hint.hidden = false;
+  }
+  // The first game began: the hint has done its work, here and later.
+  function live(on) {
+    if (!on || hint.hidden) return;
+    hint.hidden = true;
+    try { localStorage.setItem(kSeenKey, "1"); } catch (e) { /* not kept: shown again */ }
+    layout();
+  }
+  showHint();
+  showKeysButton.addEventListener("click", () => { if (!hint.hidden) showHint(); });
 
   document.addEventListener("keydown", (e) => key(e, true));
   document.addEventListener("keyup", (e) => key(e, false));
@@ -204,6 +375,8 @@
 
   $("full").addEventListener("click", toggleFullScreen);
   window.addEventListener("resize", layout);
+  // The line under the screen may wrap or clear.
+  if (window.ResizeObserver) new ResizeObserver(layout).observe(stage);
   document.addEventListener("fullscreenchange", layout);
   // A button clicked leaves the keys to the program.
   for (const b of bar.querySelectorAll("button")) {
@@ -315,18 +488,28 @@
 
   // --- the program's end -------------------------------------------------
 
+  // After the end any key or tap starts the program again.
   const again = $("again");
+  let finished = false;
   function ended(code) {
-    say(code === 0 ? "The program has ended." : "The program ended with code " + code + ".");
+    say((code === 0 ? "The program has ended." : "The program ended with code " + code + ".") +
+        " Any key starts it again.");
     again.hidden = false;
     bar.classList.add("attention");
+    finished = true;
+    QvPads.releaseAll();
+    layout();
   }
-  again.addEventListener("click", () => {
+  function runAgain() {
+    if (!finished) return;
+    finished = false;
     again.hidden = true;
     bar.classList.remove("attention");
     say("");
+    events.length = 0;
     Module.ccall("qv_run_again", null, [], [], { async: true });
-  });
+  }
+  again.addEventListener("click", runAgain);
 
   function problem(text) {
     const item = document.createElement("li");
@@ -376,8 +559,26 @@
     speaker: speaker,
     keepFile: keepFile,
     query: () => location.search,
+    live: live,
     ended: ended,
   };
+
+  // --- the offline copy ---------------------------------------------------
+
+  // The service worker keeps the whole site, so the page opens with the
+  // server gone; a new version it finds takes the place of the old one for
+  // the next load.
+  if ("serviceWorker" in navigator) {
+    const controlled = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (controlled) say("A new version of QVANE was installed: it starts at the next load.");
+    });
+    window.addEventListener("load", () => {
+      navigator.serviceWorker.register("sw.js").catch((error) => {
+        console.warn("no offline copy: " + error);
+      });
+    });
+  }
 
   window.Module = {
     page: page,
