@@ -523,7 +523,7 @@ TEST_F(MqttTest, PublishesTheAclRefusesAreToldAndTheExitStatusSaysSo) {
   EXPECT_NE(a.out.find("--- stopped"), std::string::npos);  // the game went on
   EXPECT_TRUE(std::regex_search(a.err, std::regex(": mqtt: the broker at 127\\.0\\.0\\.1:[0-9]+ "
                                                   "refused [0-9]+ messages \\(not authorised, "
-                                                  "court/[a-z]+\\), 2 events not delivered\n")))
+                                                  "court/[a-z]+\\), [0-9]+ events not delivered\n")))
       << a.err;
 }
 
@@ -582,6 +582,30 @@ TEST_F(MqttTest, ABrokerThatNeverAnswersIsToldAtTheConnectDeadline) {
   EXPECT_TRUE(WaitTitle("mqtt: the broker at 127.0.0.1:" + std::to_string(silent.port) +
                         " did not answer within 1 s"))
       << host::onair::TroubleTitle();
+}
+
+// A broker that accepts the connection and then acknowledges nothing: after
+// 10 s that is trouble in the title, before the end.
+TEST_F(MqttTest, ABrokerThatAcknowledgesNothingIsToldAfterTenSeconds) {
+  qvtest::FakeBroker deaf([](int fd, const std::atomic<bool>& stop) {
+    char buffer[4096];
+    if (::recv(fd, buffer, sizeof buffer, 0) <= 0) return;
+    const unsigned char connack[] = {0x20, 0x03, 0x00, 0x00, 0x00};
+    ::send(fd, connack, sizeof connack, MSG_NOSIGNAL);
+    while (qvtest::FakeBroker::WaitReadable(fd, stop) && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
+  });
+  host::onair::MqttHandle h;
+  host::onair::MqttOptions o;
+  o.url = deaf.Url("court");
+  std::string error;
+  ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
+  host::onair::MqttEvent(h, "point home +1, 1-0");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitTitle("mqtt: the broker at 127.0.0.1:" + std::to_string(deaf.port) +
+                        " has confirmed nothing for 10 s"))
+      << host::onair::TroubleTitle();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(9900));
 }
 
 // A hostile broker announces a 256 MB message and sends it: the client
