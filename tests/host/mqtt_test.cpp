@@ -521,9 +521,10 @@ TEST_F(MqttTest, PublishesTheAclRefusesAreToldAndTheExitStatusSaysSo) {
   Answer a = RunBinary("--script=" + Path("game.script") + " --mqtt=" + broker.Url("court"), "acl");
   EXPECT_EQ(a.status, host::onair::kMqttLostStatus);
   EXPECT_NE(a.out.find("--- stopped"), std::string::npos);  // the game went on
-  EXPECT_TRUE(std::regex_search(a.err, std::regex(": mqtt: the broker at 127\\.0\\.0\\.1:[0-9]+ "
-                                                  "refused [0-9]+ messages \\(not authorised, "
-                                                  "court/[a-z]+\\), [0-9]+ events not delivered\n")))
+  EXPECT_TRUE(
+      std::regex_search(a.err, std::regex(": mqtt: the broker at 127\\.0\\.0\\.1:[0-9]+ "
+                                          "refused [0-9]+ messages \\(not authorised, "
+                                          "court/[a-z]+\\), [0-9]+ events not delivered\n")))
       << a.err;
 }
 
