@@ -141,6 +141,17 @@ struct Child {
   }
 };
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(QV_TEST_ASAN)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // The most this process has held in memory, in KB.
 inline long PeakRssKb() {
   rusage u{};
