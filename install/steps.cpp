@@ -92,6 +92,18 @@ std::string Beside(std::string_view name) {
          std::string(dot == std::string_view::npos ? "" : name.substr(dot));
 }
 
+// A run stopped part way may have left its copies beside the files, and
+// the temporaries of the copies and of the files: names only this
+// installer makes, so they go before the files are copied again.
+void RemoveLeftovers(const Tables& tables) {
+  for (const DistRow& row : tables.Distribution) {
+    const std::string beside = Beside(row.Name);
+    if (sys::FileExists(beside)) dos::Erase(beside);
+    dos::EraseLeftovers(beside);
+    dos::EraseLeftovers(installState.Destination + std::string(row.Name));
+  }
+}
+
 // A file already in the target is replaced only by a whole new copy: the
 // copy goes beside it and is renamed over it, so a missing source or a full
 // disk leaves the old file. A replacement that cannot be renamed in (after
@@ -138,6 +150,7 @@ bool RemoveOldFiles(const Tables& tables) {
 }
 
 bool CopyFiles(const Tables& tables) {
+  RemoveLeftovers(tables);
   for (const DistRow& row : tables.Distribution) {
     if (EscWaiting()) {
       pc::con::WriteLn();

@@ -109,6 +109,9 @@ Word GetFTime(Handle h, PackedTime& time);
 Word SetFTime(Handle h, PackedTime time);  // kept through later writes, close
 Word Close(Handle h);
 Word Erase(std::string_view name);
+// Removes the host temporaries a Create of name left behind when its
+// program was stopped before the file took its name; nothing else.
+Word EraseLeftovers(std::string_view name);
 Word Rename(std::string_view from, std::string_view to);  // replaces `to`
 
 // "C:\PATH" of the current drive. Like ExpandName it gives the name in

@@ -24,7 +24,8 @@ constexpr mode_t kNewFileMode = 0666;  // less the host's umask
 constexpr mode_t kNewProgramMode = 0777;
 constexpr mode_t kPermissionBits = 07777;
 // A created file is first made under NAME.~ and this many letters.
-constexpr int kTempLetters = 6;
+constexpr std::string_view kTempMark = ".~";
+constexpr std::size_t kTempLetters = 6;
 constexpr int kTempTries = 100;
 constexpr std::string_view kTempAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -138,10 +139,18 @@ Word OpenHost(const fs::path& host, int flags, Byte access, Handle& handle) {
   return kOk;
 }
 
+// Whether file is a temporary CreateHost made for a file named prefix.
+bool IsTempOf(std::string_view file, std::string_view prefix) {
+  return file.size() == prefix.size() + kTempLetters && file.substr(0, prefix.size()) == prefix &&
+         std::all_of(file.begin() + static_cast<std::ptrdiff_t>(prefix.size()), file.end(),
+                     [](char c) { return kTempAlphabet.find(c) != std::string_view::npos; });
+}
+
 std::string TempName(const fs::path& host) {
   std::random_device letters;
-  std::string temp = host.string() + ".~";
-  for (int i = 0; i < kTempLetters; ++i) temp += kTempAlphabet[letters() % kTempAlphabet.size()];
+  std::string temp = host.string() + std::string(kTempMark);
+  for (std::size_t i = 0; i < kTempLetters; ++i)
+    temp += kTempAlphabet[letters() % kTempAlphabet.size()];
   return temp;
 }
 
@@ -204,6 +213,25 @@ Word Open(std::string_view name, Byte mode, Handle& handle) {
   if (!Openable(st)) return kAccessDenied;
   if (access != kOpenRead && IsReadOnly(st)) return kAccessDenied;
   return OpenHost(host, FlagsOf(access), access, handle);
+}
+
+Word EraseLeftovers(std::string_view name) {
+  NoteActivity();
+  if (!NamesAFile(name)) return kFileNotFound;
+  fs::path host;
+  if (Word code = LocateName(name, true, host); code != kOk) return code;
+  const std::string prefix = host.filename().string() + std::string(kTempMark);
+  const fs::path folder = host.parent_path().empty() ? fs::path(".") : host.parent_path();
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    struct stat st {};
+    if (!IsTempOf(entry.path().filename().string(), prefix) ||
+        ::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      continue;
+    }
+    ::unlink(entry.path().c_str());
+  }
+  return kOk;
 }
 
 Word Create(std::string_view name, Handle& handle) {

@@ -17,6 +17,9 @@ constexpr double kWidth = 720;
 constexpr double kLeft = 46, kRight = 14, kTop = 10, kBottom = 34;
 constexpr double kFlowHeight = 250, kLeadHeight = 110;
 constexpr int kMostXTicks = 8, kMostYTicks = 6;
+// Offsets of the marks and labels from what they label.
+constexpr double kTick = 4, kTickLabel = 15, kLabelGap = 5, kTextRise = 4, kAxisNameBase = 3;
+constexpr double kAxisNameLeft = 12, kInset = 6, kLineHeight = 11, kEpsilon = 1e-9;
 
 struct Plot {
   double height;       // of the whole SVG
@@ -71,25 +74,25 @@ std::string TimeAxis(const Game& game, const Plot& p) {
   std::string out;
   const double step = TimeStep(p.xMax);
   const double base = p.height - kBottom;
-  for (double t = 0; t <= p.xMax + 1e-9; t += step) {
-    out += Line(p.X(t), base, p.X(t), base + 4, "tick");
+  for (double t = 0; t <= p.xMax + kEpsilon; t += step) {
+    out += Line(p.X(t), base, p.X(t), base + kTick, "tick");
     constexpr double kTenths = 10;
-    out += Label(p.X(t), base + 15, Duration(static_cast<std::int64_t>(t * kTenths)), "xt");
+    out += Label(p.X(t), base + kTickLabel, Duration(static_cast<std::int64_t>(t * kTenths)), "xt");
   }
   const std::string name = OnGameTime(game) ? "game time (min:s)" : "time since the start (min:s)";
-  out += Label(kLeft + p.PlotWidth() / 2, p.height - 3, name, "axis");
+  out += Label(kLeft + p.PlotWidth() / 2, p.height - kAxisNameBase, name, "axis");
   return out;
 }
 
 std::string PointAxis(const Plot& p, const std::string& name, bool signless) {
   std::string out;
   const double step = PointStep(p.yHigh - p.yLow);
-  for (double v = std::ceil(p.yLow / step) * step; v <= p.yHigh + 1e-9; v += step) {
+  for (double v = std::ceil(p.yLow / step) * step; v <= p.yHigh + kEpsilon; v += step) {
     out += Line(kLeft, p.Y(v), kWidth - kRight, p.Y(v), v == 0 ? "zero" : "grid");
-    out += Label(kLeft - 5, p.Y(v) + 4, Num(signless ? std::fabs(v) : v), "yt");
+    out += Label(kLeft - kLabelGap, p.Y(v) + kTextRise, Num(signless ? std::fabs(v) : v), "yt");
   }
-  out += "<text class=\"axis\" transform=\"translate(12 " + Num(kTop + p.PlotHeight() / 2) +
-         ") rotate(-90)\">" + Html(name) + "</text>";
+  out += "<text class=\"axis\" transform=\"translate(" + Num(kAxisNameLeft) + ' ' +
+         Num(kTop + p.PlotHeight() / 2) + ") rotate(-90)\">" + Html(name) + "</text>";
   return out;
 }
 
@@ -100,7 +103,8 @@ std::string PeriodMarks(const Game& game, const Plot& p, bool labels) {
     if (e.kind != Kind::kPeriod) continue;
     const double x = p.X(ChartSeconds(game, e));
     out += Line(x, kTop, x, p.height - kBottom, "period");
-    if (labels) out += Label(x + 3, kTop + 10, "P" + std::to_string(e.period), "pl");
+    if (labels)
+      out += Label(x + kTextRise, kTop + kLineHeight, "P" + std::to_string(e.period), "pl");
   }
   return out;
 }
@@ -129,7 +133,8 @@ std::string Open(const Plot& p, const std::string& cls, const std::string& title
 }  // namespace
 
 std::string Num(double v) {
-  std::string s = Fixed(std::round(v * 10) / 10, "%.1f");
+  constexpr double kTenths = 10;
+  std::string s = Fixed(std::round(v * kTenths) / kTenths, "%.1f");
   if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
   return s == "-0" ? "0" : s;
 }
@@ -185,8 +190,8 @@ std::string LeadChart(const Game& game) {
   std::string out =
       Open(p, "lead", "The lead over " + std::string(OnGameTime(game) ? "game time" : "time"));
   out += PointAxis(p, "lead", true) + PeriodMarks(game, p, false) + TimeAxis(game, p);
-  out += Label(kLeft + 6, kTop + 11, game.homeName + " ahead", "lh");
-  out += Label(kLeft + 6, p.height - kBottom - 4, game.visitorsName + " ahead", "lv");
+  out += Label(kLeft + kInset, kTop + kLineHeight, game.homeName + " ahead", "lh");
+  out += Label(kLeft + kInset, p.height - kBottom - kTextRise, game.visitorsName + " ahead", "lv");
   out += DataGroup(p);
   out += "<polygon class=\"home\" points=\"" + ahead.points + "\"/>";
   out += "<polygon class=\"visitors\" points=\"" + behind.points + "\"/>";

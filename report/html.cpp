@@ -23,9 +23,8 @@ const std::string& NameOf(const Game& g, Side side) {
 
 std::string SideClass(Side side) { return side == Side::kHome ? "home" : "visitors"; }
 
-// "2027-01-04" and "21:07:04" of a wall time.
-std::string DateOf(const WallTime& w) { return w.text.substr(0, 10); }
-std::string TimeOf(const WallTime& w) { return w.text.substr(11, 8); }
+std::string DateOf(const WallTime& w) { return WallDate(w); }
+std::string TimeOf(const WallTime& w) { return WallClock(w); }
 
 std::string Score(int home, int visitors) {
   return std::to_string(home) + "\u2013" + std::to_string(visitors);

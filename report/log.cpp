@@ -62,7 +62,8 @@ int Number(std::string_view s) {
   return std::atoi(std::string(s).c_str());
 }
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (the
+// well-known days-from-civil reckoning: eras of 400 years, March first).
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -71,6 +72,18 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
+
+// Where each figure of a wall time or a clock stands.
+struct Place {
+  std::size_t at, width;
+};
+constexpr Place kYear{0, 4}, kMonth{5, 2}, kDay{8, 2}, kHour{11, 2}, kMinute{14, 2}, kSecond{17, 2},
+    kMilli{20, 3};
+constexpr Place kDate{0, 10}, kTimeOfDay{11, 8};
+constexpr Place kClockMinutes{0, 2}, kClockSeconds{3, 2}, kClockTenth{6, 1};
+constexpr std::size_t kClockColon = 2, kClockPoint = 5;
+
+int FieldOf(std::string_view s, Place p) { return Number(s.substr(p.at, p.width)); }
 
 // "YYYY-MM-DD HH:MM:SS.mmm": d is a digit, the rest stand for themselves.
 constexpr std::string_view kWallPattern = "dddd-dd-dd dd:dd:dd.ddd";
@@ -95,10 +108,9 @@ bool CutShort(std::string_view line) {
 std::optional<WallTime> ReadWall(std::string_view s) {
   if (s.size() < kWallLength || !FollowsWallPattern(s, kWallLength)) return std::nullopt;
   s = s.substr(0, kWallLength);
-  const int year = Number(s.substr(0, 4)), month = Number(s.substr(5, 2)),
-            day = Number(s.substr(8, 2)), hour = Number(s.substr(11, 2)),
-            minute = Number(s.substr(14, 2)), second = Number(s.substr(17, 2)),
-            ms = Number(s.substr(20, 3));
+  const int year = FieldOf(s, kYear), month = FieldOf(s, kMonth), day = FieldOf(s, kDay),
+            hour = FieldOf(s, kHour), minute = FieldOf(s, kMinute), second = FieldOf(s, kSecond),
+            ms = FieldOf(s, kMilli);
   constexpr int kMonths = 12, kDays = 31, kHours = 23, kMinutes = 59, kLeapSecond = 60;
   if (month < 1 || month > kMonths || day < 1 || day > kDays || hour > kHours ||
       minute > kMinutes || second > kLeapSecond) {
@@ -178,25 +190,27 @@ struct Point {
 
 // "point home +1, 3-2": the side, the change and the score after it.
 std::optional<Point> ReadPoint(std::string_view s) {
+  constexpr std::string_view kHome = "home ", kVisitors = "visitors ";
+  constexpr std::string_view kGiven = "+1, ", kTaken = "-1, ";
   s.remove_prefix(kPoint.size());
   Point p{};
-  if (s.substr(0, 5) == "home ") {
+  if (s.starts_with(kHome)) {
     p.side = Side::kHome;
-    s.remove_prefix(5);
-  } else if (s.substr(0, 9) == "visitors ") {
+    s.remove_prefix(kHome.size());
+  } else if (s.starts_with(kVisitors)) {
     p.side = Side::kVisitors;
-    s.remove_prefix(9);
+    s.remove_prefix(kVisitors.size());
   } else {
     return std::nullopt;
   }
-  if (s.substr(0, 4) == "+1, ") {
+  if (s.starts_with(kGiven)) {
     p.change = 1;
-  } else if (s.substr(0, 4) == "-1, ") {
+  } else if (s.starts_with(kTaken)) {
     p.change = -1;
   } else {
     return std::nullopt;
   }
-  s.remove_prefix(4);
+  s.remove_prefix(kGiven.size());
   const auto dash = s.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
   p.home = Number(s.substr(0, dash));
@@ -366,14 +380,22 @@ struct Reader {
 
 std::int64_t ClockTenths(std::string_view c) {
   constexpr std::size_t kShort = 5, kLong = 7;  // "MM:SS", "MM:SS.t"
-  if ((c.size() != kShort && c.size() != kLong) || c[2] != ':') return -1;
-  if (c.size() == kLong && c[kShort] != '.') return -1;
-  const int minutes = Number(c.substr(0, 2)), seconds = Number(c.substr(3, 2));
-  const int tenths = c.size() == kLong ? Number(c.substr(kLong - 1)) : 0;
+  if ((c.size() != kShort && c.size() != kLong) || c[kClockColon] != ':') return -1;
+  if (c.size() == kLong && c[kClockPoint] != '.') return -1;
+  const int minutes = FieldOf(c, kClockMinutes), seconds = FieldOf(c, kClockSeconds);
+  const int tenths = c.size() == kLong ? FieldOf(c, kClockTenth) : 0;
   constexpr int kSecondsMax = 59;
   if (minutes < 0 || seconds < 0 || seconds > kSecondsMax || tenths < 0) return -1;
   constexpr std::int64_t kTenthsPerSecond = 10;
   return minutes * kTenthsPerMinute + seconds * kTenthsPerSecond + tenths;
+}
+
+std::string WallDate(const WallTime& w) {
+  return std::string(std::string_view(w.text).substr(kDate.at, kDate.width));
+}
+
+std::string WallClock(const WallTime& w) {
+  return std::string(std::string_view(w.text).substr(kTimeOfDay.at, kTimeOfDay.width));
 }
 
 Log ReadLog(std::string_view text) {

@@ -73,6 +73,10 @@ struct Log {
 // empty and holds no log line at all is no log.
 Log ReadLog(std::string_view text);
 
+// "YYYY-MM-DD" and "HH:MM:SS" of a wall time.
+std::string WallDate(const WallTime& w);
+std::string WallClock(const WallTime& w);
+
 // "MM:SS" or "MM:SS.t" as tenths; -1 when it is neither.
 std::int64_t ClockTenths(std::string_view clock);
 

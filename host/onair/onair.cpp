@@ -140,7 +140,11 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
     s->feedOn = true;
   }
   if (!options.logFile.empty() && !OpenGameLog(s->log, options.logFile, error)) return false;
-  OverlaySettings overlay{options.overlayAddress, options.overlayPort, options.overlayHosts, {}};
+  OverlaySettings overlay{options.overlayAddress,
+                          options.overlayPort,
+                          options.overlayHosts,
+                          options.overlayLoopbackStreams,
+                          {}};
   if (options.report && !options.logFile.empty() && !s->log.pipe) {
     overlay.report = [make = options.report, file = options.logFile] { return make(file); };
   }

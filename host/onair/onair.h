@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/onair/mqtt.h"
+#include "host/onair/overlay.h"
 
 namespace host::onair {
 
@@ -19,6 +20,7 @@ struct OnAirOptions {
   std::string overlayAddress = "127.0.0.1";
   int overlayPort = -1;  // -1: no overlay; 0: any free port
   std::vector<std::string> overlayHosts;
+  unsigned overlayLoopbackStreams = OverlaySettings{}.loopbackStreams;
   std::string logFile;
   MqttOptions mqtt;
   // The overlay's /report: the page of the log in the file named (the

@@ -23,6 +23,10 @@ namespace {
 constexpr rlim_t kConnectionsMax = 2048;
 constexpr rlim_t kKeptDescriptors = 256;
 constexpr unsigned kPerAddressMax = 64;
+// Event streams may hold three quarters of the connections; the rest stay
+// for new viewers and short requests.
+constexpr unsigned kStreamShareNumerator = 3;
+constexpr unsigned kStreamShareDenominator = 4;
 // Memory a connection may use: its request's headers must fit.
 constexpr std::size_t kConnectionMemory = 48 * 1024;
 // Connections the system holds until the loop takes them (a burst of
@@ -90,8 +94,10 @@ void NoteConnection(void* cls, MHD_Connection* connection, void**,
   Overlay& o = *static_cast<Overlay*>(cls);
   if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
     o.connections.erase(connection);
+    o.runAgain = true;
     return;
   }
+  o.runAgain = true;
   const MHD_ConnectionInfo* info =
       MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
   o.connections[connection] = {info ? info->connect_fd : -1,
@@ -119,7 +125,7 @@ void DropLateRequests(Overlay& o) {
 // How long the loop may sleep, in ms: until the library's own next timeout,
 // the first late request or the next ping, whichever comes first.
 int WaitMs(const Overlay& o) {
-  OverlayClock::time_point until = o.nextPing;
+  OverlayClock::time_point until = std::min(o.nextPing, o.nextStallCheck);
   for (const auto& [connection, awaited] : o.connections) {
     if (awaited.fd >= 0) until = std::min(until, awaited.deadline);
   }
@@ -130,6 +136,21 @@ int WaitMs(const Overlay& o) {
     ms = static_cast<long long>(due);
   }
   return static_cast<int>(ms);
+}
+
+// Turns of the library while connections come and go: it takes up resumed
+// connections, and new ones after it was at its limit, only at the start
+// of a turn, and they must not wait for the next event. Bounded, so a
+// crowd at the door cannot keep the loop from its other work.
+constexpr int kTurnsMax = 64;
+bool Serve(Overlay& o) {
+  for (int turn = 0; turn < kTurnsMax; ++turn) {
+    o.runAgain = false;
+    ReleaseStreams(o);
+    if (MHD_run(o.daemon) != MHD_YES) return false;
+    if (!o.runAgain) break;
+  }
+  return true;
 }
 
 void RunLoop(Overlay& o) {
@@ -145,11 +166,12 @@ void RunLoop(Overlay& o) {
     }
     TakeBoard(o);
     PingStreams(o);
-    if (MHD_run(o.daemon) != MHD_YES) {
+    if (!Serve(o)) {
       ReportTrouble(kSource, "stopped serving");
       break;
     }
     DropLateRequests(o);
+    o.nextStallCheck = DropStalledStreams(o);
   }
   ResumeStreams(o);  // the library stops only with no stream suspended
   MHD_stop_daemon(o.daemon);
@@ -158,12 +180,13 @@ void RunLoop(Overlay& o) {
 
 MHD_Daemon* StartDaemon(Overlay& o, int listener) {
   return MHD_start_daemon(
-      MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &AnswerRequest, &o,
-      MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, ConnectionCap(),
+      MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC, 0, nullptr, nullptr, &AnswerRequest,
+      &o, MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, ConnectionCap(),
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, kPerAddressMax, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
       kConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned>(kRequestDeadline.count()), MHD_OPTION_NOTIFY_CONNECTION,
-      &NoteConnection, &o, MHD_OPTION_NOTIFY_COMPLETED, &NoteCompleted, &o, MHD_OPTION_END);
+      &NoteConnection, &o, MHD_OPTION_NOTIFY_COMPLETED, &NoteCompleted, &o,
+      MHD_OPTION_UNESCAPE_CALLBACK, &UnescapeTarget, &o, MHD_OPTION_END);
 }
 
 }  // namespace
@@ -183,6 +206,8 @@ OverlayHandle::~OverlayHandle() {
 bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::string& error) {
   auto o = std::make_unique<Overlay>();
   o->hostNames = settings.hostNames;
+  o->streamCap = ConnectionCap() * kStreamShareNumerator / kStreamShareDenominator;
+  o->loopbackStreamCap = settings.loopbackStreams;
   o->report = settings.report;
   const int listener = Listen(settings.address, settings.port);
   if (listener < 0) {

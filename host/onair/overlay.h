@@ -28,6 +28,9 @@ struct OverlaySettings {
   // Names a request's Host may give besides localhost (an IP address is
   // always accepted).
   std::vector<std::string> hostNames;
+  // Event streams from this machine's own addresses (127.0.0.0/8, ::1), all
+  // of them together: any of those addresses is this one machine.
+  unsigned loopbackStreams = 64;
   // Makes the page of "/report", on the server's thread; none: no such page.
   std::function<std::string()> report;
 };

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "host/onair/overlay_server.h"
 #include "pc/board.h"
@@ -18,6 +19,7 @@ constexpr std::size_t kHeaderLineMax = 8 * 1024;
 constexpr std::size_t kHeaderBytesMax = 32 * 1024;
 constexpr std::size_t kHeaderLinesMax = 100;
 constexpr std::size_t kLineFraming = 4;  // ": " and the line end
+constexpr unsigned char kDelete = 0x7f;
 
 constexpr std::string_view kLocalhost = "localhost";
 constexpr std::string_view kHtml = "text/html; charset=utf-8";
@@ -29,7 +31,32 @@ struct HeaderTally {
   std::size_t bytes = 0;
   std::size_t longest = 0;
   int hosts = 0;
+  bool badName = false;
+  bool badLength = false;  // not a number, or two that differ
+  std::string length;      // the first Content-Length
 };
+
+// A header's name is a token: no space before its colon, no separators.
+bool IsToken(std::string_view name) {
+  constexpr std::string_view kMarks = "!#$%&'*+-.^_`|~";
+  return !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || kMarks.find(c) != std::string_view::npos;
+  });
+}
+
+bool IsDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void TallyLength(HeaderTally& t, std::string_view value) {
+  if (!IsDigits(value)) {
+    t.badLength = true;
+  } else if (t.length.empty()) {
+    t.length = value;
+  } else if (t.length != value) {
+    t.badLength = true;
+  }
+}
 
 MHD_Result Count(void* cls, MHD_ValueKind, const char* key, const char* value) {
   auto& t = *static_cast<HeaderTally*>(cls);
@@ -37,9 +64,13 @@ MHD_Result Count(void* cls, MHD_ValueKind, const char* key, const char* value) {
   ++t.lines;
   t.bytes += line;
   t.longest = std::max(t.longest, line);
+  if (!IsToken(key)) t.badName = true;
   if (strcasecmp(key, MHD_HTTP_HEADER_HOST) == 0) ++t.hosts;
+  if (strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) TallyLength(t, value ? value : "");
   return MHD_YES;
 }
+
+bool IsControl(unsigned char c) { return c < ' ' || c == kDelete; }
 
 bool SameNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -86,17 +117,30 @@ HostVerdict JudgeHost(std::string_view host, const std::vector<std::string>& nam
   return allowed ? HostVerdict::kFine : HostVerdict::kOtherName;
 }
 
+// Whether the request's path or query held a control byte; the note is
+// taken, so the next request on the connection starts clean.
+bool TakeBadTarget(Overlay& o, MHD_Connection* connection) {
+  const auto it = o.connections.find(connection);
+  if (it == o.connections.end()) return false;
+  return std::exchange(it->second.badTarget, false);
+}
+
 // 0 when the request may be routed, else the status it gets.
-unsigned Screen(const Overlay& o, MHD_Connection* connection, std::string_view method) {
+unsigned Screen(Overlay& o, MHD_Connection* connection, std::string_view method,
+                std::string_view version) {
   HeaderTally tally;
   MHD_get_connection_values(connection, MHD_HEADER_KIND, &Count, &tally);
   if (tally.lines > kHeaderLinesMax || tally.bytes > kHeaderBytesMax ||
       tally.longest > kHeaderLineMax) {
     return MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE;
   }
-  if (tally.hosts > 1) return MHD_HTTP_BAD_REQUEST;
+  const bool badTarget = TakeBadTarget(o, connection);
+  if (tally.hosts > 1 || tally.badName || tally.badLength || badTarget) return MHD_HTTP_BAD_REQUEST;
   const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
+  // HTTP/1.1 requires a Host; an older client may name none.
+  if (host == nullptr && version != MHD_HTTP_VERSION_1_0) return MHD_HTTP_BAD_REQUEST;
   if (host != nullptr) {
+    if (*host == '\0') return MHD_HTTP_BAD_REQUEST;
     switch (JudgeHost(host, o.hostNames)) {
       case HostVerdict::kFine: break;
       case HostVerdict::kOtherName: return MHD_HTTP_MISDIRECTED_REQUEST;
@@ -154,12 +198,24 @@ constexpr std::array<Route, 5> kRoutes = {{
 
 }  // namespace
 
+std::size_t UnescapeTarget(void* cls, MHD_Connection* connection, char* text) {
+  const std::size_t size = MHD_http_unescape(text);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (std::any_of(bytes, bytes + size, IsControl)) {
+    Overlay& o = *static_cast<Overlay*>(cls);
+    if (auto it = o.connections.find(connection); it != o.connections.end()) {
+      it->second.badTarget = true;
+    }
+  }
+  return size;
+}
+
 MHD_Result Answer(MHD_Connection* connection, unsigned status, std::string_view body,
                   std::string_view type, bool noCache) {
   MHD_Response* response = MHD_create_response_from_buffer(
       body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
   if (response == nullptr) return MHD_NO;
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, std::string(type).c_str());
+  AddCommonHeaders(response, type, body);
   if (noCache) MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
   if (status == MHD_HTTP_METHOD_NOT_ALLOWED) {
     MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
@@ -176,11 +232,12 @@ MHD_Result Answer(MHD_Connection* connection, unsigned status, std::string_view 
 // the request is whole. A refused request is answered at once, and its
 // connection ends after the answer; a body is let go.
 MHD_Result AnswerRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                         const char*, const char*, std::size_t* uploadSize, void** requestState) {
+                         const char* version, const char*, std::size_t* uploadSize,
+                         void** requestState) {
   Overlay& o = *static_cast<Overlay*>(cls);
   if (*requestState == nullptr) {
     *requestState = &o;
-    const unsigned status = Screen(o, connection, method);
+    const unsigned status = Screen(o, connection, method, version);
     return status != 0 ? Refuse(connection, status) : MHD_YES;
   }
   if (*uploadSize != 0) {

@@ -26,6 +26,9 @@ inline constexpr auto kRequestDeadline = std::chrono::seconds(5);
 // A heartbeat this often tells event viewers the program runs (and finds
 // viewers that went away).
 inline constexpr auto kKeepAlivePing = std::chrono::seconds(1);
+// A stream whose viewer took nothing for this long, with something to
+// send, is given up.
+inline constexpr auto kStreamStall = std::chrono::seconds(10);
 
 struct EventStream;
 
@@ -33,6 +36,7 @@ struct EventStream;
 struct Awaited {
   int fd = -1;
   OverlayClock::time_point deadline = OverlayClock::time_point::max();
+  bool badTarget = false;  // the request's path or query held a control byte
 };
 
 struct Overlay {
@@ -43,6 +47,8 @@ struct Overlay {
   std::atomic<bool> stopping{false};
   std::vector<std::string> hostNames;   // besides localhost
   std::function<std::string()> report;  // the page of /report, or none
+  unsigned streamCap = 0;               // event streams in all
+  unsigned loopbackStreamCap = 0;       // from this machine's own addresses
 
   std::mutex mutex;  // guards json, stamp and version
   std::string json = "{\"live\":false}";
@@ -56,7 +62,10 @@ struct Overlay {
   std::uint64_t pings = 0;
   OverlayClock::time_point nextPing;
   std::unordered_map<MHD_Connection*, Awaited> connections;
+  bool runAgain = false;  // a connection closed or was resumed in a turn
   std::unordered_set<EventStream*> streams;
+  std::uint64_t streamsOpened = 0;
+  OverlayClock::time_point nextStallCheck = OverlayClock::time_point::max();
 };
 
 // The library's callback for each request.
@@ -70,6 +79,19 @@ MHD_Result ServeEvents(Overlay& o, MHD_Connection* connection);
 void TakeBoard(Overlay& o);
 void PingStreams(Overlay& o);
 void ResumeStreams(Overlay& o);
+// Wakes the waiting streams that were given up, so the library ends them.
+void ReleaseStreams(Overlay& o);
+// Gives up streams whose viewers stopped reading; when the next may stall.
+OverlayClock::time_point DropStalledStreams(Overlay& o);
+
+// The library's unescaping of a request's path and query, which notes a
+// control byte (%00 and the like) for the request's screening.
+std::size_t UnescapeTarget(void* overlay, MHD_Connection* connection, char* text);
+
+// What every answer carries: no type guessing, no framing by another site,
+// and a policy that lets a page run only its own inline scripts (by their
+// hashes) and talk only to this server.
+void AddCommonHeaders(MHD_Response* response, std::string_view type, std::string_view body);
 
 // Queues an answer with its body copied; noCache asks viewers not to keep it.
 MHD_Result Answer(MHD_Connection* connection, unsigned status, std::string_view body,

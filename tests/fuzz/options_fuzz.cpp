@@ -38,17 +38,26 @@ constexpr const char* kScript =
     "key c\nsettle\nkey Esc\nsettle\n"
     "key Esc\nsettle\nkey Esc\nsettle\nkey Enter\nsettle\n";
 
-std::string Folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qvfuzz-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
-}
+// The run's own folder, removed when the fuzzer ends.
+struct ScratchFolder {
+  std::string path;
+  ScratchFolder() : path((std::filesystem::temp_directory_path() / "qvfuzz-XXXXXX").string()) {
+    if (mkdtemp(path.data()) == nullptr) std::abort();
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > kMaxFile) return -1;
-  static const std::string folder = Folder();
+  static const ScratchFolder scratch;
+  const std::string& folder = scratch.path;
   // The fuzzer reads its corpus by relative names: the run leaves the
   // current directory as it was.
   const auto previous = std::filesystem::current_path();

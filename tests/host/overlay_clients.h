@@ -3,11 +3,14 @@
 // machines as well as one.
 #pragma once
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -114,6 +117,15 @@ inline int Status(std::string_view answer) {
 inline std::string_view Body(std::string_view answer) {
   const auto end = answer.find("\r\n\r\n");
   return end == std::string_view::npos ? std::string_view{} : answer.substr(end + 4);
+}
+
+// Room for both ends of every connection a test makes.
+inline void RaiseDescriptorLimit(rlim_t wanted) {
+  rlimit files{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+  files.rlim_cur = std::max(files.rlim_cur, std::min(files.rlim_max, wanted));
+  ::setrlimit(RLIMIT_NOFILE, &files);
+  ASSERT_GE(files.rlim_cur, wanted);
 }
 
 }  // namespace overlaytest

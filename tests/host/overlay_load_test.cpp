@@ -41,6 +41,7 @@ constexpr int kSlowSteps = 30;
 constexpr int kPlays = 5;
 constexpr auto kConnectBound = std::chrono::seconds(10);
 constexpr auto kRecoveryBound = std::chrono::seconds(20);
+constexpr unsigned kManyMachines = 100000;
 
 // The requests the thousand connections send, in turn.
 std::vector<std::string> Requests() {
@@ -173,15 +174,6 @@ long PeakKb() {
   return 0;
 }
 
-// Room for both ends of every connection a test makes.
-void RaiseDescriptorLimit(rlim_t wanted) {
-  rlimit files{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
-  files.rlim_cur = std::max(files.rlim_cur, std::min(files.rlim_max, wanted));
-  ::setrlimit(RLIMIT_NOFILE, &files);
-  ASSERT_GE(files.rlim_cur, wanted);
-}
-
 class OverlayLoadTest : public qvtest::ScratchTest {
  protected:
   // Starts the overlay on a free port; its port (0 when it did not start).
@@ -189,6 +181,8 @@ class OverlayLoadTest : public qvtest::ScratchTest {
     session = std::make_unique<host::onair::Session>();
     host::onair::OnAirOptions options;
     options.overlayPort = 0;
+    // The load stands for many machines, each a loopback address of its own.
+    options.overlayLoopbackStreams = kManyMachines;
     std::string error;
     EXPECT_TRUE(host::onair::Start(options, *session, error)) << error;
     return session->OverlayPort();
@@ -198,7 +192,7 @@ class OverlayLoadTest : public qvtest::ScratchTest {
 };
 
 TEST_F(OverlayLoadTest, TheProgramPlaysOnAndTheOverlayAnswersAfterwards) {
-  RaiseDescriptorLimit(2 * kConnections + 200);
+  overlaytest::RaiseDescriptorLimit(2 * kConnections + 200);
 
   WriteFile("TOVIK.OPT", OptionFile());
   const int port = Serve();
@@ -293,11 +287,11 @@ TEST_F(OverlayLoadTest, AHeaderFloodIsCutOffAndThePlayGoesOn) {
 // Many machines: viewers spread over 127.0.0.2 and on, within the share of
 // connections one address gets.
 constexpr int kStreams = 1000;
-constexpr int kStreamSources = 16;
+constexpr int kStreamSources = 32;
 constexpr int kTricklers = 100;
 constexpr int kTrickleSources = 2;
 constexpr int kOneSource = 100;  // from a single address, beyond its share
-constexpr int kShare = 64;
+constexpr int kShare = 32;       // the streams one address may hold
 constexpr auto kTrickleStep = std::chrono::milliseconds(250);
 constexpr auto kServedWithin = std::chrono::seconds(1);
 constexpr auto kDeadline = std::chrono::seconds(5);
@@ -399,7 +393,7 @@ struct Tricklers {
 };
 
 TEST_F(OverlayLoadTest, AThousandStreamsAndTricklersLeaveANewViewerServedAtOnce) {
-  RaiseDescriptorLimit(2 * (kStreams + kTricklers + kOneSource) + 400);
+  overlaytest::RaiseDescriptorLimit(2 * (kStreams + kTricklers + kOneSource) + 400);
   const int port = Serve();
   ASSERT_GT(port, 0);
   const std::string events = "GET /events HTTP/1.1\r\nHost: localhost\r\n\r\n";
@@ -453,7 +447,7 @@ TEST_F(OverlayLoadTest, AThousandStreamsAndTricklersLeaveANewViewerServedAtOnce)
 constexpr auto kEndBound = std::chrono::seconds(1);
 
 TEST_F(OverlayLoadTest, TheEndComesWithinASecondWhateverTheViewersDo) {
-  RaiseDescriptorLimit(1024);
+  overlaytest::RaiseDescriptorLimit(1024);
   const int port = Serve();
   ASSERT_GT(port, 0);
   Tricklers tricklers;

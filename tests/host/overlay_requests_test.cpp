@@ -151,4 +151,87 @@ TEST_F(OverlayRequestsTest, OnlyTheRoutesAreReadAndNothingIsWritten) {
   EXPECT_EQ(Body(Get("/board.json", {"Host: localhost"})), "{\"live\":false}");
 }
 
+TEST_F(OverlayRequestsTest, RequestsOutsideTheStandardAreRefused) {
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+  };
+  const std::string end = "Connection: close\r\n\r\n";
+  const Case cases[] = {
+      {"HTTP/1.1 without Host", "GET /board.json HTTP/1.1\r\n" + end, 400},
+      {"an empty Host", "GET /board.json HTTP/1.1\r\nHost:\r\n" + end, 400},
+      {"a space before the colon", "GET /board.json HTTP/1.1\r\nHost : evil.com\r\n" + end, 400},
+      {"a tab before the colon", "GET /board.json HTTP/1.1\r\nHost\t: localhost\r\n" + end, 400},
+      {"a space in a name", "GET /board.json HTTP/1.1\r\nHost: localhost\r\nX Y: z\r\n" + end, 400},
+      {"two lengths",
+       "GET /board.json HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n"
+       "Content-Length: 5\r\n" +
+           end + "abcde",
+       400},
+      {"a length that is no number",
+       "GET /board.json HTTP/1.1\r\nHost: localhost\r\n"
+       "Content-Length: 1x\r\n" +
+           end,
+       400},
+      {"the same length twice",
+       "GET /board.json HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n"
+       "Content-Length: 0\r\n" +
+           end,
+       200},
+      {"%00 in the path", "GET /board.json%00.txt HTTP/1.1\r\nHost: localhost\r\n" + end, 400},
+      {"%0a in the path", "GET /board.json%0a HTTP/1.1\r\nHost: localhost\r\n" + end, 400},
+      {"%7f in the path", "GET /%7f HTTP/1.1\r\nHost: localhost\r\n" + end, 400},
+      {"%01 in the query", "GET /board.json?x=%01 HTTP/1.1\r\nHost: localhost\r\n" + end, 400},
+      {"a plain query", "GET /board.json?x=1 HTTP/1.1\r\nHost: localhost\r\n" + end, 200},
+      {"UTF-8 in the path", "GET /%C3%A9 HTTP/1.1\r\nHost: localhost\r\n" + end, 404},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = Ask(port, c.request);
+    EXPECT_EQ(Status(answer), c.status) << c.what << "\n" << answer;
+    if (c.status != 200) {
+      EXPECT_EQ(answer.find("live"), std::string::npos) << c.what;
+    }
+  }
+  // A refusal leaves the next request on a kept connection unharmed.
+  const std::string kept = Ask(port,
+                               "GET /%00 HTTP/1.1\r\nHost: localhost\r\n\r\n"
+                               "GET /board.json HTTP/1.1\r\nHost: localhost\r\n" +
+                                   end);
+  EXPECT_EQ(Status(kept), 400) << kept;
+  EXPECT_EQ(Status(Get("/board.json", {"Host: localhost"})), 200);
+}
+
+// Every answer, a refusal too, tells browsers not to guess its type and not
+// to show it inside another site's page; a page allows its own inline
+// script by its hash and nothing from elsewhere.
+TEST_F(OverlayRequestsTest, EveryAnswerCarriesTheSecurityHeaders) {
+  pc::board::SetPage("<!doctype html><style>b{}</style><script>let a=1;</script>");
+  const std::string answers[] = {
+      Get("/", {"Host: localhost"}),
+      Get("/board.json", {"Host: localhost"}),
+      Get("/nowhere", {"Host: localhost"}),
+      Get("/", {"Host: attacker.example"}),
+      Ask(port, "DELETE / HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n"),
+  };
+  for (const std::string& answer : answers) {
+    const std::string head = answer.substr(0, answer.find("\r\n\r\n"));
+    EXPECT_NE(head.find("\r\nX-Content-Type-Options: nosniff"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nX-Frame-Options: DENY"), std::string::npos) << head;
+    EXPECT_NE(head.find("frame-ancestors 'none'"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nContent-Security-Policy: default-src 'none'"), std::string::npos)
+        << head;
+  }
+  const std::string page = answers[0].substr(0, answers[0].find("\r\n\r\n"));
+  // sha256 of "let a=1;"
+  EXPECT_NE(page.find("script-src 'self' 'sha256-gzFfZBIOk0YYiNwv7EJGnTMpkU7Qc/ffONYxBxCjmDA='"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("connect-src 'self'"), std::string::npos) << page;
+  EXPECT_EQ(page.find("unsafe-eval"), std::string::npos) << page;
+  const std::string stream = Ask(port, "GET /events HTTP/1.1\r\nHost: localhost\r\n\r\n", 1,
+                                 std::chrono::milliseconds(500));
+  EXPECT_NE(stream.find("\r\nX-Content-Type-Options: nosniff"), std::string::npos) << stream;
+}
+
 }  // namespace

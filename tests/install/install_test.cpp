@@ -375,4 +375,22 @@ TEST_F(InstallTest, RenamesKeepTheirFilesInTheTargetAndNoteTheUpgrade) {
       << run;
 }
 
+// A run killed part way leaves its copies beside the files (~INSTALL.EXT)
+// and the host's temporaries of them (NAME.~ and six letters); the next run
+// removes those, and nothing that only looks like them.
+TEST_F(InstallTest, LeftoversOfAStoppedRunGoOthersStay) {
+  ASSERT_EQ(Install({"C:\\QVANE"}).exitCode, 0);
+  const std::vector<std::string> ours = {"~INSTALL.EXE", "~INSTALL.DOC", "~INSTALL.DOC.~smj7am",
+                                         "QVANE.EXE.~ab12cd", "~INSTALL.EXE.~000000"};
+  const std::vector<std::string> others = {"~INSTALL.DOC.~toolong", "QVANE.EXE.~ABCDEF",
+                                           "NOTES.TXT.~abcdef", "QVANE.EXE.~ab12c"};
+  for (const auto& name : ours) WriteFile("QVANE/" + name, "left over");
+  for (const auto& name : others) WriteFile("QVANE/" + name, "the operator's");
+  auto run = Install({"C:\\QVANE"});
+  ASSERT_EQ(run.exitCode, 0) << run;
+  for (const auto& name : ours) EXPECT_FALSE(Exists("QVANE/" + name)) << name;
+  for (const auto& name : others) EXPECT_EQ(ReadFile("QVANE/" + name), "the operator's") << name;
+  EXPECT_EQ(ReadFile("QVANE/QVANE.EXE"), Contents("QVANE.EXE"));
+}
+
 }  // namespace

@@ -86,6 +86,12 @@ TEST_F(ReportProgramTest, ALogOfThreeGamesGivesThreeSectionsAndTheirRows) {
   r = Report("--json " + Quoted("three.log"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
+  // Each line is a JSON document of its own, as a JSON parser reads it.
+  WriteFile("games.jsonl", r.out);
+  const std::string check =
+      "python3 -c 'import json,sys; [json.loads(l) for l in open(sys.argv[1])]' '" +
+      Path("games.jsonl") + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0) << r.out;
   EXPECT_NE(
       r.out.find("{\"game\":3,\"home\":{\"name\":\"OWLS\",\"score\":3},\"visitors\":{\"name\":"
                  "\"\\\"Q\\\"\",\"score\":0}"),
