@@ -116,7 +116,7 @@ void BM_StopWithViewersAttached(benchmark::State& state) {
 BENCHMARK(BM_StopWithViewersAttached)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // A game event in the log as the program's thread pays for it: the line is
-// written there, the wait for the disk is the log's own thread.
+// handed over; writing it and the wait for the disk are the log's thread's.
 void BM_LogEvent(benchmark::State& state) {
   std::string pattern = (std::filesystem::temp_directory_path() / "qv-log-bench-XXXXXX").string();
   char* folder = ::mkdtemp(pattern.data());
@@ -133,7 +133,8 @@ void BM_LogEvent(benchmark::State& state) {
     } else {
       for (auto _ : state) host::onair::WriteGameLog(log, "00:00  point home +1, 1-0");
     }
-    host::onair::CloseGameLog(log);
+    host::onair::AskGameLogToEnd(log);
+    host::onair::EndGameLog(log, host::onair::WorkerClock::now() + host::onair::kServiceEndWait);
   }
   ::unlink(file.c_str());
   ::rmdir(folder);

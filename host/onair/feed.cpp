@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include "host/onair/text.h"
 #include "host/onair/trouble.h"
@@ -26,6 +27,41 @@ constexpr int kTempLetters = 6;
 constexpr int kTempTries = 100;
 constexpr std::string_view kTempAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::uint64_t kTempStep = 0x9e3779b97f4a7c15ULL;  // spreads the counter's values
+// A file that could not be written is tried again this often.
+constexpr auto kRetry = std::chrono::milliseconds(500);
+
+// A file of the feed as last written.
+struct FeedFile {
+  std::string text;
+  int fd = -1;  // our own file, kept open for writes over it
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// The writer's thread's own.
+struct FeedWriter {
+  int folder = -1;  // held open: every name is looked up in it
+  std::map<std::string, FeedFile> files;
+  std::map<std::string, std::string> unwritten;  // name -> text the file should hold
+  bool failing = false;                          // the last try left files unwritten
+  std::uint64_t tempCount = 0;
+  std::uint64_t tempSeed = 0;
+  FeedWriter() = default;
+  FeedWriter(FeedWriter&& o) noexcept
+      : folder(std::exchange(o.folder, -1)),
+        files(std::move(o.files)),
+        unwritten(std::move(o.unwritten)),
+        failing(o.failing),
+        tempCount(o.tempCount),
+        tempSeed(o.tempSeed) {}
+  FeedWriter& operator=(FeedWriter&&) = delete;
+  ~FeedWriter() {
+    for (auto& [name, f] : files) {
+      if (f.fd >= 0) ::close(f.fd);
+    }
+    if (folder >= 0) ::close(folder);
+  }
+};
 
 // A field name fit to be a file name: letters, digits, '-' and '_'.
 bool SafeName(const std::string& name) {
@@ -38,7 +74,7 @@ bool SafeName(const std::string& name) {
   return true;
 }
 
-std::string TempName(Feed& feed, const std::string& name) {
+std::string TempName(FeedWriter& feed, const std::string& name) {
   std::uint64_t n = feed.tempSeed ^ (++feed.tempCount * kTempStep);
   std::string temp = name + ".~";
   for (int i = 0; i < kTempLetters; ++i) {
@@ -49,7 +85,7 @@ std::string TempName(Feed& feed, const std::string& name) {
 }
 
 // A file of a name nobody had, made new: nothing planted is opened.
-int CreateTemp(Feed& feed, const std::string& name, std::string& temp) {
+int CreateTemp(FeedWriter& feed, const std::string& name, std::string& temp) {
   for (int i = 0; i < kTempTries; ++i) {
     temp = TempName(feed, name);
     int fd = ::openat(feed.folder, temp.c_str(),
@@ -73,7 +109,7 @@ int WriteAll(int fd, const std::string& text) {
 }
 
 // The name still holds the file we wrote, and only there.
-bool StillOurs(const Feed& feed, const std::string& name, const FeedFile& f) {
+bool StillOurs(const FeedWriter& feed, const std::string& name, const FeedFile& f) {
   struct stat st {};
   return ::fstatat(feed.folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
          S_ISREG(st.st_mode) && st.st_dev == f.device && st.st_ino == f.inode && st.st_nlink == 1;
@@ -81,7 +117,7 @@ bool StillOurs(const Feed& feed, const std::string& name, const FeedFile& f) {
 
 // A new file in place of whatever the name held, on the disk before and
 // after the rename, so a power cut leaves the old text or the new.
-int Replace(Feed& feed, const std::string& name, const std::string& text, FeedFile& f) {
+int Replace(FeedWriter& feed, const std::string& name, const std::string& text, FeedFile& f) {
   struct stat st {};
   if (::fstatat(feed.folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
     return EISDIR;
@@ -107,7 +143,7 @@ int Replace(Feed& feed, const std::string& name, const std::string& text, FeedFi
 }
 
 // 0, or the errno of a failed write.
-int Put(Feed& feed, const std::string& name, const std::string& text) {
+int Put(FeedWriter& feed, const std::string& name, const std::string& text) {
   FeedFile& f = feed.files[name];
   if (f.fd >= 0 && f.text == text) return 0;
   if (f.fd >= 0 && f.text.size() == text.size() && StillOurs(feed, name, f)) {
@@ -121,35 +157,54 @@ int Put(Feed& feed, const std::string& name, const std::string& text) {
   return Replace(feed, name, text, f);
 }
 
-void WriteChanges(Feed& feed, const std::map<std::string, std::string>& changes) {
+// Writes every file that does not yet hold its text; a file that fails
+// stays for the next try. True when every file holds its text.
+bool WriteUnwritten(FeedWriter& feed, bool news) {
   int error = 0;
-  for (const auto& [name, text] : changes) {
-    if (int e = Put(feed, name, text)) error = e;
+  for (auto it = feed.unwritten.begin(); it != feed.unwritten.end();) {
+    if (int e = Put(feed, it->first, it->second)) {
+      error = e;
+      ++it;
+    } else {
+      it = feed.unwritten.erase(it);
+    }
   }
-  // A change that could not be written leaves the files behind the board
-  // until a later change goes through.
+  // A new change that could not be written leaves the files behind the
+  // board until a later try goes through.
   if (error != 0) {
-    ReportTrouble(kSource, ProblemOf(error), kLostChange);
+    if (news) {
+      ReportTrouble(kSource, ProblemOf(error), kLostChange);
+    } else {
+      ReportTrouble(kSource, ProblemOf(error));
+    }
     feed.failing = true;
   } else if (feed.failing) {
     ClearTrouble(kSource);
     feed.failing = false;
   }
+  return error == 0;
 }
 
-void WriteUntilClosed(Feed& feed) {
-  std::unique_lock lock(feed.mutex);
+struct Taken {
+  bool news = false;
+  bool closing = false;
+  std::uint64_t handed = 0;
+};
+
+void WriteUntilClosed(FeedWriter& feed, WorkerSide<FeedPending>& side) {
   for (;;) {
-    feed.wake.wait(lock, [&] { return !feed.pending.empty() || feed.closing; });
-    if (feed.pending.empty()) return;
-    std::map<std::string, std::string> changes;
-    changes.swap(feed.pending);
-    feed.busy = true;
-    lock.unlock();
-    WriteChanges(feed, changes);
-    lock.lock();
-    feed.busy = false;
-    feed.wake.notify_all();
+    const Taken t = side.Take([&](FeedPending& p, bool closing) {
+      Taken taken{!p.changes.empty(), closing, p.handed};
+      for (auto& [name, text] : p.changes) feed.unwritten[name] = std::move(text);
+      p.changes.clear();
+      return taken;
+    });
+    if (!feed.unwritten.empty() && WriteUnwritten(feed, t.news)) {
+      side.With([&](FeedPending& p) { p.written = t.handed; });
+    }
+    // At the end a disk that fails is tried once more, not waited for.
+    if (t.closing) return;
+    side.Wait(feed.unwritten.empty() ? std::nullopt : std::optional(WorkerClock::duration(kRetry)));
   }
 }
 
@@ -158,25 +213,26 @@ void WriteUntilClosed(Feed& feed) {
 bool OpenFeed(Feed& feed, const std::string& folder, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  feed.folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (feed.folder < 0) {
+  FeedWriter writer;
+  writer.folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (writer.folder < 0) {
     error = "cannot make the feed folder '" + folder + "'";
     return false;
   }
-  if (::faccessat(feed.folder, ".", W_OK, 0) != 0) {
-    error = "cannot write in the feed folder '" + folder + "': " + std::strerror(errno);
-    ::close(feed.folder);
-    feed.folder = -1;
+  if (::faccessat(writer.folder, ".", W_OK, 0) != 0) {
+    error = "cannot write in the feed folder '" + folder + "': " + SystemError(errno);
     return false;
   }
-  feed.tempSeed =
+  writer.tempSeed =
       (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
-  feed.writer = std::thread([&feed] { WriteUntilClosed(feed); });
+  feed.worker.Start([writer = std::move(writer)](WorkerSide<FeedPending>& side) mutable {
+    WriteUntilClosed(writer, side);
+  });
   return true;
 }
 
 void WriteFeed(Feed& feed, const pc::board::Board& board, const std::string& json) {
-  if (feed.folder < 0) return;
+  if (!feed.worker.Running()) return;
   std::map<std::string, std::string> changes;
   for (const auto& f : board.fields) {
     if (f.file && SafeName(f.name)) changes[f.name + ".txt"] = FieldText(f);
@@ -184,34 +240,23 @@ void WriteFeed(Feed& feed, const pc::board::Board& board, const std::string& jso
   std::string& padded = changes[kBoardFile] = json;
   padded.append((kJsonStep - (json.size() + 1) % kJsonStep) % kJsonStep, ' ');
   padded += '\n';
-  {
-    std::lock_guard lock(feed.mutex);
-    for (auto& [name, text] : changes) feed.pending[name] = std::move(text);
-  }
-  feed.wake.notify_all();
+  feed.worker.Hand([&](FeedPending& p) {
+    for (auto& [name, text] : changes) p.changes[name] = std::move(text);
+    ++p.handed;
+  });
 }
 
 void SettleFeed(Feed& feed) {
-  std::unique_lock lock(feed.mutex);
-  feed.wake.wait(lock,
-                 [&] { return !feed.writer.joinable() || (feed.pending.empty() && !feed.busy); });
+  feed.worker.Settle([](const FeedPending& p) { return p.changes.empty(); });
 }
 
-void CloseFeed(Feed& feed) {
-  if (feed.writer.joinable()) {
-    {
-      std::lock_guard lock(feed.mutex);
-      feed.closing = true;
-    }
-    feed.wake.notify_all();
-    feed.writer.join();
-  }
-  for (auto& [name, f] : feed.files) {
-    if (f.fd >= 0) ::close(f.fd);
-    f.fd = -1;
-  }
-  if (feed.folder >= 0) ::close(feed.folder);
-  feed.folder = -1;
+void AskFeedToEnd(Feed& feed) { feed.worker.AskToClose(); }
+
+void EndFeed(Feed& feed, WorkerClock::time_point deadline) {
+  if (!feed.worker.Running() || feed.worker.WaitClosed(deadline)) return;
+  const std::uint64_t behind =
+      feed.worker.With([](const FeedPending& p) { return p.handed - p.written; });
+  ReportTrouble(kSource, "the disk did not answer at the end", kLostChange, behind);
 }
 
 }  // namespace host::onair

@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <utility>
 
 #include "host/onair/text.h"
 #include "host/onair/trouble.h"
@@ -18,6 +18,20 @@ constexpr mode_t kFileMode = 0644;
 constexpr std::string_view kSource = "log";
 constexpr Loss kLostLine{"line not written", "lines not written"};
 
+// The writer's thread's own.
+struct LogWriter {
+  int fd = -1;
+  bool pipe = false;
+  bool failing = false;  // the last line was lost, or did not reach the disk
+  LogWriter() = default;
+  LogWriter(LogWriter&& o) noexcept
+      : fd(std::exchange(o.fd, -1)), pipe(o.pipe), failing(o.failing) {}
+  LogWriter& operator=(LogWriter&&) = delete;
+  ~LogWriter() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 // A line cut short by a crash or a power cut is ended, so the next line
 // starts on a line of its own.
 // Only a regular file that can be read is looked at.
@@ -27,20 +41,6 @@ bool EndTornLine(int fd) {
   char last = '\n';
   if (::pread(fd, &last, 1, st.st_size - 1) != 1) return true;
   return last == '\n' || ::write(fd, "\n", 1) == 1;
-}
-
-// Flushes what was written until the log closes.
-void SyncLines(GameLog& log) {
-  std::unique_lock lock(log.mutex);
-  for (;;) {
-    log.wake.wait(lock, [&] { return log.unsynced || log.closing; });
-    if (!log.unsynced) return;
-    log.unsynced = false;
-    lock.unlock();
-    int failed = ::fdatasync(log.fd) == 0 ? 0 : errno;
-    if (failed != 0) ReportTrouble(kSource, ProblemOf(failed));
-    lock.lock();
-  }
 }
 
 // Opened without following a link and without waiting for a pipe's
@@ -55,7 +55,7 @@ int OpenLogFile(const std::string& file) {
 
 // One write of the whole line, so lines never interleave. "" or what went
 // wrong.
-std::string WriteLine(GameLog& log, const std::string& line) {
+std::string WriteLine(LogWriter& log, const std::string& line) {
   off_t before = log.pipe ? -1 : ::lseek(log.fd, 0, SEEK_END);
   ssize_t n = ::write(log.fd, line.data(), line.size());
   while (n < 0 && errno == EINTR) n = ::write(log.fd, line.data(), line.size());
@@ -69,65 +69,100 @@ std::string WriteLine(GameLog& log, const std::string& line) {
   return log.pipe ? "a line too long for the pipe" : "disk full";
 }
 
+// Writes the lines and flushes them; true when all reached the disk.
+bool WriteLines(LogWriter& log, const std::deque<std::string>& lines) {
+  bool ok = true;
+  for (const std::string& line : lines) {
+    std::string problem = WriteLine(log, line);
+    if (!problem.empty()) {
+      ReportTrouble(kSource, problem, kLostLine);
+      ok = false;
+    }
+  }
+  if (!log.pipe && ::fdatasync(log.fd) != 0) {
+    ReportTrouble(kSource, ProblemOf(errno));
+    ok = false;
+  }
+  return ok;
+}
+
+void WriteUntilClosed(LogWriter& log, WorkerSide<LogPending>& side) {
+  for (;;) {
+    std::deque<std::string> lines;
+    const bool closing = side.Take([&](LogPending& p, bool c) {
+      lines.swap(p.lines);
+      p.inHand = lines.size();
+      p.dropping = false;
+      return c;
+    });
+    if (!lines.empty()) {
+      const bool ok = WriteLines(log, lines);
+      side.With([&](LogPending& p) {
+        p.inHand = 0;
+        // Trouble is cleared under the lock, so a line lost meanwhile is
+        // not cleared with it.
+        if (ok && log.failing && !p.dropping) ClearTrouble(kSource);
+        log.failing = !ok || p.dropping;
+      });
+    }
+    if (closing && lines.empty()) return;
+    if (lines.empty()) side.Wait();
+  }
+}
+
 }  // namespace
 
 bool OpenGameLog(GameLog& log, const std::string& file, std::string& error) {
-  int fd = OpenLogFile(file);
-  if (fd < 0) {
+  LogWriter writer;
+  writer.fd = OpenLogFile(file);
+  if (writer.fd < 0) {
     error = "cannot open the log '" + file +
-            "': " + (errno == ELOOP ? "it is a link; name the file itself" : std::strerror(errno));
+            "': " + (errno == ELOOP ? "it is a link; name the file itself" : SystemError(errno));
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))) {
-    ::close(fd);
+  if (::fstat(writer.fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))) {
     error = "the log '" + file + "' is neither a file nor a pipe";
     return false;
   }
-  log.fd = fd;
-  log.pipe = S_ISFIFO(st.st_mode);
-  if (log.pipe) {
-    // A pipe opened for writing only can lose its reader; its writes then
-    // fail rather than end the program.
-    if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) std::signal(SIGPIPE, SIG_IGN);
-    return true;
+  writer.pipe = log.pipe = S_ISFIFO(st.st_mode);
+  // A pipe opened for writing only can lose its reader; its writes then
+  // fail rather than end the program.
+  if (writer.pipe && (::fcntl(writer.fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+    std::signal(SIGPIPE, SIG_IGN);
   }
-  if (!EndTornLine(log.fd)) ReportTrouble(kSource, "cannot end its last line");
-  log.syncer = std::thread([&log] { SyncLines(log); });
+  if (!writer.pipe && !EndTornLine(writer.fd)) ReportTrouble(kSource, "cannot end its last line");
+  log.worker.Start([writer = std::move(writer)](WorkerSide<LogPending>& side) mutable {
+    WriteUntilClosed(writer, side);
+  });
   return true;
 }
 
 void WriteGameLog(GameLog& log, std::string_view text) {
-  if (log.fd < 0) return;
-  std::string problem = WriteLine(log, EventLine(text) + "\n");
-  if (!problem.empty()) {
-    ReportTrouble(kSource, problem, kLostLine);
-    log.failing = true;
-    return;
-  }
-  if (log.failing) {
-    ClearTrouble(kSource);
-    log.failing = false;
-  }
-  if (log.pipe) return;  // nothing to flush
-  {
-    std::lock_guard lock(log.mutex);
-    log.unsynced = true;
-  }
-  log.wake.notify_one();
+  if (!log.worker.Running()) return;
+  std::string line = EventLine(text) + "\n";
+  log.worker.Hand([&](LogPending& p) {
+    if (p.lines.size() < kLogQueueMax) {
+      p.lines.push_back(std::move(line));
+      return;
+    }
+    // Under the lock, so the writer's catching up clears it only after.
+    ReportTrouble(kSource, "the disk does not keep up", kLostLine);
+    p.dropping = true;
+  });
 }
 
-void CloseGameLog(GameLog& log) {
-  if (log.syncer.joinable()) {
-    {
-      std::lock_guard lock(log.mutex);
-      log.closing = true;
-    }
-    log.wake.notify_one();
-    log.syncer.join();
-  }
-  if (log.fd >= 0) ::close(log.fd);
-  log.fd = -1;
+void SettleGameLog(GameLog& log) {
+  log.worker.Settle([](const LogPending& p) { return p.lines.empty(); });
+}
+
+void AskGameLogToEnd(GameLog& log) { log.worker.AskToClose(); }
+
+void EndGameLog(GameLog& log, WorkerClock::time_point deadline) {
+  if (!log.worker.Running() || log.worker.WaitClosed(deadline)) return;
+  const std::size_t left =
+      log.worker.With([](const LogPending& p) { return p.lines.size() + p.inHand; });
+  ReportTrouble(kSource, "the disk did not answer at the end", kLostLine, left);
 }
 
 }  // namespace host::onair

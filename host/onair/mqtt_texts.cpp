@@ -3,8 +3,9 @@
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
-#include <array>
-#include <cstring>
+#include <string>
+
+#include "host/onair/trouble.h"
 
 namespace host::onair {
 namespace {
@@ -40,12 +41,7 @@ constexpr Reason kReasons[] = {
 
 }  // namespace
 
-std::string ErrnoText(int error) {
-  std::array<char, 256> buffer{};
-  // The GNU form: the text, in buffer or static.
-  const char* text = ::strerror_r(error, buffer.data(), buffer.size());
-  return text ? text : "error " + std::to_string(error);
-}
+std::string ErrnoText(int error) { return SystemError(error); }
 
 std::string ReasonText(int reason) {
   for (const auto& r : kReasons) {

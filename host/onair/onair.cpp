@@ -13,17 +13,23 @@
 namespace host::onair {
 
 struct Services {
-  bool feedOn = false;
   Feed feed;
   GameLog log;
   OverlayHandle overlay;
   MqttHandle mqtt;
   std::uint64_t boardsMade = 0;  // the last board's seq
   int listener = 0;
+  // Every service gets the same end: at most kServiceEndWait from now,
+  // whatever its disk or its broker does.
   ~Services() {
     if (listener != 0) pc::board::Unlisten(listener);
-    CloseFeed(feed);
-    CloseGameLog(log);
+    const auto deadline = WorkerClock::now() + kServiceEndWait;
+    AskFeedToEnd(feed);
+    AskGameLogToEnd(log);
+    { OverlayHandle stopped = std::move(overlay); }  // at once, whatever the viewers do
+    { MqttHandle stopped = std::move(mqtt); }        // bounded by its own end wait
+    EndFeed(feed, deadline);
+    EndGameLog(log, deadline);
   }
 };
 
@@ -116,7 +122,9 @@ int Session::OverlayPort() const { return services ? onair::OverlayPort(services
 bool Session::MqttDelivered() const { return services && onair::MqttDelivered(services->mqtt); }
 
 void Session::Settle() {
-  if (services) SettleFeed(services->feed);
+  if (!services) return;
+  SettleFeed(services->feed);
+  SettleGameLog(services->log);
 }
 
 void Session::End() {
@@ -135,10 +143,7 @@ std::string Session::Trouble() const {
 bool Start(const OnAirOptions& options, Session& session, std::string& error) {
   ResetTrouble();
   auto s = std::make_unique<Services>();
-  if (!options.feedDir.empty()) {
-    if (!OpenFeed(s->feed, options.feedDir, error)) return false;
-    s->feedOn = true;
-  }
+  if (!options.feedDir.empty() && !OpenFeed(s->feed, options.feedDir, error)) return false;
   if (!options.logFile.empty() && !OpenGameLog(s->log, options.logFile, error)) return false;
   OverlaySettings overlay{options.overlayAddress,
                           options.overlayPort,
@@ -153,12 +158,13 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
   Services* raw = s.get();
   s->listener = pc::board::Listen(
       [raw](const pc::board::Board& board) {
+        const bool feedOn = raw->feed.worker.Running();
         const bool overlayOn = OverlayPort(raw->overlay) != 0;
         const bool mqttOn = MqttOn(raw->mqtt);
-        if (!raw->feedOn && !overlayOn && !mqttOn) return;
+        if (!feedOn && !overlayOn && !mqttOn) return;
         const BoardStamp stamp{++raw->boardsMade, MadeNow()};
         const std::string json = BoardJson(board, &stamp);  // once for all
-        if (raw->feedOn) WriteFeed(raw->feed, board, json);
+        if (feedOn) WriteFeed(raw->feed, board, json);
         if (overlayOn) UpdateOverlay(raw->overlay, json, StampJson(stamp));
         if (mqttOn) UpdateMqtt(raw->mqtt, board, json);
       },

@@ -48,13 +48,15 @@ struct Session {
   ~Session();
   // The overlay's port (0 without an overlay).
   int OverlayPort() const;
-  // Waits until the feed's files hold every change handed to it.
+  // Waits until the feed's files and the log hold every change and line
+  // handed to them.
   void Settle();
   // Trouble met while running (a write that failed), for the end.
   std::string Trouble() const;
   // Stops the services (the feed writes what is left, the log reaches the
-  // disk, the broker gets what is still queued); Trouble
-  // still tells what they met.
+  // disk, the broker gets what is still queued), waiting at most 2 s for
+  // them whatever their disks do; Trouble still tells what they met and
+  // what they did not write.
   void End();
   // The broker has everything published so far.
   bool MqttDelivered() const;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace host::onair {
 namespace {
@@ -30,7 +31,15 @@ struct TroubleState {
   void (*wake)() = nullptr;
   std::atomic<unsigned> stamp{0};
 };
-TroubleState trouble;
+// Never destroyed: a service's thread let go at the end (a disk that does
+// not answer) may still report while the program's statics go.
+union LastingTrouble {
+  TroubleState state;
+  LastingTrouble() : state() {}
+  ~LastingTrouble() {}
+};
+LastingTrouble lasting;
+TroubleState& trouble = lasting.state;
 
 Source& SourceNamed(std::string_view name) {
   for (auto& s : trouble.sources) {
@@ -68,11 +77,12 @@ std::string Grouped(std::uint64_t n) {
 
 }  // namespace
 
-void ReportTrouble(std::string_view source, std::string_view problem, Loss loss) {
+void ReportTrouble(std::string_view source, std::string_view problem, Loss loss,
+                   std::uint64_t count) {
   std::lock_guard lock(trouble.mutex);
   Source& s = SourceNamed(source);
   if (!loss.one.empty()) {
-    ++s.lost;
+    s.lost += count;
     s.lostOne = loss.one;
     s.lostMany = loss.many;
   }
@@ -166,9 +176,15 @@ void ResetTrouble() {
   TitleChanged();
 }
 
+std::string SystemError(int error) {
+  // Unlike strerror, no buffer shared between threads.
+  const char* text = ::strerrordesc_np(error);
+  return text != nullptr ? text : "Unknown error " + std::to_string(error);
+}
+
 std::string ProblemOf(int error) {
   if (error == ENOSPC || error == EDQUOT) return "disk full";
-  return std::strerror(error);
+  return SystemError(error);
 }
 
 }  // namespace host::onair

@@ -16,10 +16,12 @@ struct Loss {
   std::string_view many;
 };
 
-// `source` ("log") met `problem` ("disk full"); with a loss, one more of it
-// is counted.
-void ReportTrouble(std::string_view source, std::string_view problem, Loss loss = {});
-// count more of loss for `source`, for the end, without changing the title.
+// `source` ("log") met `problem` ("disk full"); with a loss, `count` more
+// of it are counted.
+void ReportTrouble(std::string_view source, std::string_view problem, Loss loss = {},
+                   std::uint64_t count = 1);
+// `count` more of loss for `source`, for the end, without changing the
+// title.
 void CountLoss(std::string_view source, Loss loss, std::uint64_t count);
 // `source` works again: it leaves the title; what it lost stays for the end.
 void ClearTrouble(std::string_view source);
@@ -45,7 +47,9 @@ void SetTroubleWaker(void (*wake)());
 void ResetTrouble();
 
 // The short words for a failed write's errno: "disk full" for a full disk
-// or quota, the system's message otherwise.
+// or quota, the system's message otherwise. Any thread may ask.
 std::string ProblemOf(int error);
+// The system's message for an errno ("Permission denied"), from any thread.
+std::string SystemError(int error);
 
 }  // namespace host::onair

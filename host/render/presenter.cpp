@@ -9,56 +9,22 @@ constexpr std::uint32_t kWhitePixel = 0xFFFFFF;
 
 Blink BlinkOf(const ScreenState& screen) { return {screen.cursorShown, HasBlinkingCells(screen)}; }
 
-bool SameScene(const Scene& a, const Scene& b) {
-  return a.negative == b.negative && SameScreen(a.screen, b.screen) &&
-         BlinkOf(a.screen).Same(a.phases, b.phases);
-}
+}  // namespace
 
 void Invert(ScreenImage& image) {
   for (auto& px : image.pixels) px ^= kWhitePixel;
 }
 
-}  // namespace
-
-bool FrameDue(const Presenter& p, std::int64_t now) { return now >= p.nextFrame; }
-
-Presented DrawScene(Presenter& p, const Scene& scene, std::int64_t now, ScreenImage& picture,
-                    ScreenImage& whole) {
-  Presented r;
-  if (p.valid && SameScene(scene, p.shown)) return r;
-  // Blinking text that changed phase, and a flash, change pixels all over.
-  bool textBlinked = BlinkOf(scene.screen).text && scene.phases.textOff != p.shown.phases.textOff;
-  bool flash = scene.negative || p.shown.negative;
-  std::optional<PixelBox> area;
-  if (p.valid && !textBlinked && !flash) {
-    area = UpdatePicture(p.shown.screen, scene.screen, scene.phases, picture);
-  }
-  if (area) {
-    r.drawn = Drawn::kCells;
-    r.box = *area;
-  } else {
-    RenderScreen(scene.screen, scene.phases, whole);
-    if (scene.negative) Invert(whole);
-    r.drawn = Drawn::kWhole;
-    r.box = PixelBox{0, 0, whole.width, whole.height};
-  }
-  // A change that shows nothing (a cell written as it was) costs no frame.
-  if (r.box.x0 < r.box.x1 && r.box.y0 < r.box.y1) p.nextFrame = now + kFrameMicros;
-  p.shown = scene;
-  p.valid = true;
-  return r;
-}
-
 bool ScreenNews(const ScreenPresenter& s, std::int64_t now) {
   const Scene& shown = s.presenter.shown;
   return !s.presenter.valid || pc::VideoStamp() != s.stamp ||
-         !s.blink.Same(PhasesAt(shown.screen.adapter, now), shown.phases);
+         !shown.blink.Same(PhasesAt(shown.screen.adapter, now), shown.phases);
 }
 
 std::int64_t NextScreenBlink(const ScreenPresenter& s, std::int64_t now) {
   if (!s.presenter.valid) return kNever;
   pc::Adapter adapter = s.presenter.shown.screen.adapter;
-  return NextBlinkChange(adapter, s.blink, PhasesAt(adapter, now), now, kNever);
+  return NextBlinkChange(adapter, s.presenter.shown.blink, PhasesAt(adapter, now), now, kNever);
 }
 
 Presented PresentScreen(ScreenPresenter& s, std::int64_t now, ScreenImage& picture,
@@ -75,8 +41,17 @@ Presented PresentScreen(ScreenPresenter& s, std::int64_t now, ScreenImage& pictu
   Scene scene;
   scene.screen = CaptureScreen();
   scene.phases = PhasesAt(scene.screen.adapter, now);
-  Presented r = DrawScene(s.presenter, scene, now, picture, whole);
-  s.blink = BlinkOf(scene.screen);
+  scene.blink = BlinkOf(scene.screen);
+  auto parts = [&](const Scene& before, const Scene& after) -> std::optional<PixelBox> {
+    // Blinking text that changed phase changes pixels all over.
+    if (after.blink.text && after.phases.textOff != before.phases.textOff) return std::nullopt;
+    return UpdatePicture(before.screen, after.screen, after.phases, picture);
+  };
+  auto drawWhole = [&](const Scene& after, bool) {
+    RenderScreen(after.screen, after.phases, whole);
+    return PixelBox{0, 0, whole.width, whole.height};
+  };
+  Presented r = DrawFace(s.presenter, scene, false, false, now, parts, drawWhole);
   next = NextScreenBlink(s, now);
   return r;
 }

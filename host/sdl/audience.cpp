@@ -1,5 +1,7 @@
 #include "host/sdl/audience.h"
 
+#include "host/render/presenter.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -12,8 +14,7 @@
 namespace host::sdl {
 namespace {
 
-constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kFrameMicros = 16667;
+constexpr std::int64_t kNever = render::kNever;
 constexpr int kDoubleClick = 2;
 constexpr int kWindowShare = 2;  // a window takes up to half the display each way
 // A window starts at a whole multiple of this 4:3 size.
@@ -89,7 +90,7 @@ void Untuck(Audience& a) {
   a.tucked = false;
   SDL_ShowWindow(a.window.window.get());
   SDL_RestoreWindow(a.window.window.get());
-  a.shownValid = false;  // drawn whole again
+  a.presenter.valid = false;  // drawn whole again
 }
 
 void GoFullScreen(Audience& a, const SDL_Rect& monitor) {
@@ -241,16 +242,17 @@ void FlushAudience(Audience& a) {
 }
 
 // The board drawn whole at the window's size, in negative while the buzzer
-// flashes.
-void ShowWholeBoard(Audience& a, const BoardFace& face, bool negative) {
+// flashes; returns the pixels drawn.
+render::PixelBox ShowWholeBoard(Audience& a, const BoardFace& face, bool negative) {
   int width = 0, height = 0;
   SDL_GetWindowSize(a.window.window.get(), &width, &height);
   if (width != a.layout.width || height != a.layout.height)
     a.layout = LayOutBoard(width, height, a.margin);
   render::ScreenImage image;
   DrawBoard(face, a.layout, a.adapter, image);
-  if (negative) Invert(image);
+  if (negative) render::Invert(image);
   ShowPicture(a.window, image);
+  return {0, 0, a.window.shown.width, a.window.shown.height};
 }
 
 std::int64_t RefreshAudience(Audience& a, std::int64_t now) {
@@ -259,14 +261,16 @@ std::int64_t RefreshAudience(Audience& a, std::int64_t now) {
     a.redraw = false;
     return kNever;
   }
-  const pc::board::Board& board = pc::board::Current();
-  bool buzzing = FieldValue(board, "buzzer") == "true";
-  if (!buzzing) {
-    a.buzzerSince = -1;
-  } else if (a.buzzerSince < 0) {
-    a.buzzerSince = now;
+  // The board is read only when the channel told of a change.
+  if (a.heard) {
+    a.buzzing = FieldValue(pc::board::Current(), "buzzer") == "true";
+    if (!a.buzzing) {
+      a.buzzerSince = -1;
+    } else if (a.buzzerSince < 0) {
+      a.buzzerSince = now;
+    }
   }
-  bool negative = buzzing && FlashNegative(now - a.buzzerSince);
+  bool negative = a.buzzing && FlashNegative(now - a.buzzerSince);
   // A new size needs a new layout: the board drawn whole again.
   bool resized = false;
   if (a.redraw) {
@@ -274,32 +278,31 @@ std::int64_t RefreshAudience(Audience& a, std::int64_t now) {
     SDL_GetWindowSize(a.window.window.get(), &width, &height);
     resized = width != a.layout.width || height != a.layout.height;
   }
-  bool due = a.heard || negative != a.shownNegative || !a.shownValid || resized;
-  if (due && now < a.nextFrame) return a.nextFrame;
-  if (due) {
-    BoardFace face = a.heard || !a.shownValid ? FaceOf(board, a.adapter) : a.shown;
-    bool sent = true;
-    if (a.shownValid && !resized && !negative && !a.shownNegative) {
-      // Part by part where only parts changed; a flash changes every pixel.
-      render::PixelBox area = UpdateBoard(a.shown, face, a.layout, a.adapter, a.window.shown);
-      // A board whose change shows nothing (the clock started) sends nothing.
-      sent = area.x0 < area.x1;
-      if (sent) ShowChanges(a.window, area.x0, area.y0, area.x1, area.y1);
-    } else {
-      ShowWholeBoard(a, face, negative);
+  render::Presenter<BoardFace>& p = a.presenter;
+  bool news = a.heard || negative != p.negative || !p.valid || resized;
+  if (news && !render::FrameDue(p, now)) return p.nextFrame;
+  if (news) {
+    BoardFace face = a.heard || !p.valid ? FaceOf(pc::board::Current(), a.adapter) : p.shown;
+    auto parts = [&](const BoardFace& before, const BoardFace& after) {
+      return std::optional<render::PixelBox>(
+          UpdateBoard(before, after, a.layout, a.adapter, a.window.shown));
+    };
+    auto whole = [&](const BoardFace& after, bool inNegative) {
       a.redraw = false;
-    }
-    a.shown = face;
-    a.shownNegative = negative;
-    a.shownValid = true;
+      return ShowWholeBoard(a, after, inNegative);
+    };
+    render::Presented shown = render::DrawFace(p, face, negative, resized, now, parts, whole);
+    // A board whose change shows nothing (the clock started) sends nothing.
+    const render::PixelBox& box = shown.box;
+    if (shown.drawn == render::Drawn::kParts && box.x0 < box.x1)
+      ShowChanges(a.window, box.x0, box.y0, box.x1, box.y1);
     a.heard = false;
-    if (sent) a.nextFrame = now + kFrameMicros;
   }
   if (a.redraw) {
     Redraw(a.window);
     a.redraw = false;
   }
-  if (!buzzing) return kNever;
+  if (!a.buzzing) return kNever;
   std::int64_t since = now - a.buzzerSince;
   return now + (kFlashHalfMicros - since % kFlashHalfMicros);
 }

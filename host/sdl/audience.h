@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/render/presenter.h"
 #include "host/render/render.h"
 #include "host/sdl/audience_board.h"
 #include "host/sdl/audience_layout.h"
@@ -25,10 +26,10 @@ struct Audience {
   bool heard = true;              // the channel's board changed since the last picture
   std::int64_t buzzerSince = -1;  // host time the buzzer began; -1 silent
   int margin = kDefaultMarginPercent;
-  BoardLayout layout;  // for the window's size
-  BoardFace shown;
-  bool shownNegative = false, shownValid = false, redraw = false;
-  std::int64_t nextFrame = 0;      // moves on with each picture sent
+  BoardLayout layout;                      // for the window's size
+  render::Presenter<BoardFace> presenter;  // the board shown, its frames
+  bool buzzing = false;                    // as the board last heard says
+  bool redraw = false;
   std::vector<SDL_Rect> monitors;  // as last seen
   std::optional<SDL_Rect> fullOn;  // the monitor it is full screen on
   bool tucked = false;             // minimised or hidden, out of the way

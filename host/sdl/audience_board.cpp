@@ -23,7 +23,6 @@ constexpr Colors kScoreboardColors{0x0F, 0x0A, 0x0C, 0x07, 0x0E};
 constexpr Colors kScoreboardMono{0x0F, 0x07, 0x07, 0x07, 0x07};
 constexpr Byte kBackgroundBits = 0x70;
 constexpr Byte kBrightWhite = 0x0F;
-constexpr std::uint32_t kWhitePixel = 0xFFFFFF;
 constexpr int kMaxScore = 999;
 constexpr int kFirstPeriod = 1, kLastPeriod = 99;
 constexpr std::uint8_t kLeftmostPixel = 0x80;
@@ -193,10 +192,6 @@ const std::string& FieldValue(const pc::board::Board& board, std::string_view na
 
 bool FlashNegative(std::int64_t sinceBuzzerMicros) {
   return sinceBuzzerMicros >= 0 && (sinceBuzzerMicros / kFlashHalfMicros) % 2 == 0;
-}
-
-void Invert(render::ScreenImage& image) {
-  for (auto& px : image.pixels) px ^= kWhitePixel;
 }
 
 std::string PeriodText(int period) { return "PERIOD " + std::to_string(period); }

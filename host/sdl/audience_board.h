@@ -43,10 +43,6 @@ render::PixelBox UpdateBoard(const BoardFace& before, const BoardFace& after,
                              const BoardLayout& layout, pc::Adapter adapter,
                              render::ScreenImage& image);
 
-// The picture in negative, every color its complement (the buzzer's flash:
-// lit and unlit cells stay apart, black becomes white).
-void Invert(render::ScreenImage& image);
-
 // The buzzer's flash: half a period negative, half plain, from its start.
 inline constexpr std::int64_t kFlashHalfMicros = 250000;
 bool FlashNegative(std::int64_t sinceBuzzerMicros);

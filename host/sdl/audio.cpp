@@ -1,8 +1,7 @@
 #include "host/sdl/audio.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <alsa/error.h>
 
 #include <algorithm>
 #include <limits>
@@ -72,30 +71,39 @@ void Fill(void* user, Uint8* stream, int bytes) {
   s.nextSample += static_cast<std::int64_t>(out.size());
 }
 
-// Sound libraries report a missing device on standard error; for us that
-// only means silence, so their messages are kept off the user's terminal.
-struct QuietStderr {
-  int saved = dup(STDERR_FILENO);
-  QuietStderr() {
-    int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
-  ~QuietStderr() {
-    if (saved >= 0) {
-      dup2(saved, STDERR_FILENO);
-      close(saved);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
+// Sound libraries report a missing device in messages of their own; for
+// us that only means silence. They are silenced where they are made (SDL's
+// audio log, the ALSA library's error handler), never by pointing standard
+// error elsewhere, which the services' threads may write to at any time.
+struct QuietState {
+  SDL_LogOutputFunction forward = nullptr;  // SDL's own output, for the rest
+  void* forwardData = nullptr;
+  bool installed = false;
 };
+QuietState quietState;
+
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void LogUnlessAudio(void*, int category, SDL_LogPriority priority, const char* message) {
+  if (category == SDL_LOG_CATEGORY_AUDIO || quietState.forward == nullptr) return;
+  quietState.forward(quietState.forwardData, category, priority, message);
+}
+
+void QuietSoundLibraries(bool on) {
+  if (on == quietState.installed) return;
+  if (on) {
+    SDL_LogGetOutputFunction(&quietState.forward, &quietState.forwardData);
+    SDL_LogSetOutputFunction(&LogUnlessAudio, nullptr);
+    snd_lib_error_set_handler(&DropAlsaMessage);
+  } else {
+    SDL_LogSetOutputFunction(quietState.forward, quietState.forwardData);
+    snd_lib_error_set_handler(nullptr);
+  }
+  quietState.installed = on;
+}
 
 // Opens the device, playing; the device side starts from no changes.
 bool OpenDevice(Audio& a) {
-  QuietStderr quiet;
   SDL_AudioSpec want{}, have{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
@@ -127,13 +135,17 @@ void CloseDevice(Audio& a) {
 }  // namespace
 
 bool OpenAudio(Audio& a) {
-  {
-    QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  QuietSoundLibraries(true);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    QuietSoundLibraries(false);
+    return false;
   }
   a.available = OpenDevice(a);
   CloseDevice(a);
-  if (!a.available) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (!a.available) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    QuietSoundLibraries(false);
+  }
   return a.available;
 }
 
@@ -141,6 +153,7 @@ void CloseAudio(Audio& a) {
   if (!a.available) return;
   CloseDevice(a);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  QuietSoundLibraries(false);
   a.available = false;
 }
 

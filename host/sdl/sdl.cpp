@@ -159,11 +159,12 @@ struct SdlHost final : pc::Host {
   // both to the display in one message.
   std::int64_t Refresh(std::int64_t now) {
     if (!audience) return RefreshOperator(now);
-    std::int64_t frame = audience->nextFrame;
+    std::int64_t frame = audience->presenter.nextFrame;
     bool redrawn = audience->redraw;
     std::int64_t due = std::min(RefreshAudience(*audience, now),
                                 FollowDisplays(*audience, window.window.get(), now));
-    if (audience->nextFrame != frame || redrawn) eventsWaiting = true;  // a picture went out
+    if (audience->presenter.nextFrame != frame || redrawn)
+      eventsWaiting = true;  // a picture went out
     due = std::min(due, RefreshOperator(now));
     FlushAudience(*audience);
     return due;
@@ -175,7 +176,7 @@ struct SdlHost final : pc::Host {
     ShowTrouble();
     std::int64_t next = kNever;
     render::Presented p = render::PresentScreen(presenter, now, window.shown, image, next);
-    if (p.drawn == render::Drawn::kCells) {
+    if (p.drawn == render::Drawn::kParts) {
       ShowChanges(window, p.box.x0, p.box.y0, p.box.x1, p.box.y1);
     } else if (p.drawn == render::Drawn::kWhole) {
       ShowPicture(window, image);

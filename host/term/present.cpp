@@ -76,10 +76,18 @@ void Presentation::Present(std::int64_t now) {
   render::ScreenState screen = render::CaptureScreen();
   CheckSize(screen.rows);
   bool blinkOff = BlinkOffAt(now);
-  shownBlinkOff = blinkOff;
-  Frame f = MakeFrame(screen, blinkOff, termRows, termColumns);
   out.clear();
-  Paint(painter, f, color, out);
+  // Where only cells changed, only they are made and painted again; the
+  // blink phase matters only where a cell blinks.
+  if (painter.valid && (blinkOff == shownBlinkOff || !blinking) &&
+      UpdateFrame(frame, shownScreen, screen, blinkOff, termRows, termColumns, changedCells)) {
+    PaintCells(painter, frame, changedCells, color, out);
+  } else {
+    frame = MakeFrame(screen, blinkOff, termRows, termColumns);
+    Paint(painter, frame, color, out);
+  }
+  shownScreen = screen;
+  shownBlinkOff = blinkOff;
   if (!out.empty()) {
     lastPresent = now;
     // Drawn as one update where the terminal can.

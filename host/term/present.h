@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/render/render.h"
 #include "host/term/screen.h"
@@ -28,7 +29,10 @@ struct Presentation {
   bool presentPending = true;  // a change waits for the frame's end
   bool blinking = false;
   std::int64_t nextBlink = kNever;
-  std::uint64_t shownStamp = 0;  // pc::VideoStamp() of the screen last written
+  std::uint64_t shownStamp = 0;     // pc::VideoStamp() of the screen last written
+  render::ScreenState shownScreen;  // that screen
+  Frame frame;                      // what it was painted from
+  std::vector<int> changedCells;    // of the last update, kept for its room
   bool shownBlinkOff = false;
   std::string out;
   std::string title;          // the title on the full screen without trouble ("": the terminal's)

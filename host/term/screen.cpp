@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "host/common/cp437.h"
 #include "host/render/look.h"
@@ -93,6 +94,31 @@ void PaintCursor(Painter& p, const Frame& next, bool moved, std::string& out) {
   }
 }
 
+// One cell of next, row r and column c, written where the terminal's
+// cursor is taken there.
+void PaintCell(Painter& p, const Frame& next, int r, int c, ColorMode mode, std::string& out) {
+  const TermCell& cell = next.cells[static_cast<std::size_t>(r * next.columns + c)];
+  if (!p.cursorKnown || p.row != r || p.column != c) MoveTo(out, r, c);
+  SetPen(p, cell, mode, out);
+  AppendUtf8(out, cell.glyph);
+  // After the last column the terminal's cursor position is uncertain.
+  p.cursorKnown = c + 1 < next.columns;
+  p.row = r;
+  p.column = c + 1;
+}
+
+void SetCursorOf(Frame& f, const render::ScreenState& screen) {
+  f.cursorRow = screen.cursor.row;
+  f.cursorColumn = screen.cursor.column;
+  f.cursorShown = screen.cursorShown && f.cursorRow < f.rows && f.cursorColumn < f.columns;
+  f.cursorStyle = StyleOf(screen.cursor);
+}
+
+int ClippedRows(const render::ScreenState& screen, int termRows) {
+  return std::max(0, std::min(screen.rows, termRows));
+}
+int ClippedColumns(int termColumns) { return std::max(0, std::min(pc::kColumns, termColumns)); }
+
 }  // namespace
 
 int AnsiColor(int pcColor) {
@@ -117,8 +143,8 @@ std::string ColorParams(std::uint32_t rgb, bool background, ColorMode mode) {
 
 Frame MakeFrame(const render::ScreenState& screen, bool blinkOff, int termRows, int termColumns) {
   Frame f;
-  f.rows = std::max(0, std::min(screen.rows, termRows));
-  f.columns = std::max(0, std::min(pc::kColumns, termColumns));
+  f.rows = ClippedRows(screen, termRows);
+  f.columns = ClippedColumns(termColumns);
   f.cells.resize(static_cast<std::size_t>(f.rows) * static_cast<std::size_t>(f.columns));
   bool mono = pc::IsMonochrome(screen.adapter);
   // Each of the 256 attributes looked up once, not once a cell.
@@ -135,11 +161,37 @@ Frame MakeFrame(const render::ScreenState& screen, bool blinkOff, int termRows, 
           Cp437ToUnicode(screen.cells[at]), look.foreground, look.background, look.underline};
     }
   }
-  f.cursorRow = screen.cursor.row;
-  f.cursorColumn = screen.cursor.column;
-  f.cursorShown = screen.cursorShown && f.cursorRow < f.rows && f.cursorColumn < f.columns;
-  f.cursorStyle = StyleOf(screen.cursor);
+  SetCursorOf(f, screen);
   return f;
+}
+
+bool UpdateFrame(Frame& f, const render::ScreenState& before, const render::ScreenState& after,
+                 bool blinkOff, int termRows, int termColumns, std::vector<int>& changed) {
+  changed.clear();
+  if (before.adapter != after.adapter || before.rows != after.rows ||
+      f.rows != ClippedRows(after, termRows) || f.columns != ClippedColumns(termColumns) ||
+      f.cells.size() != static_cast<std::size_t>(f.rows) * static_cast<std::size_t>(f.columns)) {
+    return false;
+  }
+  bool mono = pc::IsMonochrome(after.adapter);
+  constexpr std::size_t kRowBytes = pc::kColumns * render::kCellBytes;
+  for (int r = 0; r < f.rows; ++r) {
+    std::size_t row = static_cast<std::size_t>(r) * kRowBytes;
+    // Most rows are as they were: one compare each.
+    if (std::memcmp(after.cells.data() + row, before.cells.data() + row, kRowBytes) == 0) continue;
+    for (int c = 0; c < f.columns; ++c) {
+      std::size_t at = row + static_cast<std::size_t>(c) * render::kCellBytes;
+      if (after.cells[at] == before.cells[at] && after.cells[at + 1] == before.cells[at + 1])
+        continue;
+      render::CellLook look = render::LookOf(after.cells[at + 1], mono, blinkOff);
+      int i = r * f.columns + c;
+      f.cells[static_cast<std::size_t>(i)] = {Cp437ToUnicode(after.cells[at]), look.foreground,
+                                              look.background, look.underline};
+      changed.push_back(i);
+    }
+  }
+  SetCursorOf(f, after);
+  return true;
 }
 
 void Paint(Painter& p, const Frame& next, ColorMode mode, std::string& out) {
@@ -154,21 +206,35 @@ void Paint(Painter& p, const Frame& next, ColorMode mode, std::string& out) {
   for (int r = 0; r < next.rows; ++r) {
     for (int c = 0; c < next.columns; ++c) {
       auto i = static_cast<std::size_t>(r * next.columns + c);
-      const TermCell& cell = next.cells[i];
-      if (!all && p.shown.cells[i] == cell) continue;
-      if (!p.cursorKnown || p.row != r || p.column != c) MoveTo(out, r, c);
-      SetPen(p, cell, mode, out);
-      AppendUtf8(out, cell.glyph);
+      if (!all && p.shown.cells[i] == next.cells[i]) continue;
+      PaintCell(p, next, r, c, mode, out);
       moved = true;
-      // After the last column the terminal's cursor position is uncertain.
-      p.cursorKnown = c + 1 < next.columns;
-      p.row = r;
-      p.column = c + 1;
     }
   }
   PaintCursor(p, next, moved, out);
   p.shown = next;
   p.valid = true;
+}
+
+void PaintCells(Painter& p, const Frame& next, const std::vector<int>& cells, ColorMode mode,
+                std::string& out) {
+  if (!p.valid || p.shown.rows != next.rows || p.shown.columns != next.columns) {
+    Paint(p, next, mode, out);
+    return;
+  }
+  bool moved = false;
+  for (int i : cells) {
+    auto at = static_cast<std::size_t>(i);
+    if (at >= next.cells.size() || p.shown.cells[at] == next.cells[at]) continue;
+    PaintCell(p, next, i / next.columns, i % next.columns, mode, out);
+    p.shown.cells[at] = next.cells[at];
+    moved = true;
+  }
+  PaintCursor(p, next, moved, out);
+  p.shown.cursorShown = next.cursorShown;
+  p.shown.cursorRow = next.cursorRow;
+  p.shown.cursorColumn = next.cursorColumn;
+  p.shown.cursorStyle = next.cursorStyle;
 }
 
 }  // namespace host::term

@@ -34,6 +34,14 @@ struct Frame {
 // The screen at a blink phase, clipped to a terminal of termRows x termColumns.
 Frame MakeFrame(const render::ScreenState& screen, bool blinkOff, int termRows, int termColumns);
 
+// Brings frame, made by MakeFrame from `before` at blinkOff for a terminal of
+// termRows x termColumns, up to `after` at the same phase: the cells whose
+// character or attribute changed are made again and their indices (row by
+// row) put in changed, with the cursor. False, frame untouched, where the
+// whole frame must be made again: another adapter, row count or size.
+bool UpdateFrame(Frame& frame, const render::ScreenState& before, const render::ScreenState& after,
+                 bool blinkOff, int termRows, int termColumns, std::vector<int>& changed);
+
 // What the terminal shows, as far as we know it.
 struct Painter {
   Frame shown;
@@ -47,6 +55,11 @@ struct Painter {
 // Appends what changes the terminal to show next: every cell when nothing is
 // known, else only the cells that differ; then the cursor.
 void Paint(Painter& painter, const Frame& next, ColorMode mode, std::string& out);
+// The same where only the cells listed (ascending indices) may differ from
+// what a painter that knows the terminal shows, in a frame of its size;
+// else as Paint.
+void PaintCells(Painter& painter, const Frame& next, const std::vector<int>& cells, ColorMode mode,
+                std::string& out);
 
 // Index in the terminal's 16 colors (0-7 normal, 8-15 bright) of a PC color.
 int AnsiColor(int pcColor);

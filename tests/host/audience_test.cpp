@@ -324,7 +324,7 @@ TEST_F(AudienceTest, TheBuzzerFlashesTheWholeBoardInNegative) {
   ScreenImage plain, negative;
   host::sdl::DrawBoard(FaceOf(b, pc::Adapter::kVgaColor), l, pc::Adapter::kVgaColor, plain);
   negative = plain;
-  host::sdl::Invert(negative);
+  host::render::Invert(negative);
   std::uint32_t back = PixelAt(plain, 0, 0);
   EXPECT_EQ(ReadScore(negative, l.homeScore, 2, PixelAt(negative, 0, 0)), "07")
       << "the digits are lost in the flash";

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -352,9 +353,12 @@ struct Crowd {
 };
 
 // Clients that send a request a byte at a time, and when each was let go.
+// The trickling thread writes `closed` under `mutex`; read it there too
+// while the thread runs.
 struct Tricklers {
   std::vector<int> fds;
   std::vector<Clock::time_point> opened, closed;
+  std::mutex mutex;
   std::atomic<bool> stop{false};
   std::thread thread;
   void Start(int port, int count, int firstSource, int sources) {
@@ -367,6 +371,7 @@ struct Tricklers {
       const std::string request = "GET /board.json HTTP/1.1\r\nHost: localhost\r\nX-Slow: ";
       for (std::size_t step = 0; !stop; ++step) {
         for (std::size_t i = 0; i < fds.size(); ++i) {
+          std::lock_guard lock(mutex);
           if (closed[i] != Clock::time_point::max()) continue;
           char c = 0;
           const ssize_t n = ::recv(fds[i], &c, 1, MSG_DONTWAIT);
@@ -379,6 +384,11 @@ struct Tricklers {
         std::this_thread::sleep_for(kTrickleStep);
       }
     });
+  }
+  // Tricklers not yet let go.
+  long StillHeld() {
+    std::lock_guard lock(mutex);
+    return std::count(closed.begin(), closed.end(), Clock::time_point::max());
   }
   void Stop() {
     stop = true;
@@ -426,9 +436,7 @@ TEST_F(OverlayLoadTest, AThousandStreamsAndTricklersLeaveANewViewerServedAtOnce)
 
   // Each trickler is let go once its request is late.
   const auto until = Clock::now() + kDeadline + kDeadlineSlack;
-  while (std::count(tricklers.closed.begin(), tricklers.closed.end(), Clock::time_point::max()) >
-             0 &&
-         Clock::now() < until) {
+  while (tricklers.StillHeld() > 0 && Clock::now() < until) {
     std::this_thread::sleep_for(kTrickleStep);
   }
   tricklers.Stop();

@@ -309,7 +309,7 @@ TEST(PresenterTest, PacesFramesAndFollowsTheBlink) {
   EXPECT_TRUE(soon.deferred);
   EXPECT_EQ(next, kFrameMicros);
   EXPECT_EQ(host::render::PresentScreen(presenter, next, picture, picture, next).drawn,
-            Drawn::kCells);
+            Drawn::kParts);
   // The same character again: news, but nothing to draw and no frame spent.
   std::int64_t at = 3 * kFrameMicros;
   pc::VideoMemory(pc::kColorSegment)[0] = 'A';
@@ -317,7 +317,7 @@ TEST(PresenterTest, PacesFramesAndFollowsTheBlink) {
             Drawn::kNothing);
   pc::VideoMemory(pc::kColorSegment)[2] = 'B';
   EXPECT_EQ(host::render::PresentScreen(presenter, at, picture, picture, next).drawn,
-            Drawn::kCells);
+            Drawn::kParts);
   // Without a cursor or blinking cells nothing is due until the screen changes.
   pc::Regs hide;
   hide.ah = pc::bios::kSetCursorShape;
@@ -377,6 +377,95 @@ TEST_F(RenderPngTest, PngToUnwritablePathFailsWithMessage) {
   error.clear();
   EXPECT_FALSE(host::render::WritePng(path.string(), empty, error));
   EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Only an attribute's blink bit within the rows shown counts: not a
+// character code of 80h or above, not a cell past the rows.
+TEST(RenderTest, BlinkingCellsAreAttributesWithTheBlinkBit) {
+  struct Case {
+    const char* what;
+    std::size_t at;
+    bool blinks;
+  };
+  const std::size_t last = pc::CellAt(pc::kColumns - 1, 24);
+  const Case cases[] = {
+      {"none", 0, false},
+      {"the first attribute", 1, true},
+      {"the last attribute", last + 1, true},
+      {"a character", last, false},
+      {"past the rows", pc::CellAt(0, 25) + 1, false},
+  };
+  for (const Case& c : cases) {
+    ScreenState s = Blank(Adapter::kVgaColor);
+    for (std::size_t i = 0; i < s.cells.size(); i += 2) s.cells[i] = 0xDB;
+    if (c.at != 0) s.cells[c.at] |= 0x80;
+    EXPECT_EQ(host::render::HasBlinkingCells(s), c.blinks) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Any face: drawn whole first, then in parts; whole where asked, where the
+// parts cannot be drawn, and where the flash begins and ends; nothing for
+// the same face; a frame spent only on pixels drawn.
+TEST(PresenterTest, DrawsAFaceInPartsOrWhole) {
+  using host::render::Drawn;
+  using host::render::PixelBox;
+  host::render::Presenter<int> p;
+  bool partsDrawable = true;
+  int partsDrawn = 0, wholesDrawn = 0;
+  auto parts = [&](int before, int after) -> std::optional<PixelBox> {
+    ++partsDrawn;
+    if (!partsDrawable) return std::nullopt;
+    return PixelBox{0, 0, after - before, 1};  // as many pixels as the faces differ
+  };
+  auto whole = [&](int, bool) {
+    ++wholesDrawn;
+    return PixelBox{0, 0, 10, 10};
+  };
+  struct Step {
+    const char* what;
+    int face;
+    bool negative, wholeAsked, drawable;
+    Drawn drawn;
+    bool spendsFrame;
+  };
+  const Step steps[] = {
+      {"the first", 1, false, false, true, Drawn::kWhole, true},
+      {"the same", 1, false, false, true, Drawn::kNothing, false},
+      {"another", 3, false, false, true, Drawn::kParts, true},
+      {"the same, asked whole", 3, false, true, true, Drawn::kWhole, true},
+      {"parts not drawable", 4, false, false, false, Drawn::kWhole, true},
+      {"the flash begins", 4, true, false, true, Drawn::kWhole, true},
+      {"in the flash", 5, true, false, true, Drawn::kWhole, true},
+      {"the flash ends", 5, false, false, true, Drawn::kWhole, true},
+  };
+  std::int64_t now = 0;
+  for (const Step& s : steps) {
+    now += host::render::kFrameMicros;
+    partsDrawable = s.drawable;
+    ASSERT_TRUE(host::render::FrameDue(p, now)) << s.what;
+    auto r = host::render::DrawFace(p, s.face, s.negative, s.wholeAsked, now, parts, whole);
+    EXPECT_EQ(r.drawn, s.drawn) << s.what;
+    EXPECT_EQ(p.nextFrame, s.spendsFrame ? now + host::render::kFrameMicros : now) << s.what;
+    EXPECT_EQ(p.shown, s.face) << s.what;
+  }
+  // A change in parts that draws no pixel costs no frame.
+  now += host::render::kFrameMicros;
+  partsDrawable = true;
+  host::render::DrawFace(p, 5, false, false, now, parts, whole);
+  p.nextFrame = now;
+  auto none = host::render::DrawFace(
+      p, 6, false, false, now, [](int, int) { return std::optional<PixelBox>(PixelBox{}); }, whole);
+  EXPECT_EQ(none.drawn, Drawn::kParts);
+  EXPECT_EQ(p.nextFrame, now);
+  EXPECT_FALSE(host::render::FrameDue(p, now - 1));
 }
 
 }  // namespace

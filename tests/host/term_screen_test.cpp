@@ -2,7 +2,9 @@
 
 #include <linux/keyboard.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "host/term/screen.h"
 #include "host/term/vt.h"
@@ -36,6 +38,73 @@ std::string PaintOnce(Painter& p, const render::ScreenState& s, ColorMode mode =
   std::string out;
   Paint(p, MakeFrame(s, blinkOff, 50, 80), mode, out);
   return out;
+}
+
+// Painting only the cells that changed writes exactly what painting the
+// whole frame writes, through a run of changes: characters, attributes
+// that look alike or not, the last column, the cursor; and the whole frame
+// is made again where the rows or the terminal's size change.
+TEST(TermScreen, PaintingTheChangedCellsWritesWhatTheWholeFrameDoes) {
+  struct Step {
+    const char* what;
+    std::function<void(render::ScreenState&)> change;
+    int termRows = 25;
+  };
+  const Step steps[] = {
+      {"nothing", [](render::ScreenState&) {}},
+      {"a character", [](render::ScreenState& s) { Put(s, 3, 10, 'Z'); }},
+      {"two rows",
+       [](render::ScreenState& s) {
+         Put(s, 7, 0, 'a');
+         Put(s, 9, 79, 'b', 0x1E);
+       }},
+      {"the last column then the next row",
+       [](render::ScreenState& s) {
+         Put(s, 9, 79, 'c', 0x1E);
+         Put(s, 10, 0, 'd');
+       }},
+      {"an attribute alike (blink bit, not blinking)",
+       [](render::ScreenState& s) { Put(s, 3, 10, 'Z', kGreyOnBlack | 0x80); }},
+      {"the cursor shown",
+       [](render::ScreenState& s) {
+         s.cursorShown = true;
+         s.cursor.row = 4;
+         s.cursor.column = 6;
+       }},
+      {"a cell and the cursor moved",
+       [](render::ScreenState& s) {
+         Put(s, 0, 0, 0xDB, 0x4F);
+         s.cursor.column = 7;
+       }},
+      {"a smaller terminal", [](render::ScreenState& s) { Put(s, 1, 1, 'e'); }, 24},
+      {"50 rows",
+       [](render::ScreenState& s) {
+         s.rows = 50;
+         Put(s, 40, 2, 'f');
+       },
+       50},
+      {"then a cell", [](render::ScreenState& s) { Put(s, 45, 3, 'g'); }, 50},
+  };
+  auto s = Blank();
+  Painter whole, cells;
+  std::string out;
+  Paint(whole, MakeFrame(s, false, 25, 80), ColorMode::kAnsi16, out);
+  Paint(cells, MakeFrame(s, false, 25, 80), ColorMode::kAnsi16, out);
+  Frame frame = MakeFrame(s, false, 25, 80);
+  std::vector<int> changed;
+  for (const Step& step : steps) {
+    render::ScreenState before = s;
+    step.change(s);
+    std::string a, b;
+    Paint(whole, MakeFrame(s, false, step.termRows, 80), ColorMode::kAnsi16, a);
+    bool sameSize = step.termRows == frame.rows && s.rows == before.rows;
+    ASSERT_EQ(UpdateFrame(frame, before, s, false, step.termRows, 80, changed), sameSize)
+        << step.what;
+    if (!sameSize) frame = MakeFrame(s, false, step.termRows, 80);
+    PaintCells(cells, frame, changed, ColorMode::kAnsi16, b);
+    EXPECT_EQ(a, b) << step.what;
+    EXPECT_EQ(cells.shown.cells, whole.shown.cells) << step.what;
+  }
 }
 
 TEST(TermScreen, Cp437GlyphsAsUtf8) {
