@@ -165,7 +165,9 @@ TEST_F(DiskTest, AFeedOnAFullDiskCatchesUpWithoutAFurtherChange) {
   EXPECT_EQ(TroubleTitle(), "");
   AskFeedToEnd(feed);
   EndFeed(feed, Clock::now() + kServiceEndWait);
-  EXPECT_EQ(TroubleLines(), std::vector<std::string>{"feed: disk full, 1 change not written"});
+  // The end tells it as over, with what it cost.
+  EXPECT_EQ(TroubleLines(), std::vector<std::string>{
+                                "feed: recovered during the run: disk full, 1 change not written"});
 }
 
 }  // namespace
