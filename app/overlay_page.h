@@ -1,9 +1,11 @@
 // The overlay page served to browser sources (made from data/overlay.html),
-// and the full-window board for a TV (data/display.html).
+// the full-window board for a TV (data/display.html) and the PC font it
+// writes in (a TrueType file).
 #pragma once
 #include <string_view>
 
 namespace app {
 extern const std::string_view kOverlayPage;
 extern const std::string_view kDisplayPage;
+extern const std::string_view kDisplayFont;
 }  // namespace app

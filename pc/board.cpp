@@ -22,7 +22,7 @@ struct Listener {
 struct Listeners {
   std::vector<Listener> list;
   int next = 1;
-  std::string page, displayPage;
+  std::string page, displayPage, displayFont;
 };
 Listeners& Registered() {
   static Listeners l;
@@ -64,6 +64,8 @@ void SetPage(std::string_view html) { Registered().page = html; }
 const std::string& Page() { return Registered().page; }
 void SetDisplayPage(std::string_view html) { Registered().displayPage = html; }
 const std::string& DisplayPage() { return Registered().displayPage; }
+void SetDisplayFont(std::string_view ttf) { Registered().displayFont = ttf; }
+const std::string& DisplayFont() { return Registered().displayFont; }
 
 bool Listening() { return !Registered().list.empty(); }
 

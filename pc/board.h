@@ -46,9 +46,12 @@ const Board& Current();
 // starts (before main), read from any thread afterwards.
 void SetPage(std::string_view html);
 const std::string& Page();
-// The same for the page that shows the board filling a browser's window.
+// The same for the page that shows the board filling a browser's window,
+// and the font it writes in (a TrueType file's bytes).
 void SetDisplayPage(std::string_view html);
 const std::string& DisplayPage();
+void SetDisplayFont(std::string_view ttf);
+const std::string& DisplayFont();
 
 // Listeners run in the program's thread, right after the change.
 using BoardListener = std::function<void(const Board&)>;

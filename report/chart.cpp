@@ -16,7 +16,7 @@ namespace {
 constexpr double kWidth = 720;
 constexpr double kLeft = 46, kRight = 14, kTop = 10, kBottom = 34;
 constexpr double kFlowHeight = 250, kLeadHeight = 110;
-constexpr int kMostXTicks = 8, kMostYTicks = 6;
+constexpr int kMostXTicks = 8, kMostYTicks = 6, kMostLeadTicks = 4;
 // Offsets of the marks and labels from what they label.
 constexpr double kTick = 4, kTickLabel = 15, kLabelGap = 5, kTextRise = 4, kAxisNameBase = 3;
 constexpr double kAxisNameLeft = 12, kInset = 6, kLineHeight = 11, kEpsilon = 1e-9;
@@ -49,8 +49,8 @@ double TimeStep(double span) {
   return TickStep(span, {5, 10, 15, 30, 60, 120, 300, 600, 900, 1200, 1800, 3600}, kMostXTicks);
 }
 
-double PointStep(double span) {
-  return TickStep(span, {1, 2, 5, 10, 20, 25, 50, 100}, kMostYTicks);
+double PointStep(double span, int most = kMostYTicks) {
+  return TickStep(span, {1, 2, 5, 10, 20, 25, 50, 100}, most);
 }
 
 // The group whose units are seconds and points.
@@ -86,7 +86,7 @@ std::string TimeAxis(const Game& game, const Plot& p) {
 
 std::string PointAxis(const Plot& p, const std::string& name, bool signless) {
   std::string out;
-  const double step = PointStep(p.yHigh - p.yLow);
+  const double step = PointStep(p.yHigh - p.yLow, signless ? kMostLeadTicks : kMostYTicks);
   for (double v = std::ceil(p.yLow / step) * step; v <= p.yHigh + kEpsilon; v += step) {
     out += Line(kLeft, p.Y(v), kWidth - kRight, p.Y(v), v == 0 ? "zero" : "grid");
     out += Label(kLeft - kLabelGap, p.Y(v) + kTextRise, Num(signless ? std::fabs(v) : v), "yt");
@@ -169,7 +169,7 @@ std::string LeadChart(const Game& game) {
   int most = 1;
   for (const Event& e : game.events) most = std::max(most, std::abs(e.home - e.visitors));
   Plot p{kLeadHeight, std::max(ChartLength(game), 1.0), 0, 0};
-  const double step = PointStep(2.0 * most);
+  const double step = PointStep(2.0 * most, kMostLeadTicks);
   p.yHigh = std::ceil(most / step) * step;
   p.yLow = -p.yHigh;
   // The home side's lead up, the visitors' down, each as a filled area.

@@ -1,5 +1,7 @@
 #include "report/figures.h"
 
+#include <algorithm>
+
 namespace report {
 namespace {
 
@@ -34,16 +36,20 @@ bool ChangesScore(const Event& e) {
 
 bool OnGameTime(const Game& game) { return game.gameTenths > 0; }
 
+// A wall clock put back (summer time's end, a corrected clock) never
+// takes the chart back before the start.
 double ChartSeconds(const Game& game, const Event& e) {
   constexpr double kTenths = 10, kMs = 1000;
   if (OnGameTime(game)) return static_cast<double>(e.gameTenths) / kTenths;
-  return static_cast<double>(e.wall.ms - game.start.ms) / kMs;
+  return static_cast<double>(std::max<std::int64_t>(0, e.wall.ms - game.start.ms)) / kMs;
 }
 
 double ChartLength(const Game& game) {
   constexpr double kTenths = 10, kMs = 1000;
   if (OnGameTime(game)) return static_cast<double>(game.gameTenths) / kTenths;
-  return static_cast<double>(game.end.ms - game.start.ms) / kMs;
+  double length = static_cast<double>(std::max<std::int64_t>(0, game.end.ms - game.start.ms)) / kMs;
+  for (const Event& e : game.events) length = std::max(length, ChartSeconds(game, e));
+  return length;
 }
 
 Figures FiguresOf(const Game& game) {

@@ -41,8 +41,9 @@ std::string ResultLine(const Game& g) {
   if (OnGameTime(g)) {
     out += " \u00b7 game time played " + Duration(g.gameTenths);
   } else {
-    out += " \u00b7 the clock did not run (" + Duration((g.end.ms - g.start.ms) / kMsPerTenth) +
-           " on the wall clock)";
+    const std::int64_t wallMs = std::max<std::int64_t>(0, g.end.ms - g.start.ms);
+    out +=
+        " \u00b7 the clock did not run (" + Duration(wallMs / kMsPerTenth) + " on the wall clock)";
   }
   return out + "</p>\n";
 }

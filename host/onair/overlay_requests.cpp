@@ -25,6 +25,7 @@ constexpr std::string_view kLocalhost = "localhost";
 constexpr std::string_view kHtml = "text/html; charset=utf-8";
 constexpr std::string_view kJson = "application/json";
 constexpr std::string_view kText = "text/plain";
+constexpr std::string_view kFont = "font/ttf";
 
 struct HeaderTally {
   std::size_t lines = 0;
@@ -166,6 +167,10 @@ MHD_Result ServeDisplay(Overlay&, MHD_Connection* connection) {
   return Answer(connection, MHD_HTTP_OK, pc::board::DisplayPage(), kHtml);
 }
 
+MHD_Result ServeFont(Overlay&, MHD_Connection* connection) {
+  return Answer(connection, MHD_HTTP_OK, pc::board::DisplayFont(), kFont);
+}
+
 MHD_Result ServeBoard(Overlay& o, MHD_Connection* connection) {
   std::string json;
   {
@@ -188,9 +193,10 @@ struct Route {
   MHD_Result (*serve)(Overlay&, MHD_Connection*);
 };
 
-constexpr std::array<Route, 5> kRoutes = {{
+constexpr std::array<Route, 6> kRoutes = {{
     {"/", &ServePage},
     {"/display", &ServeDisplay},
+    {"/pc-font.ttf", &ServeFont},
     {"/board.json", &ServeBoard},
     {"/events", &ServeEvents},
     {"/report", &ServeReport},

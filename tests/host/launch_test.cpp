@@ -93,7 +93,8 @@ TEST_F(LaunchTest, OnlyTheScoreboardTakesTheBroadcastOptions) {
     bool scoreboard = std::string(p.name) == "QVANE";
     Answer a = Run(p.binary, "--help");
     for (const char* option : {"--feed=DIR", "--overlay=[ADDR:]PORT", "--log=FILE", "--mqtt=URL",
-                               "--mqtt-password-file=FILE", "--mqtt-discovery", "--audience[=N]"}) {
+                               "--mqtt-password-file=FILE", "--mqtt-discovery", "--audience[=N]",
+                               "--audience-margin=PCT"}) {
       EXPECT_EQ(a.out.find(option) != std::string::npos, scoreboard) << p.name << ": " << option;
     }
     Answer bad = Run(p.binary, "--overlay=99999");
@@ -104,6 +105,14 @@ TEST_F(LaunchTest, OnlyTheScoreboardTakesTheBroadcastOptions) {
       Answer refused = Run(p.binary, display);
       EXPECT_EQ(refused.status, 64) << p.name << ": " << display;
       EXPECT_NE(refused.err.find(scoreboard ? "bad audience display" : "unknown option"),
+                std::string::npos)
+          << p.name << ": " << refused.err;
+    }
+    for (const char* margin : {"--audience-margin=26", "--audience-margin=", "--audience-margin=5%",
+                               "--audience-margin=-1"}) {
+      Answer refused = Run(p.binary, margin);
+      EXPECT_EQ(refused.status, 64) << p.name << ": " << margin;
+      EXPECT_NE(refused.err.find(scoreboard ? "bad audience margin" : "unknown option"),
                 std::string::npos)
           << p.name << ": " << refused.err;
     }

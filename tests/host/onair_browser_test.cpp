@@ -178,6 +178,7 @@ class OverlayBrowserTest : public qvtest::ScratchTest {
     WriteFile("TOVIK.OPT", OptionFile());
     pc::board::SetPage(app::kOverlayPage);
     pc::board::SetDisplayPage(app::kDisplayPage);
+    pc::board::SetDisplayFont(app::kDisplayFont);
     host::onair::OnAirOptions o;
     o.overlayPort = 0;
     std::string error;
@@ -246,6 +247,28 @@ TEST_F(OverlayBrowserTest, ThePageShowsTheBoardAndFollowsAPoint) {
   if (const char* keep = std::getenv("QV_OVERLAY_SCREENSHOT"); keep && *keep && !data.empty()) {
     std::ofstream(keep) << data;  // base64
   }
+
+  // The program gone: the heartbeat stops and the page says so within 4 s;
+  // the program back on the same address, the page follows it again.
+  int port = session.OverlayPort();
+  session.End();
+  session = {};
+  auto stopped = Clock::now();
+  std::string lost = ValueWhen(b, page, "document.body.classList.contains('lost')",
+                               "document.getElementById('lost').innerText");
+  EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(4)) << lost;
+  EXPECT_NE(lost.find("SIGNAL LOST (last board "), std::string::npos) << lost;
+  host::onair::OnAirOptions o;
+  o.overlayPort = port;
+  std::string error;
+  ASSERT_TRUE(host::onair::Start(o, session, error)) << error;
+  qvtest::Drive(&app::RunQvane,
+                "wait 7\nkey s\nsettle\nhold rshift\nwait 0.1\nrelease rshift\nwait 0.5\n");
+  EXPECT_FALSE(PageTextWhen(b, page,
+                            "!document.body.classList.contains('lost') && "
+                            "document.getElementById('visitors').textContent === '1'")
+                   .empty())
+      << "the page did not come back with the program";
 }
 
 }  // namespace
@@ -253,29 +276,76 @@ TEST_F(OverlayBrowserTest, ThePageShowsTheBoardAndFollowsAPoint) {
 namespace {
 
 // The page's values, "|" between them, once an expression about it holds
-// (or "" after 10 s).
+// (or "" after 30 s): the names, the scores, the clock and its tenths and
+// the period as shown, then the heights drawn (a name's letters in the PC
+// font, a score digit, a clock digit) and the box round everything drawn.
 std::string DisplayWhen(Browser& b, const std::string& session, const std::string& condition) {
   const std::string values =
-      "[document.getElementById('home-name').textContent,"
-      " document.getElementById('visitors-name').textContent,"
-      " document.getElementById('home').dataset.value,"
-      " document.getElementById('visitors').dataset.value,"
-      " document.getElementById('clock').dataset.value,"
-      " document.getElementById('tenths').dataset.value,"
-      " document.getElementById('period').textContent,"
-      " Math.round(document.querySelector('#clock svg').getBoundingClientRect().height),"
-      " Math.round(document.querySelector('#home svg').getBoundingClientRect().height),"
-      " parseFloat(getComputedStyle(document.getElementById('home-name')).fontSize)].join('|')";
-  return ValueWhen(b, session, condition, values);
+      "(() => { const $ = (id) => document.getElementById(id);"
+      " const ink = (el) => { const c = document.createElement('canvas').getContext('2d');"
+      "  c.font = getComputedStyle(el).fontSize + ' PC';"
+      "  const m = c.measureText(el.textContent);"
+      "  return Math.round(m.actualBoundingBoxAscent + m.actualBoundingBoxDescent); };"
+      " const h = (q) => Math.round(document.querySelector(q).getBoundingClientRect().height);"
+      " let x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;"
+      " for (const el of document.querySelectorAll('#board svg, #board .rule, #board .text span')) "
+      "{"
+      "  const r = el.getBoundingClientRect(); if (!r.width) continue;"
+      "  x0 = Math.min(x0, r.left); y0 = Math.min(y0, r.top);"
+      "  x1 = Math.max(x1, r.right); y1 = Math.max(y1, r.bottom); }"
+      " return [$('home-name').textContent, $('visitors-name').textContent,"
+      "  $('home').dataset.value, $('visitors').dataset.value, $('clock').dataset.value,"
+      "  $('tenths').dataset.value, $('period').textContent,"
+      "  Math.min(ink($('home-name')), ink($('visitors-name'))), h('#home svg'), h('#clock svg'),"
+      "  [x0, y0, x1, y1].map(Math.round).join(',')].join('|'); })()";
+  return ValueWhen(b, session, "(" + condition + ") && document.fonts.check('10px PC')", values);
 }
 
-std::vector<std::string> Split(const std::string& text) {
+std::vector<std::string> Split(const std::string& text, char bar = '|') {
   std::vector<std::string> parts;
   std::size_t at = 0;
-  for (std::size_t bar; (bar = text.find('|', at)) != std::string::npos; at = bar + 1)
-    parts.push_back(text.substr(at, bar - at));
+  for (std::size_t next; (next = text.find(bar, at)) != std::string::npos; at = next + 1)
+    parts.push_back(text.substr(at, next - at));
   parts.push_back(text.substr(at));
   return parts;
+}
+
+// The figures for a board seen from the back of a hall, at width x height:
+// names 7% of the height (in portrait of the width), scores 22%, the clock
+// 35%, nothing drawn in the 5% margin.
+void ExpectHallSizes(const std::vector<std::string>& v, int width, int height) {
+  SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+  ASSERT_EQ(v.size(), 11u);
+  const double screen = std::min(width, height) / 100.0;
+  EXPECT_GE(std::stoi(v[7]), 7 * screen) << "a name";
+  EXPECT_GE(std::stoi(v[8]), 22 * screen) << "a score";
+  EXPECT_GE(std::stoi(v[9]), 35 * screen) << "the clock";
+  auto drawn = Split(v[10], ',');
+  ASSERT_EQ(drawn.size(), 4u) << v[10];
+  EXPECT_GE(std::stoi(drawn[0]), width * 5 / 100) << v[10];
+  EXPECT_GE(std::stoi(drawn[1]), height * 5 / 100) << v[10];
+  EXPECT_LE(std::stoi(drawn[2]), width - width * 5 / 100) << v[10];
+  EXPECT_LE(std::stoi(drawn[3]), height - height * 5 / 100) << v[10];
+}
+
+// The picture of the page, base64, kept where QV_DISPLAY_SCREENSHOT says
+// (with the size before its ending).
+void KeepShot(Browser& b, const std::string& page, const std::string& size) {
+  std::string shot = b.Call("Page.captureScreenshot", "{\"format\":\"png\"}", page);
+  const std::string tag = "\"data\":\"";
+  std::size_t from = shot.find(tag);
+  std::string data;
+  if (from != std::string::npos) {
+    from += tag.size();
+    data = shot.substr(from, shot.find('"', from) - from);
+  }
+  EXPECT_FALSE(data.empty());
+  if (const char* keep = std::getenv("QV_DISPLAY_SCREENSHOT"); keep && *keep && !data.empty()) {
+    std::string path = keep;
+    std::size_t dot = path.rfind('.');
+    path.insert(dot == std::string::npos ? path.size() : dot, "-" + size);
+    std::ofstream(path) << data;  // base64
+  }
 }
 
 TEST_F(OverlayBrowserTest, TheDisplayFillsATvWithTheBoardAndFollowsAPoint) {
@@ -288,18 +358,14 @@ TEST_F(OverlayBrowserTest, TheDisplayFillsATvWithTheBoardAndFollowsAPoint) {
       DisplayWhen(b, page, "document.getElementById('home-name').textContent === 'LIONS'");
   ASSERT_FALSE(pre.empty()) << "the page did not show the names before the game";
   auto v = Split(pre);
-  ASSERT_EQ(v.size(), 10u) << pre;
+  ASSERT_EQ(v.size(), 11u) << pre;
   EXPECT_EQ(v[1], "TIGERS");
-  EXPECT_EQ(v[2], " 00");  // a blank hundreds place
-  EXPECT_EQ(v[3], " 00");
+  EXPECT_EQ(v[2], "00");
+  EXPECT_EQ(v[3], "00");
   EXPECT_EQ(v[4], "00:00");
   EXPECT_EQ(v[5], ".0");
   EXPECT_EQ(v[6], "PERIOD 1");
-  // Legible across a gym at 1920x1080: the clock half the screen high, the
-  // scores a third, the names 80 pixels.
-  EXPECT_GE(std::stoi(v[7]), 480) << pre;
-  EXPECT_GE(std::stoi(v[8]), 300) << pre;
-  EXPECT_GE(std::stod(v[9]), 80.0) << pre;
+  ExpectHallSizes(v, 1920, 1080);
 
   // A point for the home side, then the clock running for a while.
   qvtest::Drive(&app::RunQvane,
@@ -310,22 +376,47 @@ TEST_F(OverlayBrowserTest, TheDisplayFillsATvWithTheBoardAndFollowsAPoint) {
       b, page, "[' 0:12', ' 0:13'].includes(document.getElementById('clock').dataset.value)");
   ASSERT_FALSE(after.empty()) << "the page did not follow the clock";
   v = Split(after);
-  EXPECT_EQ(v[2], " 01") << "the page did not follow the point";
-  EXPECT_EQ(v[3], " 00");
+  EXPECT_EQ(v[2], "01") << "the page did not follow the point";
+  EXPECT_EQ(v[3], "00");
+  KeepShot(b, page, "1920x1080");
 
-  // The picture, for a look at it; too large for a regular expression.
-  std::string shot = b.Call("Page.captureScreenshot", "{\"format\":\"png\"}", page);
-  const std::string tag = "\"data\":\"";
-  std::size_t from = shot.find(tag);
-  std::string data;
-  if (from != std::string::npos) {
-    from += tag.size();
-    data = shot.substr(from, shot.find('"', from) - from);
+  // A 720p screen and a portrait one: laid out again for their shape.
+  for (auto [w, h] : {std::pair{1280, 720}, {1080, 1920}}) {
+    b.Call("Emulation.setDeviceMetricsOverride",
+           "{\"width\":" + std::to_string(w) + ",\"height\":" + std::to_string(h) +
+               ",\"deviceScaleFactor\":1,\"mobile\":false}",
+           page);
+    std::string size = std::to_string(w) + "x" + std::to_string(h);
+    std::string shown = DisplayWhen(b, page, "document.body.dataset.size === '" + size + "'");
+    ASSERT_FALSE(shown.empty()) << size;
+    ExpectHallSizes(Split(shown), w, h);
+    KeepShot(b, page, size);
   }
-  EXPECT_FALSE(data.empty());
-  if (const char* keep = std::getenv("QV_DISPLAY_SCREENSHOT"); keep && *keep && !data.empty()) {
-    std::ofstream(keep) << data;  // base64
-  }
+
+  // The program gone: "signal lost" within 4 s (the heartbeat stops), the
+  // time of the last board with it; the program back on the same address:
+  // the board comes back by itself.
+  int port = session.OverlayPort();
+  session.End();
+  session = {};
+  auto stopped = Clock::now();
+  std::string lost = ValueWhen(b, page, "document.body.classList.contains('lost')",
+                               "document.getElementById('lost').innerText");
+  EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(4)) << lost;
+  EXPECT_NE(lost.find("SIGNAL LOST"), std::string::npos) << lost;
+  EXPECT_NE(lost.find("last board"), std::string::npos) << lost;
+  KeepShot(b, page, "lost");
+  host::onair::OnAirOptions o;
+  o.overlayPort = port;
+  std::string error;
+  ASSERT_TRUE(host::onair::Start(o, session, error)) << error;
+  qvtest::Drive(&app::RunQvane,
+                "wait 7\nkey s\nsettle\nhold rshift\nwait 0.1\nrelease rshift\n"
+                "wait 0.5\n");
+  std::string back = DisplayWhen(b, page,
+                                 "!document.body.classList.contains('lost') && "
+                                 "document.getElementById('visitors').dataset.value === '01'");
+  EXPECT_FALSE(back.empty()) << "the board did not come back with the program";
 }
 
 }  // namespace

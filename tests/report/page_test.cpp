@@ -30,6 +30,19 @@ TEST(PageTest, AGameWithoutTheClockIsChartedOnTheWallClock) {
   EXPECT_NE(html.find("the clock did not run (2:00 on the wall clock)"), std::string::npos);
 }
 
+// A wall clock put back in the game keeps every corner inside the chart.
+TEST(PageTest, AWallClockPutBackStaysOnTheChart) {
+  const std::string html =
+      report::HtmlReport(report::ReadLog("2027-01-04 20:00:00.000  00:00  scoreboard opened\n"
+                                         "2027-01-04 20:00:40.000  00:00  point home +1, 1-0\n"
+                                         "2027-01-04 19:00:10.000  00:00  point home +1, 2-0\n"
+                                         "2027-01-04 19:00:20.000  00:00  scoreboard closed\n"));
+  EXPECT_NE(html.find("<polyline class=\"home\" points=\"0,0 40,0 40,1 0,1 0,2 40,2\"/>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("the clock did not run (0:00 on the wall clock)"), std::string::npos);
+}
+
 TEST(PageTest, AGameWithoutPointsHasNoChartsAndDamagedLinesAreListed) {
   const std::string html =
       report::HtmlReport(report::ReadLog("2027-01-04 20:00:00.000  00:00  scoreboard opened\n"
