@@ -160,7 +160,8 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram, cons
   o.frontEnd.title = std::string(info.name);
   o.broadcast = info.broadcast;
   o.frontEnd.heldShift = info.heldShift;
-  std::string name = argc > 0 ? argv[0] : "program";
+  const char* argv0 = argc > 0 ? argv[0] : nullptr;
+  const std::string name = InvokedName(argv0, info.name, true);
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg.substr(0, 2) != "--") {
@@ -173,7 +174,7 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram, cons
       return headless::kBadUsage;
     }
     if (o.help) {
-      WriteUsage(std::cout, info);
+      WriteUsage(std::cout, info, InvokedName(argv0, info.name));
       return 0;
     }
     if (o.version) {

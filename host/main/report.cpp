@@ -73,14 +73,14 @@ bool Write(const std::string& file, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string name(host::kReportInfo.name);
+  const std::string name = host::InvokedName(argc > 0 ? argv[0] : nullptr, host::kReportInfo.name);
   Arguments a;
   if (std::string error = Parse(argc, argv, a); !error.empty()) {
     std::cerr << name << ": " << error << " (see " << name << " --help)\n";
     return kBadUsage;
   }
   if (a.help) {
-    host::WriteUsage(std::cout, host::kReportInfo);
+    host::WriteUsage(std::cout, host::kReportInfo, name);
     return 0;
   }
   if (a.version) {

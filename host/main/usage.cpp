@@ -1,5 +1,6 @@
 #include "host/main/usage.h"
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -94,6 +95,9 @@ void WriteTable(std::ostream& out, std::string_view table) {
   }
 }
 
+// Set by a launcher script that runs a program under another name.
+constexpr const char* kLauncherVariable = "QVANE_COMMAND";
+
 }  // namespace
 
 std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
@@ -117,9 +121,17 @@ std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
   return sections;
 }
 
-void WriteUsage(std::ostream& out, const ProgramInfo& info) {
-  out << "Usage: " << info.name << (info.standalone ? " " : " [host options] ") << info.paramSyntax
-      << "\n"
+std::string InvokedName(const char* argv0, std::string_view fallback, bool wholeName) {
+  const char* launcher = std::getenv(kLauncherVariable);
+  if (launcher != nullptr && *launcher != '\0') return launcher;
+  std::string_view path = argv0 != nullptr ? argv0 : "";
+  if (!wholeName) path = path.substr(path.rfind('/') + 1);
+  return std::string(path.empty() ? fallback : path);
+}
+
+void WriteUsage(std::ostream& out, const ProgramInfo& info, std::string_view invoked) {
+  out << "Usage: " << (invoked.empty() ? info.name : invoked)
+      << (info.standalone ? " " : " [host options] ") << info.paramSyntax << "\n"
       << info.summary << "\n";
   for (const UsageSection& section : UsageSections(info)) {
     out << '\n' << section.title << '\n';

@@ -48,8 +48,13 @@ struct UsageSection {
 std::vector<UsageSection> UsageSections(const ProgramInfo& info);
 
 // The usage: the program's parameters, the host options, the adapter kinds
-// and the headless script commands in brief.
-void WriteUsage(std::ostream& out, const ProgramInfo& info);
+// and the headless script commands in brief. Its first line names the
+// command as it was invoked (the program's own name when none is given).
+void WriteUsage(std::ostream& out, const ProgramInfo& info, std::string_view invoked = {});
+// The command as the user invoked it: the launcher script's name when one
+// set QVANE_COMMAND, else argv[0] (its last part alone when wholeName is
+// false, as usage lines give it).
+std::string InvokedName(const char* argv0, std::string_view fallback, bool wholeName = false);
 // "NAME VERSION".
 void WriteVersion(std::ostream& out, const ProgramInfo& info);
 // The manual page in roff (man macros), with the other programs' pages

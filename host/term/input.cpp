@@ -445,6 +445,15 @@ std::size_t PastedText(InputParser& parser, std::string_view s, std::vector<Inpu
   return PastedChars(parser, s.substr(0, s.size() - keep), false, out);
 }
 
+// The top bit a terminal sets on a character for Alt (its "meta" mode).
+constexpr char32_t kMetaBit = 0x80;
+
+bool IsMetaLetter(char32_t cp) {
+  const char32_t plain = cp & ~kMetaBit;
+  return (cp & kMetaBit) != 0 && cp < 2 * kMetaBit &&
+         ((plain >= U'a' && plain <= U'z') || (plain >= U'A' && plain <= U'Z'));
+}
+
 // Takes one input unit from the front of s; 0 when it is incomplete.
 std::size_t TakeOne(InputParser& parser, std::string_view s, std::vector<InputEvent>& out) {
   auto lead = static_cast<unsigned char>(s[0]);
@@ -459,7 +468,12 @@ std::size_t TakeOne(InputParser& parser, std::string_view s, std::vector<InputEv
   for (std::size_t i = 1; i < n; ++i) {
     if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return i;  // broken: dropped
   }
-  Key(out, CharStroke(DecodeUtf8(s.substr(0, n)), {}));
+  const char32_t cp = DecodeUtf8(s.substr(0, n));
+  if (parser.metaAsAlt && IsMetaLetter(cp)) {
+    Key(out, CharStroke(cp & ~kMetaBit, kAlt));
+  } else {
+    Key(out, CharStroke(cp, {}));
+  }
   return n;
 }
 

@@ -39,6 +39,10 @@ struct InputParser {
   AltCode altCode;                // Alt with keypad digits (kitty key events)
   bool inPaste = false;           // inside a bracketed paste
   bool pasteAfterReturn = false;  // the pasted text's last character was CR
+  // An 8-bit meta character (a letter with its top bit set, as a terminal
+  // may send Alt with a letter) is read as Alt with that letter: where the
+  // program expects no text.
+  bool metaAsAlt = false;
 };
 
 // Parses bytes, appending complete events. An unfinished escape sequence

@@ -48,9 +48,11 @@ void Presentation::ShowTrouble() {
   SetTitle(ShownTitle());
 }
 
+// Trouble comes first, before the notices: it is what changed.
 std::string Presentation::ShownTitle() const {
-  if (onair::TroubleTitle().empty()) return title;
-  return onair::TitleWithTrouble(title.empty() ? titleName : title);
+  const std::string trouble = onair::TroubleTitle();
+  if (trouble.empty()) return title;
+  return TitleWith(titleName, {trouble, SizeText(), shiftNotice});
 }
 
 bool Presentation::BlinkOffAt(std::int64_t now) const {
@@ -118,7 +120,7 @@ std::string Presentation::SizeText() const {
 
 // The window title with the notices: the terminal's own without any.
 std::string Presentation::NoticeTitle() const {
-  std::string t = TitleWith(titleName, SizeText(), shiftNotice);
+  std::string t = TitleWith(titleName, {SizeText(), shiftNotice});
   return t == titleName ? std::string() : t;
 }
 

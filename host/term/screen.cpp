@@ -141,9 +141,47 @@ std::string ColorParams(std::uint32_t rgb, bool background, ColorMode mode) {
   return std::to_string(base + (ansi & kPcLowColors));
 }
 
+namespace {
+
+// CP437's single and double lines and their corners and joints.
+constexpr std::uint8_t kFirstLine = 0xB3;
+constexpr std::uint8_t kLastLine = 0xDA;
+constexpr std::uint8_t kNull = 0x00, kSpace = 0x20, kBlankFF = 0xFF;
+
+bool IsRuleOrBlank(std::uint8_t glyph) {
+  return glyph == kNull || glyph == kSpace || glyph == kBlankFF ||
+         (glyph >= kFirstLine && glyph <= kLastLine);
+}
+
+bool IsRuleRow(const render::ScreenState& screen, int row) {
+  for (int c = 0; c < pc::kColumns; ++c) {
+    if (!IsRuleOrBlank(screen.cells[pc::CellAt(c, row)])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<int> ShownRows(const render::ScreenState& screen, int termRows) {
+  const int rows = std::max(0, std::min(screen.rows, termRows));
+  std::vector<int> shown(static_cast<std::size_t>(screen.rows));
+  for (int r = 0; r < screen.rows; ++r) shown[static_cast<std::size_t>(r)] = r;
+  int shortBy = screen.rows - rows;
+  std::vector<int> rules;
+  for (int r = screen.rows - 2; r >= 0 && static_cast<int>(rules.size()) < shortBy; --r) {
+    if (IsRuleRow(screen, r)) rules.push_back(r);
+  }
+  if (static_cast<int>(rules.size()) == shortBy && shortBy > 0) {
+    for (int r : rules) shown.erase(shown.begin() + r);
+  }
+  shown.resize(static_cast<std::size_t>(rows));
+  return shown;
+}
+
 Frame MakeFrame(const render::ScreenState& screen, bool blinkOff, int termRows, int termColumns) {
   Frame f;
-  f.rows = ClippedRows(screen, termRows);
+  const std::vector<int> rows = ShownRows(screen, termRows);
+  f.rows = static_cast<int>(rows.size());
   f.columns = ClippedColumns(termColumns);
   f.cells.resize(static_cast<std::size_t>(f.rows) * static_cast<std::size_t>(f.columns));
   bool mono = pc::IsMonochrome(screen.adapter);
@@ -153,21 +191,29 @@ Frame MakeFrame(const render::ScreenState& screen, bool blinkOff, int termRows, 
     looks[a] = render::LookOf(static_cast<std::uint8_t>(a), mono, blinkOff);
   }
   for (int r = 0; r < f.rows; ++r) {
+    const int from = rows[static_cast<std::size_t>(r)];
     for (int c = 0; c < f.columns; ++c) {
-      std::size_t at = (static_cast<std::size_t>(r) * pc::kColumns + static_cast<std::size_t>(c)) *
-                       render::kCellBytes;
+      std::size_t at =
+          (static_cast<std::size_t>(from) * pc::kColumns + static_cast<std::size_t>(c)) *
+          render::kCellBytes;
       const render::CellLook& look = looks[screen.cells[at + 1]];
       f.cells[static_cast<std::size_t>(r * f.columns + c)] = {
           Cp437ToUnicode(screen.cells[at]), look.foreground, look.background, look.underline};
     }
   }
-  SetCursorOf(f, screen);
+  const auto cursorAt = std::find(rows.begin(), rows.end(), screen.cursor.row);
+  f.cursorRow = static_cast<int>(cursorAt - rows.begin());
+  f.cursorColumn = screen.cursor.column;
+  f.cursorShown = screen.cursorShown && cursorAt != rows.end() && f.cursorColumn < f.columns;
+  f.cursorStyle = StyleOf(screen.cursor);
   return f;
 }
 
 bool UpdateFrame(Frame& f, const render::ScreenState& before, const render::ScreenState& after,
                  bool blinkOff, int termRows, int termColumns, std::vector<int>& changed) {
   changed.clear();
+  // A terminal too short shows the rows ShownRows picks: made whole.
+  if (after.rows > termRows) return false;
   if (before.adapter != after.adapter || before.rows != after.rows ||
       f.rows != ClippedRows(after, termRows) || f.columns != ClippedColumns(termColumns) ||
       f.cells.size() != static_cast<std::size_t>(f.rows) * static_cast<std::size_t>(f.columns)) {

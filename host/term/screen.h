@@ -31,7 +31,13 @@ struct Frame {
   CursorStyle cursorStyle = CursorStyle::kUnderline;
 };
 
-// The screen at a blink phase, clipped to a terminal of termRows x termColumns.
+// The screen's rows a terminal of termRows shows, top to bottom. A terminal
+// too short leaves out rows that are only rules or blanks (the lowest
+// first), so the bottom row, with its key hints and marks, stays; where
+// there are too few such rows, the bottom rows are cut.
+std::vector<int> ShownRows(const render::ScreenState& screen, int termRows);
+// The screen at a blink phase, fitted to a terminal of termRows x
+// termColumns (ShownRows, and columns cut at the right).
 Frame MakeFrame(const render::ScreenState& screen, bool blinkOff, int termRows, int termColumns);
 
 // Brings frame, made by MakeFrame from `before` at blinkOff for a terminal of

@@ -37,6 +37,8 @@ constexpr int kSignalStatusBase = 128;  // the shell's status of a signal death
 constexpr char kBell = 7;
 
 constexpr std::string_view kLineEnd = "\r\n";  // output is raw: no newline translation
+constexpr std::string_view kHome = "\x1b[H";
+constexpr std::string_view kClear = "\x1b[2J";
 
 ColorMode ColorModeOfEnvironment() {
   const char* c = std::getenv("COLORTERM");
@@ -145,6 +147,25 @@ struct TermHost final : pc::Host {
     screen.tooSmall = screen.TooSmall(screen.neededRows);
   }
 
+  // The notices, on the full screen itself before the program's, broken
+  // between words; a key or a few seconds go on. They stay in the window
+  // title while the program runs, and the terminal's own screen is left as
+  // it was.
+  void ShowNotices() {
+    std::string text = std::string(kHome);
+    for (const std::string& notice : {screen.SizeText(), screen.shiftNotice}) {
+      if (notice.empty()) continue;
+      for (const std::string& line : WrapWords(notice, screen.termColumns)) {
+        text += line + std::string(kLineEnd);
+      }
+      text += kLineEnd;
+    }
+    if (text.size() == kHome.size()) return;
+    WriteOut(text);
+    input.WaitForReader();
+    WriteOut(kClear);
+  }
+
   bool Start(const FrontEndOptions& options) {
     line = options.lineProgram;
     screen.adapter = options.adapter;
@@ -162,45 +183,14 @@ struct TermHost final : pc::Host {
     bool sides = input.SetUpShiftKeys();
     if (!sides && options.heldShift) screen.shiftNotice = ShiftNotice();
     GrowAtStart();
-    // The notices come as lines of their own before the full screen, and
-    // stay in the window title while the program runs.
-    std::string lines;
-    for (const std::string& notice : {screen.SizeText(), screen.shiftNotice}) {
-      if (!notice.empty()) lines += notice + std::string(kLineEnd);
-    }
-    WriteOut(lines);
-    if (!screen.shiftNotice.empty()) input.WaitForReader();
     screen.title = screen.NoticeTitle();
     screen.troubleShown = onair::TroubleStamp();
     StartFullScreen(screen.ShownTitle());
+    ShowNotices();
     if (input.shiftSource == ShiftSource::kKitty) PushKittyFlags(kKittyFlags);
     return true;
   }
 };
-
-// What the program left on the screen, as lines: a program's last screen
-// (the closing screen) stays when it ends, and so it does here once the
-// terminal's own screen is back. Blanks at the ends of rows and empty rows
-// at the bottom are left out.
-std::string LastScreenText() {
-  render::ScreenState screen = render::CaptureScreen();
-  std::string text, pending;
-  for (int row = 0; row < screen.rows; ++row) {
-    std::string chars;
-    for (int column = 0; column < pc::kColumns; ++column) {
-      chars += static_cast<char>(screen.cells[pc::CellAt(column, row)]);
-    }
-    std::string line = Cp437ToUtf8(chars);
-    line.erase(line.find_last_not_of(' ') + 1);
-    pending += line;
-    pending += '\n';
-    if (!line.empty()) {
-      text += pending;
-      pending.clear();
-    }
-  }
-  return text;
-}
 
 struct Session {
   TermHost& host;
@@ -233,7 +223,6 @@ int RunTerm(pc::ProgramEntry entry, const std::vector<std::string>& params,
   int code = pc::kProgramStopped;
   int stopSignal = 0;
   bool inputEnded = false;
-  std::string lastScreen;
   {
     Session session(host);
     TroubleWaker waker;
@@ -241,7 +230,6 @@ int RunTerm(pc::ProgramEntry entry, const std::vector<std::string>& params,
       if (!host.Start(options)) return kFrontEndUnavailable;
       code = pc::RunProgram(entry, params);
       host.EndLine();
-      if (!options.lineProgram && code != pc::kProgramStopped) lastScreen = LastScreenText();
     } catch (const pc::StopSignal&) {
       code = pc::kProgramStopped;  // stopped while starting up
     }
@@ -254,7 +242,6 @@ int RunTerm(pc::ProgramEntry entry, const std::vector<std::string>& params,
     std::raise(stopSignal);
     return kSignalStatusBase + stopSignal;
   }
-  std::cout << lastScreen << std::flush;
   if (code == pc::kProgramStopped) {
     if (inputEnded && options.lineProgram) {
       std::cerr << options.title << ": input ended while waiting for a key\n";

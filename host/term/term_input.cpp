@@ -88,6 +88,7 @@ void TermInput::TakeStdin() {
   }
   std::string_view bytes(buf.data(), static_cast<std::size_t>(got));
   if (shiftSource == ShiftSource::kKeyCodes) return TakeKeys(bytes);
+  parser.metaAsAlt = pc::board::Current().live;
   ParseInput(parser, bytes, events);
   escapeDeadline = InputPending(parser) ? clock.NowMicros() + kEscapeTimeout : kNever;
   Apply();

@@ -24,8 +24,12 @@ constexpr std::string_view kEnterFull =
     "\x1b[?7l"     // no automatic wrap at the right edge
     "\x1b[?25l"    // cursor hidden until the first frame
     "\x1b[?2004h"  // pastes marked as such
+    // Alt with a key as ESC and the key (xterm sends 8-bit characters
+    // otherwise), its own settings kept to be put back.
+    "\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h"
     "\x1b[0m\x1b[2J";
-constexpr std::string_view kLeaveFull = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?2004l\x1b[?1049l";
+constexpr std::string_view kLeaveFull =
+    "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?2004l\x1b[?1049l\x1b[?1039r\x1b[?1036r";
 constexpr std::string_view kLeaveKitty =
     "\x1b[<u"                                          // pop our keyboard flags
     "\x1b[?1004l";                                     // no focus reports

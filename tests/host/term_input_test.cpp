@@ -16,9 +16,11 @@ struct KeyCase {
   std::vector<std::pair<Byte, Byte>> keys;  // ascii, scan
 };
 
-std::vector<std::pair<Byte, Byte>> KeysOf(const std::string& bytes, bool lineFeedIsEnter = false) {
+std::vector<std::pair<Byte, Byte>> KeysOf(const std::string& bytes, bool lineFeedIsEnter = false,
+                                          bool metaAsAlt = false) {
   InputParser p;
   p.lineFeedIsEnter = lineFeedIsEnter;
+  p.metaAsAlt = metaAsAlt;
   std::vector<InputEvent> events;
   ParseInput(p, bytes, events);
   std::vector<std::pair<Byte, Byte>> keys;
@@ -113,6 +115,20 @@ TEST(TermInput, SequencesGiveBiosKeys) {
 TEST(TermInput, LineFeedIsEnterForLinePrograms) {
   std::vector<std::pair<Byte, Byte>> enter = {{13, 0x1C}};
   EXPECT_EQ(KeysOf("\n", true), enter);
+}
+
+// Stock xterm sends Alt-x as the character 0x80 | 'x' ("ø"): where no text
+// is expected that is Alt-X, elsewhere the character it is (é is typed).
+TEST(TermInput, EightBitMetaLettersAreAltWhereNoTextIsExpected) {
+  const std::pair<Byte, Byte> altX = {0, 0x2D}, altI = {0, 0x17}, eAcute = {0x82, 0};
+  EXPECT_EQ(KeysOf("\xc3\xb8", false, true), (std::vector<std::pair<Byte, Byte>>{altX}));
+  EXPECT_EQ(KeysOf("\xc3\x98", false, true), (std::vector<std::pair<Byte, Byte>>{altX}));
+  EXPECT_EQ(KeysOf("\xc3\xa9", false, true), (std::vector<std::pair<Byte, Byte>>{altI}));
+  EXPECT_EQ(KeysOf("\xc3\xa9", false, false), (std::vector<std::pair<Byte, Byte>>{eAcute}));
+  EXPECT_TRUE(KeysOf("\xc3\xb8", false, false).empty()) << "no such character in the PC's set";
+  // Not letters: as they are.
+  EXPECT_EQ(KeysOf("\xc2\xb0", false, true), (std::vector<std::pair<Byte, Byte>>{{0xF8, 0}}));
+  EXPECT_EQ(KeysOf("\xe2\x96\x91", false, true).size(), 1u);
 }
 
 TEST(TermInput, LoneEscWaitsForTheTimeout) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <linux/keyboard.h>
 
 #include <functional>
@@ -262,4 +264,60 @@ TEST(TermScreen, LinuxConsoleShiftState) {
 }
 
 }  // namespace
+// A terminal a row or two short leaves out rows that are only lines or
+// blanks, the lowest first, so the bottom row (key hints, period marks)
+// stays; without such rows the bottom is cut as before.
+TEST(TermScreen, AShortTerminalLeavesOutRulesNotTheBottomRow) {
+  constexpr pc::Byte kText = 'x', kDouble = 0xCD, kCorner = 0xBC, kHalfBlock = 0xDC;
+  auto full = [&] {
+    auto s = Blank();
+    for (int r = 0; r < 25; ++r) Put(s, r, 0, kText);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> rules;  // rows made of lines and blanks only
+    int termRows;
+    int left;  // the row left out, or -1 for the bottom cut
+  };
+  const Case cases[] = {
+      {"a rule above the bottom row", {23}, 24, 23},
+      {"the lowest of two", {5, 20}, 24, 20},
+      {"two short, two rules", {5, 20}, 23, -2},
+      {"no rule: cut", {}, 24, -1},
+      {"the bottom row itself is no candidate", {24}, 24, -1},
+  };
+  for (const Case& c : cases) {
+    auto s = full();
+    for (int r : c.rules) {
+      for (int col = 0; col < pc::kColumns; ++col) Put(s, r, col, col == 79 ? kCorner : kDouble);
+    }
+    const std::vector<int> rows = ShownRows(s, c.termRows);
+    ASSERT_EQ(static_cast<int>(rows.size()), c.termRows) << c.what;
+    if (c.left == -1) {
+      EXPECT_EQ(rows.back(), c.termRows - 1) << c.what;
+    } else {
+      EXPECT_EQ(rows.back(), 24) << c.what;
+      if (c.left >= 0) {
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), c.left), 0) << c.what;
+      }
+    }
+  }
+  // A row of half blocks is text, not a line: the blank row above goes.
+  auto s = full();
+  for (int col = 0; col < pc::kColumns; ++col) Put(s, 23, col, kHalfBlock);
+  Put(s, 22, 0, ' ');
+  Put(s, 24, 0, 'F');
+  s.cursorShown = true;
+  s.cursor.row = 24;
+  s.cursor.column = 3;
+  Frame f = MakeFrame(s, false, 24, 80);
+  EXPECT_EQ(f.cells[23 * 80].glyph, U'F');
+  EXPECT_EQ(f.cells[22 * 80].glyph, U'\u2584');
+  EXPECT_TRUE(f.cursorShown);
+  EXPECT_EQ(f.cursorRow, 23);
+  s.cursor.row = 22;  // on the row left out
+  EXPECT_FALSE(MakeFrame(s, false, 24, 80).cursorShown);
+}
+
 }  // namespace host::term

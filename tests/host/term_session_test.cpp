@@ -83,13 +83,15 @@ void BottomProgram() {
 }
 
 // Reads keys after a pause (so that a burst is all there before the first
-// read) up to Enter, writes them in brackets and ends with their number.
+// read) up to Enter, writes them in brackets and, after one more key, ends
+// with their number.
 void SlowReader() {
   constexpr unsigned kPauseMs = 300;
   pc::Delay(kPauseMs);
   std::string typed;
   for (char c = pc::con::ReadKeyChar(); c != '\r'; c = pc::con::ReadKeyChar()) typed += c;
   pc::con::Write("[" + typed + "]");
+  pc::con::ReadKeyChar();
   pc::Halt(static_cast<int>(typed.size()));
 }
 
@@ -149,7 +151,8 @@ pid_t StartOnPty(int& master, pc::ProgramEntry entry, bool heldShift = true, int
   return pid;
 }
 
-constexpr const char* kRestored = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?2004l\x1b[?1049l";
+constexpr const char* kRestored =
+    "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?2004l\x1b[?1049l\x1b[?1039r\x1b[?1036r";
 
 TEST(TermSession, KittyTerminalReportsHeldShiftKeys) {
   int master = -1;
@@ -186,7 +189,9 @@ TEST(TermSession, KittyFlagsComeBackAfterAStop) {
   ASSERT_TRUE(ReadUntil(master, out, "-"));
   // Left while stopped; on continuing the full screen, then the flags again.
   std::string leave = std::string("\x1b[<u\x1b[?1004l") + kRestored;
-  std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[0m\x1b[2J\x1b[>15u\x1b[?1004h";
+  std::string enter =
+      "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h"
+      "\x1b[0m\x1b[2J\x1b[>15u\x1b[?1004h";
   kill(pid, SIGTSTP);
   EXPECT_TRUE(ReadUntil(master, out, leave));
   kill(pid, SIGCONT);
@@ -204,26 +209,32 @@ constexpr const char* kNotice =
     "Ctrl to take a point away; start the clock with Enter or keypad +.";
 constexpr const char* kFullScreen = "\x1b[?1049h";
 
-// Where the terminal gives no held Shift keys the notice comes as a line
-// of its own before the full screen, and stays in the window title only:
-// it covers none of the program's cells.
-TEST(TermSession, OtherTerminalsGetTheNoticeBeforeTheScreenAndInTheTitle) {
+// Where the terminal gives no held Shift keys the notice comes on the full
+// screen before the program's, broken between words to the terminal's
+// width, and then stays in the window title only: it covers none of the
+// program's cells, and the terminal's own screen is left as it was.
+constexpr const char* kNoticeLines =
+    "This terminal does not report held Shift keys: score with Z (home) and N\r\n"
+    "(visitors), with Ctrl to take a point away; start the clock with Enter or keypad\r\n"
+    "+.\r\n";
+
+TEST(TermSession, OtherTerminalsGetTheNoticeOnTheScreenThenInTheTitle) {
   int master = -1;
   pid_t pid = StartOnPty(master, &ShiftProgram);
   ASSERT_GT(pid, 0);
   std::string out;
   ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
   Send(master, "\x1b[?62;22c");  // device attributes only
-  ASSERT_TRUE(ReadUntil(master, out, std::string(kNotice) + "\r\n"));
-  EXPECT_EQ(out.find(kFullScreen), std::string::npos) << "the screen waits for a key";
+  ASSERT_TRUE(ReadUntil(master, out, kNoticeLines));
+  const std::size_t screen = out.find(kFullScreen);
+  const std::size_t notice = out.find(kNoticeLines);
+  EXPECT_LT(screen, notice) << "on the full screen, not on the terminal's own";
+  EXPECT_EQ(out.find('-', notice), std::string::npos) << "the program waits for a key";
   Send(master, "a");  // goes on, and no further
-  std::string title = std::string("\x1b[22;0t\x1b]2;QVANE: ") + kNotice + "\x07";
-  ASSERT_TRUE(ReadUntil(master, out, std::string(kFullScreen)));
-  ASSERT_TRUE(ReadUntil(master, out, title));
-  std::size_t screen = out.find(kFullScreen);
-  EXPECT_EQ(out.find(kNotice, out.find(title) + title.size()), std::string::npos)
-      << "the notice is drawn on the screen";
-  EXPECT_LT(out.find(kNotice), screen) << "a line before the screen";
+  const std::string title = std::string("\x1b]2;QVANE: ") + kNotice + "\x07";
+  ASSERT_TRUE(ReadUntil(master, out, "-"));
+  EXPECT_NE(out.find(title), std::string::npos) << "the notice is in the title";
+  EXPECT_NE(out.find("\x1b[2J", notice), std::string::npos) << "the notice is cleared";
   Send(master, "\x1b[57441;2u");  // not asked for: no hold
   Send(master, "\x1bq");          // Alt-Q: character 0
   ReadUntil(master, out, kRestored);
@@ -231,6 +242,8 @@ TEST(TermSession, OtherTerminalsGetTheNoticeBeforeTheScreenAndInTheTitle) {
   EXPECT_EQ(out.find("L", screen), std::string::npos);
   EXPECT_NE(out.find(std::string("\x1b[23;0t") + kRestored), std::string::npos)
       << "the title comes back";
+  EXPECT_EQ(out.find(kNoticeLines, out.find(kRestored)), std::string::npos)
+      << "nothing left on the terminal's own screen";
   EXPECT_EQ(ExitStatus(pid), 0) << "the key that ended the notice went on to the program";
   close(master);
 }
@@ -252,6 +265,26 @@ TEST(TermSession, ListenersTroubleIsInTheTitleWhileItLasts) {
   Send(master, "c");
   EXPECT_TRUE(ReadUntil(master, out, "\x1b[23;0t")) << "the title comes back: " << out;
   EXPECT_EQ(out.find("\x1b]2;"), std::string::npos);
+  Send(master, "x");
+  EXPECT_EQ(ExitStatus(pid), 'x');
+  close(master);
+}
+
+// Trouble goes first in the title, before the notice a long title's end
+// would cut off.
+TEST(TermSession, TroubleComesBeforeTheNoticeInTheTitle) {
+  int master = -1;
+  pid_t pid = StartOnPty(master, &TroubleProgram);
+  ASSERT_GT(pid, 0);
+  std::string out;
+  ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
+  Send(master, "\x1b[?62;22c");
+  ASSERT_TRUE(ReadUntil(master, out, kNoticeLines));
+  Send(master, " ");
+  EXPECT_TRUE(
+      ReadUntil(master, out, std::string("\x1b]2;QVANE: log: disk full | ") + kNotice + "\x07"))
+      << out;
+  Send(master, "c");
   Send(master, "x");
   EXPECT_EQ(ExitStatus(pid), 'x');
   close(master);
@@ -288,9 +321,10 @@ TEST(TermSession, OnlyTheScoreboardTalksAboutShiftKeys) {
   close(master);
 }
 
-// A terminal a row short is asked to grow; while it does not, a line
-// before the screen and the title say what it needs; once it is large
-// enough the title is the terminal's again and the whole screen is drawn.
+// A terminal a row short is asked to grow; while it does not, lines on the
+// screen (until a key) and the title say what it needs, and the bottom row
+// takes the place of a blank one; once it is large enough the title is the
+// terminal's again and the whole screen is drawn in place.
 TEST(TermSession, ATerminalTooSmallIsAskedToGrowAndRedrawnWhenItDoes) {
   int master = -1;
   pid_t pid = StartOnPty(master, &BottomProgram, false, 24);
@@ -299,25 +333,29 @@ TEST(TermSession, ATerminalTooSmallIsAskedToGrowAndRedrawnWhenItDoes) {
   ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
   Send(master, "\x1b[?62;22c");
   ASSERT_TRUE(ReadUntil(master, out, kFullScreen));
-  std::string notice =
-      "QVANE needs a terminal of 80x25 (this one is 80x24): please make it larger.";
+  const std::string notice =
+      "QVANE needs a terminal of 80x25 (this one is 80x24): make its window larger, or start it "
+      "at that size (xterm -geometry 80x25).";
+  const std::string lines =
+      "QVANE needs a terminal of 80x25 (this one is 80x24): make its window larger, or\r\n"
+      "start it at that size (xterm -geometry 80x25).\r\n";
+  ASSERT_TRUE(ReadUntil(master, out, lines)) << "no notice on the screen";
   std::size_t grow = out.find("\x1b[8;25;80t");
-  std::size_t line = out.find(notice + "\r\n");
   ASSERT_NE(grow, std::string::npos) << "not asked to grow";
-  ASSERT_NE(line, std::string::npos) << "no notice line";
-  EXPECT_LT(grow, line);
-  EXPECT_LT(line, out.find(kFullScreen));
+  EXPECT_LT(grow, out.find(kFullScreen));
+  EXPECT_LT(out.find(kFullScreen), out.find(lines));
+  Send(master, " ");
   ASSERT_TRUE(ReadUntil(master, out, "\x1b]2;QVANE: " + notice + "\x07"));
-  usleep(200000);  // the first frames, without the bottom row
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b[0m"));
-  EXPECT_EQ(out.find("bottom"), std::string::npos) << "drawn below the terminal";
+  // The bottom row is drawn all the same, in place of a blank row above it.
+  ASSERT_TRUE(ReadUntil(master, out, "\x1b[24;1Hbottom")) << "the bottom row is not shown";
   winsize ws{};
   ws.ws_row = 25;
   ws.ws_col = 80;
   ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
   std::size_t before = out.size();
-  ASSERT_TRUE(ReadUntil(master, out, "bottom")) << "not drawn again";
-  EXPECT_NE(out.find("\x1b[23;0t", before), std::string::npos) << "the title stays";
+  ASSERT_TRUE(ReadUntil(master, out, "\x1b[23;0t")) << "the title stays";
+  EXPECT_TRUE(ReadUntil(master, out, "\x1b[25;1Hbottom")) << "not drawn in its place";
+  EXPECT_GT(out.find("\x1b[25;1Hbottom", before), before);
   Send(master, "x");
   EXPECT_EQ(ExitStatus(pid), 'x');
   close(master);
@@ -337,10 +375,17 @@ TEST(TermSession, KeysFasterThanTheProgramReadsThemArriveWhole) {
   std::string pasted;
   for (int i = 0; i < 20; ++i) pasted += "pasted" + std::to_string(i % 10) + " ";
   Send(master, typed + "\x1b[200~" + pasted + "\x1b[201~\r");
+  // Blanks are moves of the cursor on the screen: the words come in order.
+  ASSERT_TRUE(ReadUntil(master, out, "]"));
+  std::size_t at = 0;
+  for (const char* word : {"[Springfield", "Wildcats", "against", "Shelbyvillepasted0", "pasted1",
+                           "pasted9", "pasted0", "pasted4", "]"}) {
+    at = out.find(word, at);
+    EXPECT_NE(at, std::string::npos) << word;
+  }
+  Send(master, "x");
   ReadUntil(master, out, kRestored);
   EXPECT_EQ(ExitStatus(pid), static_cast<int>((typed + pasted).size()));
-  ReadUntil(master, out, "]");
-  EXPECT_NE(out.find("[" + typed + pasted.substr(0, 80 - 1 - typed.size())), std::string::npos);
   close(master);
 }
 
