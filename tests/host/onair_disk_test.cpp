@@ -195,7 +195,8 @@ TEST_F(DiskTest, ALogOnAFullDiskWritesAgainOnceThereIsRoom) {
   EXPECT_NE(written.find("clock started"), std::string::npos) << written;
   AskGameLogToEnd(log);
   EndGameLog(log, Clock::now() + kServiceEndWait);
-  EXPECT_EQ(TroubleLines(), std::vector<std::string>{"log: disk full, 1 line not written"});
+  EXPECT_EQ(TroubleLines(), std::vector<std::string>{
+                                "log: recovered during the run: disk full, 1 line not written"});
 }
 
 }  // namespace
