@@ -33,6 +33,7 @@ constexpr auto kPictureGap = std::chrono::milliseconds(40);
 constexpr auto kStateCheck = std::chrono::seconds(1);
 constexpr std::size_t kResultsShown = 30;
 constexpr std::size_t kMaxCourtsFile = 1024 * 1024;
+constexpr int kViewerBacklog = 1024 * 1024;
 
 struct Hall {
   std::mutex mutex;  // guards what follows, shared with the client's thread
@@ -252,6 +253,8 @@ int Run(const std::vector<std::string_view>& args) {
   settings.port = options.port;
   settings.hostNames = options.hostNames;
   settings.routes = Routes(h);
+  // A viewer may be a few pictures behind (one is all courts).
+  settings.streamBacklog = kViewerBacklog;
   host::onair::OverlayHandle overlay;
   if (!host::onair::StartOverlay(overlay, settings, error)) {
     std::cerr << "qvane-wall: " << error << '\n';

@@ -47,6 +47,9 @@ struct OverlaySettings {
   // Event streams from this machine's own addresses (127.0.0.0/8, ::1), all
   // of them together: any of those addresses is this one machine.
   unsigned loopbackStreams = 64;
+  // Bytes an event viewer may be behind before it is given up; 0: a dozen
+  // boards' worth (a program whose document is larger says more).
+  int streamBacklog = 0;
   // Makes the page of "/report", on the server's thread; none: no such page.
   std::function<std::string()> report;
   // Empty: the board's pages, /board.json and /events.

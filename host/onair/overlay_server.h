@@ -52,6 +52,7 @@ struct Overlay {
   std::function<std::string()> report;  // the page of /report, or none
   std::vector<OverlayRoute> routes;     // empty: the board's
   unsigned streamCap = 0;               // event streams in all
+  int streamBacklog = 0;                // 0: the board's
   unsigned loopbackStreamCap = 0;       // from this machine's own addresses
   std::string controlToken;             // empty: no control API
   RateLimit rate;                       // the control API's, by client address
