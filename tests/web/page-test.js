@@ -239,7 +239,7 @@ async function touchChecks(browser, url, width, height) {
       const text = await page.untilScreen("VISITORS");
       expect(text.includes("TIGERS"), text);
       const box = await page.evaluate("document.getElementById('type').value");
-      expect(box === "", "the box kept " + box);
+      expect(box === "\u200b", "the box holds " + JSON.stringify(box));
     });
 
     await check(at + "after the end a tap on the screen starts the program again", async () => {

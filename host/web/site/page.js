@@ -160,12 +160,12 @@
     }
     e.preventDefault();
     startSound();
-    if (finished) {
-      if (down && !e.repeat) runAgain();
-      return;
-    }
     if (e.code === "F11") {
       if (down && !e.repeat) toggleFullScreen();
+      return;
+    }
+    if (finished) {
+      if (down && !e.repeat) runAgain();
       return;
     }
     let bits = down ? kEvent.down : kEvent.up;
@@ -233,7 +233,10 @@
   QvPads.attach(ctrlKey, { down() { latchCtrl(!ctrlLatched); } });
 
   // Text typed in the box (the system's keyboard, a paste, dictation) goes
-  // to the program a character at a time; the box stays empty.
+  // to the program a character at a time. While it has the focus the box
+  // holds one invisible character, so that the system's keyboard always has
+  // something to delete and Backspace always arrives.
+  const kKeep = "\u200b";
   function typeText(text) {
     for (const ch of text) {
       const k = ch === "\n" ? { code: "Enter", key: "Enter" } : { code: "", key: ch };
@@ -249,10 +252,23 @@
     pushKey({ code: named, key: named }, true, false);
     pushKey({ code: named, key: named }, false, false);
   });
+  function keepOne() {
+    typeBox.value = kKeep;
+    typeBox.setSelectionRange(1, 1);
+  }
   typeBox.addEventListener("input", () => {
-    if (typeBox.value && !finished) typeText(typeBox.value);
-    typeBox.value = "";
+    const value = typeBox.value;
+    if (!finished) {
+      if (!value.startsWith(kKeep)) {
+        pushKey({ code: "Backspace", key: "Backspace" }, true, false);
+        pushKey({ code: "Backspace", key: "Backspace" }, false, false);
+      }
+      typeText(value.split(kKeep).join(""));
+    }
+    keepOne();
   });
+  typeBox.addEventListener("focus", keepOne);
+  typeBox.addEventListener("blur", () => { typeBox.value = ""; });
 
   // The touch keys show on a touch screen, with ?keys=1, or by the button.
   const showKeysButton = $("show-keys");
