@@ -170,3 +170,31 @@ TEST_F(DiskTest, AFeedOnAFullDiskCatchesUpWithoutAFurtherChange) {
 
 }  // namespace
 }  // namespace host::onair
+
+namespace host::onair {
+namespace {
+
+// A log on a full disk loses the lines it cannot write, counted, and
+// writes the next once there is room.
+TEST_F(DiskTest, ALogOnAFullDiskWritesAgainOnceThereIsRoom) {
+  GameLog log;
+  std::string error;
+  ASSERT_TRUE(OpenGameLog(log, backing + "/game.log", error)) << error;
+  Starve();
+  WriteGameLog(log, "00:00  clock stopped");
+  SettleGameLog(log);
+  EXPECT_EQ(TroubleTitle(), "log: disk full");
+  Unstarve();
+  WriteGameLog(log, "00:00  clock started");
+  SettleGameLog(log);
+  EXPECT_EQ(TroubleTitle(), "");
+  const std::string written = Slurp(backing + "/game.log");
+  EXPECT_EQ(written.find("clock stopped"), std::string::npos);
+  EXPECT_NE(written.find("clock started"), std::string::npos) << written;
+  AskGameLogToEnd(log);
+  EndGameLog(log, Clock::now() + kServiceEndWait);
+  EXPECT_EQ(TroubleLines(), std::vector<std::string>{"log: disk full, 1 line not written"});
+}
+
+}  // namespace
+}  // namespace host::onair
