@@ -16,6 +16,12 @@ struct FrontEndOptions {
   // The window front end's board window: -1 none, 0 on the first display
   // that is not the operator's, N on display N (from 1).
   int audience = -1;
+  // The terminal front end shows this before its full screen until a key
+  // (the scoring pad's address and QR code, lines ending in '\n').
+  std::string pairing;
+  // The window front end takes game controllers (the scoreboard, unless
+  // --no-controller).
+  bool controllers = false;
   // The board's safe margin on each edge, in percent of the screen.
   int audienceMargin = 5;
 };

@@ -22,7 +22,7 @@ struct Listener {
 struct Listeners {
   std::vector<Listener> list;
   int next = 1;
-  std::string page, displayPage, displayFont;
+  std::string page, displayPage, displayFont, padPage, padScript;
 };
 Listeners& Registered() {
   static Listeners l;
@@ -64,6 +64,12 @@ void SetPage(std::string_view html) { Registered().page = html; }
 const std::string& Page() { return Registered().page; }
 void SetDisplayPage(std::string_view html) { Registered().displayPage = html; }
 const std::string& DisplayPage() { return Registered().displayPage; }
+void SetPadPage(std::string_view html, std::string_view script) {
+  Registered().padPage = html;
+  Registered().padScript = script;
+}
+const std::string& PadPage() { return Registered().padPage; }
+const std::string& PadScript() { return Registered().padScript; }
 void SetDisplayFont(std::string_view ttf) { Registered().displayFont = ttf; }
 const std::string& DisplayFont() { return Registered().displayFont; }
 

@@ -50,6 +50,10 @@ const std::string& Page();
 // and the font it writes in (a TrueType file's bytes).
 void SetDisplayPage(std::string_view html);
 const std::string& DisplayPage();
+// And the scoring pad's page with the script of its pads.
+void SetPadPage(std::string_view html, std::string_view script);
+const std::string& PadPage();
+const std::string& PadScript();
 void SetDisplayFont(std::string_view ttf);
 const std::string& DisplayFont();
 

@@ -57,10 +57,14 @@ Fed FeedKeys(TypeAhead& t, bool polling, bool tapsCount) {
   while (!t.keys.empty()) {
     const QueuedKey& q = t.keys.front();
     std::optional<pc::Byte> tap = q.text ? std::nullopt : TapBitsOf(q.key);
+    // Another key waits for the taps before it: one that starts the clock
+    // while a tap is held would have it score twice.
+    if (!tap && (t.tapBits != 0 || !t.taps.empty())) break;
     if (tap) {
       if (!polling || pc::QueuedKeys() > 0) break;
-      if (tapsCount) {
-        if (std::find(t.taps.begin(), t.taps.end(), *tap) == t.taps.end()) t.taps.push_back(*tap);
+      if (tapsCount || q.counted) {
+        const bool waiting = std::find(t.taps.begin(), t.taps.end(), *tap) != t.taps.end();
+        if (tapsCount && (q.counted || !waiting)) t.taps.push_back(*tap);
         t.keys.pop_front();
         continue;
       }

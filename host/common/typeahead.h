@@ -24,7 +24,8 @@ std::optional<pc::Byte> TapBitsOf(pc::KeyStroke key);
 
 struct QueuedKey {
   pc::KeyStroke key;
-  bool text = false;  // pasted text: never a tap
+  bool text = false;     // pasted text: never a tap
+  bool counted = false;  // a remote tap: never merged, and only a tap
 };
 
 struct TypeAhead {
@@ -45,7 +46,9 @@ struct Fed {
 // Moves queued keys into the BIOS buffer while it has room, in order. A tap
 // key waits until the buffer is empty and the program polls the keyboard
 // (polling); then it becomes a tap where taps count (the scoreboard is
-// shown), else it goes in as the key it is.
+// shown), else it goes in as the key it is. A counted tap is never merged
+// with one waiting, and is dropped where taps do not count. Other keys wait
+// until the taps before them are over.
 Fed FeedKeys(TypeAhead& t, bool polling, bool tapsCount);
 
 // A tap holds its bits inside one tick of the PC clock and lets go before

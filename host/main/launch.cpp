@@ -1,5 +1,7 @@
 #include "host/main/launch.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +14,7 @@
 #include "host/frontend.h"
 #include "host/headless/headless.h"
 #include "host/onair/onair.h"
+#include "host/onair/pairing.h"
 #include "host/sdl/sdl.h"
 #include "host/term/term.h"
 
@@ -26,6 +29,7 @@ struct Options {
   bool haveScript = false;
   bool broadcast = false;
   onair::OnAirOptions onAir;
+  std::string padUrl;  // with --control, once the overlay listens
   std::vector<std::string> params;
 };
 
@@ -84,6 +88,10 @@ bool ParseOption(std::string_view arg, Options& o, std::string& error) {
             "' (--audience or --audience=N, N from 1)";
     return false;
   }
+  if (o.broadcast && arg == "--no-controller") {
+    o.frontEnd.controllers = false;
+    return true;
+  }
   if (auto v = o.broadcast ? value("--audience-margin=") : std::nullopt) {
     constexpr int kMaxMargin = 25;
     int n = -1;
@@ -131,6 +139,13 @@ int RunFrontEnd(const std::string& name, Options& o, const pc::ProgramEntry& ent
   // The window is the default where there is a display; line programs keep
   // to the terminal unless asked.
   if (o.host == "sdl" || (o.host.empty() && !lineProgram && HaveDisplay())) {
+    // The window's pairing goes to standard error (and pad-url.txt).
+    if (!o.padUrl.empty()) {
+      const bool terminal = ::isatty(STDERR_FILENO) != 0;
+      std::string pairing = onair::PairingText(o.padUrl, terminal);
+      if (!terminal) pairing = pairing.substr(0, pairing.find('\n') + 1);
+      std::cerr << pairing << std::flush;
+    }
     int code = sdl::RunSdl(entry, o.params, o.frontEnd);
     if (code != kFrontEndUnavailable) return code;
     if (o.host == "sdl") {
@@ -140,6 +155,7 @@ int RunFrontEnd(const std::string& name, Options& o, const pc::ProgramEntry& ent
   }
   // The terminal: asked for, or where no window is.
   NoteNoAudience(name, o);
+  if (!o.padUrl.empty()) o.frontEnd.pairing = onair::PairingText(o.padUrl, true);
   int code = term::RunTerm(entry, o.params, o.frontEnd);
   if (code != kFrontEndUnavailable) return code;
   if (o.host == "term") {
@@ -160,6 +176,7 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram, cons
   o.frontEnd.title = std::string(info.name);
   o.broadcast = info.broadcast;
   o.frontEnd.heldShift = info.heldShift;
+  o.frontEnd.controllers = info.heldShift;
   const char* argv0 = argc > 0 ? argv[0] : nullptr;
   const std::string name = InvokedName(argv0, info.name, true);
   for (int i = 1; i < argc; ++i) {
@@ -188,6 +205,7 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram, cons
     std::cerr << name << ": " << error << '\n';
     return headless::kBadUsage;
   }
+  o.padUrl = onAir.padUrl;
   int code = RunFrontEnd(name, o, entry, lineProgram);
   onAir.End();
   std::istringstream trouble(onAir.Trouble());

@@ -43,6 +43,12 @@ constexpr std::string_view kBroadcastOptions =
     "\treport of --log's games so far\n"
     "--overlay-host=NAME,...\thost names the overlay answers to besides\n"
     "\tlocalhost (an IP address is always answered)\n"
+    "--control\tthe overlay takes commands: POST /control with the\n"
+    "\tcontrol token, and a scoring pad for phones at /pad\n"
+    "\t(its address and QR code are shown at start)\n"
+    "--control-new-token\t--control with a new token: devices pair again\n"
+    "--overlay-cert=FILE\tthe overlay speaks HTTPS with this certificate\n"
+    "--overlay-key=FILE\tand this key (both PEM)\n"
     "--log=FILE\tappend a line for every game event to FILE\n"
     "--mqtt=URL\tpublish the board to an MQTT broker:\n"
     "\t[mqtt://|mqtts://]HOST[:PORT][/PREFIX] (prefix\n"
@@ -60,7 +66,9 @@ constexpr std::string_view kBroadcastOptions =
     "\ta window to drag to a projector\n"
     "--audience-margin=PCT\tthe board's margin on each edge, in percent of\n"
     "\tthe screen (default 5, 0 to 25), out of reach of a\n"
-    "\tprojector's or a TV's overscan\n";
+    "\tprojector's or a TV's overscan\n"
+    "--no-controller\tthe window front end leaves game controllers alone\n"
+    "\t(shoulders: the Shift keys, A and B: the tap keys)\n";
 
 constexpr std::string_view kStandaloneOptions =
     "--help\tthis text\n"

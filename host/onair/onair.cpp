@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
+#include <sstream>
 
 #include "host/onair/feed.h"
 #include "host/onair/gamelog.h"
 #include "host/onair/overlay.h"
+#include "host/onair/pairing.h"
 #include "host/onair/text.h"
 #include "host/onair/trouble.h"
 #include "pc/board.h"
@@ -68,6 +71,47 @@ bool ParseOverlay(std::string_view v, OnAirOptions& o, std::string& error) {
   return true;
 }
 
+// A PEM file's text; false with a message.
+bool ReadPem(const std::string& file, std::string& text, std::string& error) {
+  constexpr std::size_t kPemMax = 1 << 20;
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream all;
+  if (in) all << in.rdbuf();
+  text = all.str();
+  if (!in || text.empty() || text.size() > kPemMax) {
+    error = "cannot read " + file;
+    return false;
+  }
+  return true;
+}
+
+bool CheckOverlayOptions(const OnAirOptions& o, std::string& error) {
+  if (o.overlayPort < 0 && o.control) {
+    error = "--control needs --overlay=PORT";
+  } else if (o.overlayPort < 0 && (!o.certFile.empty() || !o.keyFile.empty())) {
+    error = "--overlay-cert and --overlay-key need --overlay=PORT";
+  } else if (o.certFile.empty() != o.keyFile.empty()) {
+    error = "--overlay-cert and --overlay-key go together";
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// The certificate and key, and with --control the token (from the data
+// folder, which it gives).
+bool SetUpControl(const OnAirOptions& o, OverlaySettings& settings, std::string& folder,
+                  std::string& error) {
+  const bool https = !o.certFile.empty();
+  if (https && (!ReadPem(o.certFile, settings.certificate, error) ||
+                !ReadPem(o.keyFile, settings.key, error))) {
+    return false;
+  }
+  if (!o.control) return true;
+  return DataFolder(folder, error) &&
+         ControlToken(folder, o.newToken, settings.controlToken, error);
+}
+
 bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.';
@@ -105,6 +149,12 @@ bool ParseOption(std::string_view arg, OnAirOptions& o, std::string& error) {
     if (error.empty()) ParseOverlay(overlay, o, error);
     return true;
   }
+  if (arg == "--control" || arg == "--control-new-token") {
+    o.control = true;
+    o.newToken = o.newToken || arg == "--control-new-token";
+    return true;
+  }
+  if (value("--overlay-cert=", o.certFile) || value("--overlay-key=", o.keyFile)) return true;
   if (value("--overlay-host=", overlay)) {
     if (error.empty()) ParseHosts(overlay, o, error);
     return true;
@@ -144,15 +194,25 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
   auto s = std::make_unique<Services>();
   if (!options.feedDir.empty() && !OpenFeed(s->feed, options.feedDir, error)) return false;
   if (!options.logFile.empty() && !OpenGameLog(s->log, options.logFile, error)) return false;
-  OverlaySettings overlay{options.overlayAddress,
-                          options.overlayPort,
-                          options.overlayHosts,
-                          options.overlayLoopbackStreams,
-                          {}};
+  if (!CheckOverlayOptions(options, error)) return false;
+  OverlaySettings overlay;
+  overlay.address = options.overlayAddress;
+  overlay.port = options.overlayPort;
+  overlay.hostNames = options.overlayHosts;
+  overlay.loopbackStreams = options.overlayLoopbackStreams;
   if (options.report && !options.logFile.empty() && !s->log.pipe) {
     overlay.report = [make = options.report, file = options.logFile] { return make(file); };
   }
-  if (options.overlayPort >= 0 && !StartOverlay(s->overlay, overlay, error)) return false;
+  std::string folder;
+  if (options.overlayPort >= 0 && (!SetUpControl(options, overlay, folder, error) ||
+                                   !StartOverlay(s->overlay, overlay, error))) {
+    return false;
+  }
+  if (options.control) {
+    session.padUrl = PadUrl(ReachableAddress(options.overlayAddress), OverlayPort(s->overlay),
+                            !overlay.certificate.empty(), overlay.controlToken);
+    if (!WritePadUrl(folder, session.padUrl, error)) return false;
+  }
   if (!options.mqtt.url.empty()) StartMqtt(s->mqtt, options.mqtt);
   Services* raw = s.get();
   s->listener = pc::board::Listen(

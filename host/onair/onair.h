@@ -2,7 +2,9 @@
 // sources (--feed=DIR), a web overlay (--overlay=[ADDR:]PORT, with
 // --overlay-host=NAME,... for the names it answers to besides localhost),
 // a game log (--log=FILE, with the overlay's /report made from it) and an
-// MQTT publisher (--mqtt=URL).
+// MQTT publisher (--mqtt=URL). With --control the overlay also takes
+// commands (host/onair/control.h) and serves the scoring pad at /pad;
+// --overlay-cert=FILE and --overlay-key=FILE make it speak HTTPS.
 #pragma once
 #include <functional>
 #include <memory>
@@ -20,6 +22,9 @@ struct OnAirOptions {
   std::string overlayAddress = "127.0.0.1";
   int overlayPort = -1;  // -1: no overlay; 0: any free port
   std::vector<std::string> overlayHosts;
+  bool control = false;
+  bool newToken = false;  // --control-new-token: a new token replaces the old
+  std::string certFile, keyFile;
   unsigned overlayLoopbackStreams = OverlaySettings{}.loopbackStreams;
   std::string logFile;
   MqttOptions mqtt;
@@ -27,11 +32,13 @@ struct OnAirOptions {
   // program's main hands it over); none, or a log that is a pipe: no page.
   std::function<std::string(const std::string& logFile)> report;
   bool Any() const {
-    return !feedDir.empty() || overlayPort >= 0 || !logFile.empty() || !mqtt.url.empty();
+    return !feedDir.empty() || overlayPort >= 0 || !logFile.empty() || !mqtt.url.empty() ||
+           control || !certFile.empty() || !keyFile.empty();
   }
 };
 
-// Takes --feed=, --overlay=, --overlay-host=, --log= and the --mqtt options.
+// Takes --feed=, --overlay=, --overlay-host=, --log=, the --control and
+// --overlay-cert/--overlay-key options and the --mqtt options.
 // False when arg is none of them; error is set when it is one of them with
 // a bad value.
 bool ParseOption(std::string_view arg, OnAirOptions& options, std::string& error);
@@ -47,6 +54,8 @@ struct Session {
   ~Session();
   // The overlay's port (0 without an overlay).
   int OverlayPort() const;
+  // The scoring pad's address with the token (empty without --control).
+  std::string padUrl;
   // Waits until the feed's files and the log hold every change and line
   // handed to them.
   void Settle();

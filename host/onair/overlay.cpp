@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "host/onair/overlay_server.h"
 #include "host/onair/trouble.h"
@@ -105,8 +106,10 @@ void NoteConnection(void* cls, MHD_Connection* connection, void**,
 }
 
 // The next request on a kept connection has its own deadline.
-void NoteCompleted(void* cls, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
+void NoteCompleted(void* cls, MHD_Connection* connection, void** requestState,
+                   MHD_RequestTerminationCode) {
   Overlay& o = *static_cast<Overlay*>(cls);
+  if (*requestState != &o) EndControl(requestState);
   if (auto it = o.connections.find(connection); it != o.connections.end()) {
     it->second.deadline = OverlayClock::now() + kRequestDeadline;
   }
@@ -178,15 +181,23 @@ void RunLoop(Overlay& o) {
   o.daemon = nullptr;
 }
 
-MHD_Daemon* StartDaemon(Overlay& o, int listener) {
+MHD_Daemon* StartDaemon(Overlay& o, int listener, const OverlaySettings& settings) {
+  const bool https = !settings.certificate.empty() && !settings.key.empty();
+  std::vector<MHD_OptionItem> tls;
+  if (https) {
+    tls.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(settings.key.c_str())});
+    tls.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(settings.certificate.c_str())});
+  }
+  tls.push_back({MHD_OPTION_END, 0, nullptr});
   return MHD_start_daemon(
-      MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC, 0, nullptr, nullptr, &AnswerRequest,
-      &o, MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, ConnectionCap(),
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, kPerAddressMax, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-      kConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
-      static_cast<unsigned>(kRequestDeadline.count()), MHD_OPTION_NOTIFY_CONNECTION,
-      &NoteConnection, &o, MHD_OPTION_NOTIFY_COMPLETED, &NoteCompleted, &o,
-      MHD_OPTION_UNESCAPE_CALLBACK, &UnescapeTarget, &o, MHD_OPTION_END);
+      MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | (https ? MHD_USE_TLS : 0), 0,
+      nullptr, nullptr, &AnswerRequest, &o, MHD_OPTION_LISTEN_SOCKET, listener,
+      MHD_OPTION_CONNECTION_LIMIT, ConnectionCap(), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+      kPerAddressMax, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
+      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(kRequestDeadline.count()),
+      MHD_OPTION_NOTIFY_CONNECTION, &NoteConnection, &o, MHD_OPTION_NOTIFY_COMPLETED,
+      &NoteCompleted, &o, MHD_OPTION_UNESCAPE_CALLBACK, &UnescapeTarget, &o, MHD_OPTION_ARRAY,
+      tls.data(), MHD_OPTION_END);
 }
 
 }  // namespace
@@ -206,6 +217,11 @@ OverlayHandle::~OverlayHandle() {
 bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::string& error) {
   auto o = std::make_unique<Overlay>();
   o->hostNames = settings.hostNames;
+  o->controlToken = settings.controlToken;
+  if (!settings.certificate.empty() && MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES) {
+    error = "this build of the web server library has no HTTPS";
+    return false;
+  }
   o->streamCap = ConnectionCap() * kStreamShareNumerator / kStreamShareDenominator;
   o->loopbackStreamCap = settings.loopbackStreams;
   o->report = settings.report;
@@ -218,11 +234,12 @@ bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::s
   o->port = PortOf(listener);
   o->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   TakeBoard(*o);
-  o->daemon = o->wake < 0 ? nullptr : StartDaemon(*o, listener);
+  o->daemon = o->wake < 0 ? nullptr : StartDaemon(*o, listener, settings);
   if (o->daemon == nullptr) {
     ::close(listener);
     if (o->wake >= 0) ::close(o->wake);
     error = "cannot start the overlay on " + settings.address + ":" + std::to_string(o->port);
+    if (!settings.certificate.empty()) error += " (are the certificate and its key good PEM?)";
     return false;
   }
   Overlay* raw = o.get();

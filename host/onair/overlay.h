@@ -28,6 +28,10 @@ struct OverlaySettings {
   // Names a request's Host may give besides localhost (an IP address is
   // always accepted).
   std::vector<std::string> hostNames;
+  // Not empty: the control API and the pad page are on, for this token.
+  std::string controlToken;
+  // Both given (PEM): the server speaks HTTPS.
+  std::string certificate, key;
   // Event streams from this machine's own addresses (127.0.0.0/8, ::1), all
   // of them together: any of those addresses is this one machine.
   unsigned loopbackStreams = 64;

@@ -126,9 +126,10 @@ bool TakeBadTarget(Overlay& o, MHD_Connection* connection) {
   return std::exchange(it->second.badTarget, false);
 }
 
-// 0 when the request may be routed, else the status it gets.
+// 0 when the request may be routed, else the status it gets. The control
+// API judges its own methods.
 unsigned Screen(Overlay& o, MHD_Connection* connection, std::string_view method,
-                std::string_view version) {
+                std::string_view version, bool control) {
   HeaderTally tally;
   MHD_get_connection_values(connection, MHD_HEADER_KIND, &Count, &tally);
   if (tally.lines > kHeaderLinesMax || tally.bytes > kHeaderBytesMax ||
@@ -148,7 +149,7 @@ unsigned Screen(Overlay& o, MHD_Connection* connection, std::string_view method,
       case HostVerdict::kMalformed: return MHD_HTTP_BAD_REQUEST;
     }
   }
-  if (method != MHD_HTTP_METHOD_GET && method != MHD_HTTP_METHOD_HEAD) {
+  if (!control && method != MHD_HTTP_METHOD_GET && method != MHD_HTTP_METHOD_HEAD) {
     return MHD_HTTP_METHOD_NOT_ALLOWED;
   }
   return 0;
@@ -165,6 +166,17 @@ MHD_Result ServePage(Overlay&, MHD_Connection* connection) {
 
 MHD_Result ServeDisplay(Overlay&, MHD_Connection* connection) {
   return Answer(connection, MHD_HTTP_OK, pc::board::DisplayPage(), kHtml);
+}
+
+// The scoring pad and its script: only with the control API.
+MHD_Result ServePad(Overlay& o, MHD_Connection* connection) {
+  if (o.controlToken.empty()) return Answer(connection, MHD_HTTP_NOT_FOUND, "Not found\n", kText);
+  return Answer(connection, MHD_HTTP_OK, pc::board::PadPage(), kHtml);
+}
+
+MHD_Result ServePadScript(Overlay& o, MHD_Connection* connection) {
+  if (o.controlToken.empty()) return Answer(connection, MHD_HTTP_NOT_FOUND, "Not found\n", kText);
+  return Answer(connection, MHD_HTTP_OK, pc::board::PadScript(), "text/javascript");
 }
 
 MHD_Result ServeFont(Overlay&, MHD_Connection* connection) {
@@ -193,10 +205,12 @@ struct Route {
   MHD_Result (*serve)(Overlay&, MHD_Connection*);
 };
 
-constexpr std::array<Route, 6> kRoutes = {{
+constexpr std::array<Route, 8> kRoutes = {{
     {"/", &ServePage},
     {"/display", &ServeDisplay},
     {"/pc-font.ttf", &ServeFont},
+    {"/pad", &ServePad},
+    {"/pads.js", &ServePadScript},
     {"/board.json", &ServeBoard},
     {"/events", &ServeEvents},
     {"/report", &ServeReport},
@@ -238,13 +252,18 @@ MHD_Result Answer(MHD_Connection* connection, unsigned status, std::string_view 
 // the request is whole. A refused request is answered at once, and its
 // connection ends after the answer; a body is let go.
 MHD_Result AnswerRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                         const char* version, const char*, std::size_t* uploadSize,
+                         const char* version, const char* uploadData, std::size_t* uploadSize,
                          void** requestState) {
   Overlay& o = *static_cast<Overlay*>(cls);
   if (*requestState == nullptr) {
     *requestState = &o;
-    const unsigned status = Screen(o, connection, method, version);
-    return status != 0 ? Refuse(connection, status) : MHD_YES;
+    const bool control = !o.controlToken.empty() && url == kControlPath;
+    const unsigned status = Screen(o, connection, method, version, control);
+    if (status != 0) return Refuse(connection, status);
+    return control ? BeginControl(o, connection, method, requestState) : MHD_YES;
+  }
+  if (*requestState != &o) {
+    return ContinueControl(o, connection, uploadData, uploadSize, requestState);
   }
   if (*uploadSize != 0) {
     *uploadSize = 0;

@@ -16,6 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "host/onair/control.h"
+
 namespace host::onair {
 
 using OverlayClock = std::chrono::steady_clock;
@@ -49,6 +51,8 @@ struct Overlay {
   std::function<std::string()> report;  // the page of /report, or none
   unsigned streamCap = 0;               // event streams in all
   unsigned loopbackStreamCap = 0;       // from this machine's own addresses
+  std::string controlToken;             // empty: no control API
+  RateLimit rate;                       // the control API's, by client address
 
   std::mutex mutex;  // guards json, stamp and version
   std::string json = "{\"live\":false}";
@@ -92,6 +96,16 @@ std::size_t UnescapeTarget(void* overlay, MHD_Connection* connection, char* text
 // and a policy that lets a page run only its own inline scripts (by their
 // hashes) and talk only to this server.
 void AddCommonHeaders(MHD_Response* response, std::string_view type, std::string_view body);
+
+// The control API (overlay_control.cpp): the first call for a request to
+// it, and the calls that bring its body. Both answer at once or return
+// MHD_YES for more.
+MHD_Result BeginControl(Overlay& o, MHD_Connection* connection, std::string_view method,
+                        void** requestState);
+MHD_Result ContinueControl(Overlay& o, MHD_Connection* connection, const char* uploadData,
+                           std::size_t* uploadSize, void** requestState);
+// A control request's state, freed when its request ends.
+void EndControl(void** requestState);
 
 // Queues an answer with its body copied; noCache asks viewers not to keep it.
 MHD_Result Answer(MHD_Connection* connection, unsigned status, std::string_view body,

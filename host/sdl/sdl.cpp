@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "host/common/keys.h"
+#include "host/common/remote.h"
 #include "host/common/typeahead.h"
 #include "host/common/wall_clock.h"
 #include "host/onair/trouble.h"
@@ -20,6 +21,7 @@
 #include "host/render/render.h"
 #include "host/sdl/audience.h"
 #include "host/sdl/audio.h"
+#include "host/sdl/controllers.h"
 #include "host/sdl/display.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/window.h"
@@ -51,8 +53,11 @@ struct SdlHost final : pc::Host {
   Modifiers held;
   SDL_Keymod toggles = KMOD_NONE;
   bool insert = false;
-  AltCode altCode;      // Alt with keypad digits
-  TypeAhead typeAhead;  // keys on their way to the BIOS buffer, and taps
+  AltCode altCode;       // Alt with keypad digits
+  TypeAhead typeAhead;   // keys on their way to the BIOS buffer, and taps
+  remote::Taken remote;  // keys and holds from elsewhere
+  Controllers controllers;
+  std::int64_t controllersLooked = 0;  // when SDL was last asked for their events
   Clock::time_point start = Clock::now();
   std::int64_t startMicros = host::MicrosOfDayNow();
 
@@ -94,6 +99,7 @@ struct SdlHost final : pc::Host {
   // program to poll the keyboard (polling) and become taps while the
   // scoreboard is shown.
   void MoveKeys(std::int64_t now, bool polling) {
+    if (remote::Take(remote, typeAhead, now)) inputArrived = true;
     if (FeedKeys(typeAhead, polling, pc::board::Current().live).moved) inputArrived = true;
     StepTaps(typeAhead, now);
     ApplyShift();
@@ -101,6 +107,7 @@ struct SdlHost final : pc::Host {
 
   bool EventsMayWait(std::int64_t now) {
     if (eventsWaiting) return true;
+    if (now >= NextControllerLook()) return true;
     bool sweep = sweepOwed && now - eventsRead >= kSweepMicros;
     if (!sweep && now - lastLook < kLookMicros) return false;
     lastLook = now;
@@ -118,14 +125,22 @@ struct SdlHost final : pc::Host {
       // After the window closed nothing can answer a wait for a key.
       if (closed && wakeOnInput && deadline == kNever) throw pc::StopSignal{};
       std::int64_t due =
-          std::min({Refresh(now), AudioIdleCheck(audio, now), NextTapChange(typeAhead, now)});
+          std::min({Refresh(now), AudioIdleCheck(audio, now), NextTapChange(typeAhead, now),
+                    remote.due, NextControllerLook()});
       if (now >= deadline) return;
       if (eventsWaiting) continue;  // read them before sleeping
       Sleep(std::min(deadline, due) - now);
     }
   }
 
+  // Controllers tell SDL of their buttons only when it is asked.
+  std::int64_t NextControllerLook() const {
+    const std::int64_t look = ControllerLookMicros(controllers);
+    return look == INT64_MAX ? kNever : controllersLooked + look;
+  }
+
   void ReadEvents(std::int64_t now) {
+    controllersLooked = now;
     SDL_PumpEvents();
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
@@ -202,6 +217,12 @@ struct SdlHost final : pc::Host {
   }
 
   void Handle(const SDL_Event& e) {
+    std::optional<pc::KeyStroke> key;
+    if (ControllerEvent(controllers, e, key)) {
+      QueueKey(key);
+      ApplyShift();
+      return;
+    }
     switch (e.type) {
       case SDL_QUIT: Close(); break;
       case SDL_KEYDOWN:
@@ -270,8 +291,11 @@ struct SdlHost final : pc::Host {
   pc::Byte KeysShift() const {
     return static_cast<pc::Byte>(ShiftBits(held) | ToggleBits(toggles, insert));
   }
-  // The shift state the program sees: the keys' and a tap's.
-  pc::Byte ShiftByte() const { return static_cast<pc::Byte>(KeysShift() | typeAhead.tapBits); }
+  // The shift state the program sees: the keys', a tap's and remote holds'.
+  pc::Byte ShiftByte() const {
+    return static_cast<pc::Byte>(KeysShift() | typeAhead.tapBits | remote.held |
+                                 ControllerShift(controllers));
+  }
 
   void ApplyShift() {
     pc::Byte now = ShiftByte();
@@ -301,9 +325,17 @@ void WakeForTrouble() {
   WakeDisplayWait();
 }
 
+// Remote keys end it alike.
 struct TroubleWaker {
-  TroubleWaker() { onair::SetTroubleWaker(&WakeForTrouble); }
-  ~TroubleWaker() { onair::SetTroubleWaker(nullptr); }
+  TroubleWaker() {
+    onair::SetTroubleWaker(&WakeForTrouble);
+    remote::SetWaker(&WakeForTrouble);
+  }
+  ~TroubleWaker() {
+    onair::SetTroubleWaker(nullptr);
+    remote::SetWaker(nullptr);
+    remote::Clear();
+  }
   TroubleWaker(const TroubleWaker&) = delete;
   TroubleWaker& operator=(const TroubleWaker&) = delete;
 };
@@ -363,6 +395,7 @@ int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
   SDL_StopTextInput();
   if (options.audience >= 0) OpenAudienceWindow(*host, options);
   OpenAudio(host->audio);
+  if (options.controllers) StartControllers(host->controllers);
   host->title = options.title;
   host->troubleShown = onair::TroubleStamp() - 1;  // trouble before the start shows too
   TroubleWaker waker;
@@ -371,6 +404,7 @@ int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
   host->toggles = SDL_GetModState();
   host->ApplyShift();
   int code = pc::RunProgram(entry, params);
+  StopControllers(host->controllers);
   CloseAudio(host->audio);
   return code == pc::kProgramStopped ? 0 : pc::ExitStatus(code);
 }

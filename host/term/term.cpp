@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "host/common/cp437.h"
+#include "host/common/remote.h"
 #include "host/common/typeahead.h"
 #include "host/onair/trouble.h"
 #include "host/term/input.h"
@@ -29,7 +30,9 @@ namespace {
 // Outside a wait, input is looked for at most this often.
 constexpr std::int64_t kLookMicros = 2 * kMicrosPerMilli;
 constexpr std::int64_t kBellSpacing = 250 * kMicrosPerMilli;
-constexpr std::int64_t kGrowMicros = 300 * kMicrosPerMilli;  // for a terminal to grow
+constexpr std::int64_t kGrowMicros = 300 * kMicrosPerMilli;     // for a terminal to grow
+constexpr std::int64_t kNoticeMicros = 3 * kMicrosPerSecond;    // or until a key
+constexpr std::int64_t kPairingMicros = 60 * kMicrosPerSecond;  // time to scan the code
 constexpr int kKittyFlags =
     kitty::kDisambiguate | kitty::kEventTypes | kitty::kAlternateKeys | kitty::kAllKeysAsEscapes;
 constexpr int kInputEndedStatus = 1;
@@ -39,6 +42,19 @@ constexpr char kBell = 7;
 constexpr std::string_view kLineEnd = "\r\n";  // output is raw: no newline translation
 constexpr std::string_view kHome = "\x1b[H";
 constexpr std::string_view kClear = "\x1b[2J";
+
+// Lines for the raw terminal: each '\n' a line end.
+std::string RawLines(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += kLineEnd;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 ColorMode ColorModeOfEnvironment() {
   const char* c = std::getenv("COLORTERM");
@@ -151,7 +167,9 @@ struct TermHost final : pc::Host {
   // between words; a key or a few seconds go on. They stay in the window
   // title while the program runs, and the terminal's own screen is left as
   // it was.
-  void ShowNotices() {
+  // The scoring pad's pairing (its address and QR code) comes last, as it
+  // is, and waits longer: time to scan the code.
+  void ShowNotices(const std::string& pairing) {
     std::string text = std::string(kHome);
     for (const std::string& notice : {screen.SizeText(), screen.shiftNotice}) {
       if (notice.empty()) continue;
@@ -160,9 +178,10 @@ struct TermHost final : pc::Host {
       }
       text += kLineEnd;
     }
+    if (!pairing.empty()) text += RawLines(pairing) + "Press a key to go on.";
     if (text.size() == kHome.size()) return;
     WriteOut(text);
-    input.WaitForReader();
+    input.WaitForReader(pairing.empty() ? kNoticeMicros : kPairingMicros);
     WriteOut(kClear);
   }
 
@@ -186,7 +205,7 @@ struct TermHost final : pc::Host {
     screen.title = screen.NoticeTitle();
     screen.troubleShown = onair::TroubleStamp();
     StartFullScreen(screen.ShownTitle());
-    ShowNotices();
+    ShowNotices(options.pairing);
     if (input.shiftSource == ShiftSource::kKitty) PushKittyFlags(kKittyFlags);
     return true;
   }
@@ -204,9 +223,17 @@ struct Session {
 };
 
 // Trouble reported on another thread ends the wait for input.
+// Remote keys end it alike.
 struct TroubleWaker {
-  TroubleWaker() { onair::SetTroubleWaker(&WakeUp); }
-  ~TroubleWaker() { onair::SetTroubleWaker(nullptr); }
+  TroubleWaker() {
+    onair::SetTroubleWaker(&WakeUp);
+    remote::SetWaker(&WakeUp);
+  }
+  ~TroubleWaker() {
+    onair::SetTroubleWaker(nullptr);
+    remote::SetWaker(nullptr);
+    remote::Clear();
+  }
   TroubleWaker(const TroubleWaker&) = delete;
   TroubleWaker& operator=(const TroubleWaker&) = delete;
 };

@@ -21,7 +21,6 @@ namespace {
 constexpr std::int64_t kEscapeTimeout = 60 * kMicrosPerMilli;
 constexpr std::int64_t kConsolePoll = 20 * kMicrosPerMilli;
 constexpr std::int64_t kQueryTimeout = 500 * kMicrosPerMilli;
-constexpr std::int64_t kNoticeMicros = 3 * kMicrosPerSecond;  // or until a key
 constexpr std::size_t kReadChunk = 4096;
 
 }  // namespace
@@ -147,9 +146,10 @@ void TermInput::SetShift(pc::Byte mask, pc::Byte bits) {
   ShowShift();
 }
 
-// The shift state the program sees: what the terminal reports, and a tap.
+// The shift state the program sees: what the terminal reports, a tap and
+// remote holds.
 void TermInput::ShowShift() {
-  auto now = static_cast<pc::Byte>(held | typeAhead.tapBits);
+  auto now = static_cast<pc::Byte>(held | typeAhead.tapBits | remote.held);
   if (now == pc::ShiftState()) return;
   pc::SetShiftState(now);
   gotInput = true;
@@ -159,6 +159,7 @@ void TermInput::ShowShift() {
 // program to poll the keyboard (polling) and become taps while the
 // scoreboard is shown.
 void TermInput::MoveKeys(std::int64_t now, bool polling) {
+  if (remote::Take(remote, typeAhead, now)) gotInput = true;
   Fed fed = FeedKeys(typeAhead, polling, pc::board::Current().live);
   // The BIOS toggles the Insert state with the Ins key itself.
   if (fed.insertPresses % 2 != 0) held ^= pc::kShiftInsert;
@@ -193,7 +194,7 @@ void TermInput::Housekeeping(std::int64_t now, bool polling) {
 }
 
 std::int64_t TermInput::NextWake(std::int64_t now) const {
-  std::int64_t t = std::min(escapeDeadline, NextTapChange(typeAhead, now));
+  std::int64_t t = std::min({escapeDeadline, NextTapChange(typeAhead, now), remote.due});
   if (shiftSource == ShiftSource::kConsole) t = std::min(t, nextConsolePoll);
   return t;
 }
@@ -213,11 +214,11 @@ void TermInput::QueryKeyboardProtocol() {
 }
 
 // Waits for the notices before the full screen to be read: a key (which
-// goes no further) or a few seconds.
-void TermInput::WaitForReader() {
+// goes no further) or micros.
+void TermInput::WaitForReader(std::int64_t micros) {
   swallowKeys = true;
   gotInput = false;
-  std::int64_t until = clock.NowMicros() + kNoticeMicros;
+  std::int64_t until = clock.NowMicros() + micros;
   for (;;) {
     CheckStop();
     std::int64_t now = clock.NowMicros();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/remote.h"
 #include "host/common/typeahead.h"
 #include "host/term/input.h"
 #include "host/term/rawkeys.h"
@@ -35,9 +36,10 @@ struct TermInput {
   std::int64_t lastLook = std::numeric_limits<std::int64_t>::min() / 2;  // input last looked for
   bool swallowKeys = false;  // keys only end the wait for the notice
   bool kittyReplied = false, deviceReplied = false;
-  TypeAhead typeAhead;  // keys on their way to the BIOS buffer, and taps
-  pc::Byte held = 0;    // the shift state as the terminal reports it (taps aside)
-  int stopSignal = 0;   // the signal that stopped the program (0: none)
+  TypeAhead typeAhead;   // keys on their way to the BIOS buffer, and taps
+  remote::Taken remote;  // keys and holds from elsewhere
+  pc::Byte held = 0;     // the shift state as the terminal reports it (taps aside)
+  int stopSignal = 0;    // the signal that stopped the program (0: none)
 
   ShiftSource shiftSource = ShiftSource::kNone;
   bool consoleSides = false;
@@ -57,7 +59,7 @@ struct TermInput {
   void Housekeeping(std::int64_t now, bool polling);
   std::int64_t NextWake(std::int64_t now) const;
   void QueryKeyboardProtocol();
-  void WaitForReader();
+  void WaitForReader(std::int64_t micros);
   void SetUpConsoleKeys();
   bool SetUpShiftKeys();
 };

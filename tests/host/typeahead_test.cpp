@@ -100,9 +100,19 @@ TEST_F(TypeAheadTest, TapKeysWaitTheirTurnAndTapOnlyWhereTapsCount) {
   FeedKeys(t, false, true);
   EXPECT_EQ(TakeBuffer(), "") << "and for a poll";
   FeedKeys(t, true, true);
-  EXPECT_EQ(TakeBuffer(), "c");
   ASSERT_EQ(t.taps.size(), 1u);
   EXPECT_EQ(t.taps.front(), pc::kShiftLeft);
+  // c waits for the tap before it, held and let go.
+  EXPECT_EQ(TakeBuffer(), "");
+  const std::int64_t start = pc::TickStartMicros(kTick0);
+  StepTaps(t, start);
+  EXPECT_NE(t.tapBits, 0);
+  FeedKeys(t, true, true);
+  EXPECT_EQ(TakeBuffer(), "");
+  StepTaps(t, NextTapChange(t, start));
+  EXPECT_EQ(t.tapBits, 0);
+  FeedKeys(t, true, true);
+  EXPECT_EQ(TakeBuffer(), "c");
 
   TypeAhead other;
   QueueKey(other, Char('n'));
@@ -153,6 +163,22 @@ TEST_F(TypeAheadTest, TapsLikeOneWaitingAreDropped) {
   Queue("n");
   FeedKeys(t, true, true);
   EXPECT_EQ(t.taps, (std::deque<Byte>{pc::kShiftLeft, pc::kShiftRight}));
+}
+
+// Remote taps count each one, and off the scoreboard they type nothing.
+TEST_F(TypeAheadTest, CountedTapsAreNeverMergedAndOnlyTap) {
+  for (int i = 0; i < 3; ++i) t.keys.push_back({Char('z'), false, true});
+  t.keys.push_back({Char('n'), false, true});
+  FeedKeys(t, true, true);
+  EXPECT_EQ(t.taps,
+            (std::deque<Byte>{pc::kShiftLeft, pc::kShiftLeft, pc::kShiftLeft, pc::kShiftRight}));
+  TypeAhead off;
+  off.keys.push_back({Char('z'), false, true});
+  QueueKey(off, Char('a'));
+  FeedKeys(off, true, false);
+  EXPECT_EQ(TakeBuffer(), "a");
+  EXPECT_TRUE(off.taps.empty());
+  EXPECT_FALSE(Pending(off));
 }
 
 }  // namespace
