@@ -116,10 +116,12 @@ void FreeStream(void* cls) {
   delete s;
 }
 
-// Ends a stream: its connection is shut at once, and the library closes it
-// at its next read or write; one that waits is woken for that between the
-// library's turns (ReleaseStreams). What it had not sent is dropped at the
-// close, not kept by the kernel for a viewer that may never take it.
+// Ends a stream; what it had not sent is dropped at the close, not kept by
+// the kernel for a viewer that may never take it. One that waits is woken
+// between the library's turns (ReleaseStreams) and closed by the library at
+// its next read, which also forgets it before another connection is taken;
+// one whose viewer stopped reading is shut, since the library reads for it
+// only once the viewer takes something.
 void GiveUp(EventStream& s) {
   if (s.givenUp) return;
   s.givenUp = true;
@@ -127,7 +129,7 @@ void GiveUp(EventStream& s) {
   if (s.fd < 0) return;
   const linger drop{1, 0};
   ::setsockopt(s.fd, SOL_SOCKET, SO_LINGER, &drop, sizeof drop);
-  ::shutdown(s.fd, SHUT_RDWR);
+  if (!s.suspended) ::shutdown(s.fd, SHUT_RDWR);
 }
 
 // The oldest stream that counts against a bound, or none.

@@ -24,8 +24,11 @@ constexpr int kAspectWidth = 4, kAspectHeight = 3;
 // the monitor's width, no smaller than the least window.
 constexpr int kBesideGap = 8, kBesideShare = 3;
 constexpr int kSmallestWidth = 160, kSmallestHeight = 120;
-// The monitors are looked at this often: a board back within 2 s.
+// After news of the monitors they are looked at this often for a while, as
+// a desktop may settle in steps; where no news comes (no X), always.
 constexpr std::int64_t kDisplayLookMicros = 500000;
+constexpr std::int64_t kDisplaySettleMicros = 3000000;
+constexpr std::int64_t kDisplayFirstLookMicros = 300000;
 // The focus the board takes this soon after it stood aside goes back.
 constexpr std::uint64_t kKeepFocusMillis = 2000;
 
@@ -162,6 +165,7 @@ bool OpenAudience(Audience& a, const std::string& title, pc::Adapter adapter, in
   // Drawn for the window's own size.
   a.window.fit = Fit::kAsIs;
   a.monitors = monitors;
+  a.displaysWatched = WatchXMonitors(a.window.window.get());
   if (place.fullScreen) {
     GoFullScreen(a, bounds);
   } else if (beside) {
@@ -171,13 +175,26 @@ bool OpenAudience(Audience& a, const std::string& title, pc::Adapter adapter, in
   return true;
 }
 
+void DisplaysMayHaveChanged(Audience& a) { a.displayNews = true; }
+
 std::int64_t FollowDisplays(Audience& a, SDL_Window* operatorWindow, std::int64_t now) {
   if (!a.window.window) return kNever;
+  if (a.displayNews) {
+    a.displayNews = false;
+    a.lookUntil = now + kDisplaySettleMicros;
+    a.nextDisplayLook = std::min(a.nextDisplayLook, now + kDisplayFirstLookMicros);
+  }
+  bool looking = !a.displaysWatched || now < a.lookUntil;
+  if (!looking) return kNever;
   if (now < a.nextDisplayLook) return a.nextDisplayLook;
   a.nextDisplayLook = now + kDisplayLookMicros;
   std::vector<SDL_Rect> monitors = Monitors(operatorWindow);
   if (monitors.size() == a.monitors.size() &&
       std::equal(monitors.begin(), monitors.end(), a.monitors.begin(), SameRect)) {
+    // The desktop may still move the operator's window as it settles.
+    SDL_Rect op = WindowRect(operatorWindow), board = WindowRect(a.window.window.get());
+    if (!a.window.fullScreen && !a.tucked && SDL_HasIntersection(&op, &board))
+      StandAside(a, monitors, op);
     return a.nextDisplayLook;
   }
   std::vector<SDL_Rect> before = std::move(a.monitors);

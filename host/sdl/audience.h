@@ -34,6 +34,9 @@ struct Audience {
   std::optional<SDL_Rect> fullOn;  // the monitor it is full screen on
   bool tucked = false;             // minimised or hidden, out of the way
   std::int64_t nextDisplayLook = 0;
+  bool displaysWatched = false;  // the desktop tells of changes of monitors
+  bool displayNews = false;      // it told of one
+  std::int64_t lookUntil = 0;    // the monitors are looked at until then
   SDL_Window* operatorWindow = nullptr;
   std::uint64_t keepFocusUntil = 0;  // SDL ticks: the focus it gains before then goes back
   int listener = 0;
@@ -68,6 +71,9 @@ bool OpenAudience(Audience& a, const std::string& title, pc::Adapter adapter, in
 // beside the operator's window (or out of the way), and goes full screen
 // on one that comes that is not the operator's. Returns when to look again.
 std::int64_t FollowDisplays(Audience& a, SDL_Window* operatorWindow, std::int64_t now);
+// The desktop told of a change of its monitors (an X RandR event, SDL's
+// display events).
+void DisplaysMayHaveChanged(Audience& a);
 // Full screen on the monitor the board is on, or back (F11, a double-click).
 void ToggleAudienceFullScreen(Audience& a);
 bool IsAudienceWindow(const Audience& a, std::uint32_t windowId);

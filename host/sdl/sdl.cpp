@@ -25,6 +25,7 @@
 #include "host/sdl/display.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/window.h"
+#include "host/sdl/x11_desktop.h"
 #include "pc/board.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -230,6 +231,13 @@ struct SdlHost final : pc::Host {
       case SDL_WINDOWEVENT: WindowEvent(e.window); break;
       case SDL_MOUSEBUTTONDOWN:
         if (audience) AudienceClick(*audience, e.button);
+        break;
+      case SDL_DISPLAYEVENT:
+        if (audience) DisplaysMayHaveChanged(*audience);
+        break;
+      case SDL_SYSWMEVENT:
+        if (audience && e.syswm.msg && IsXMonitorChange(*e.syswm.msg))
+          DisplaysMayHaveChanged(*audience);
         break;
       default: break;
     }

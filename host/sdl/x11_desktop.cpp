@@ -28,7 +28,31 @@ std::optional<XWindowInfo> XWindowOf(SDL_Window* window) {
   return attrs.root;
 }
 
+// The server's first RandR event code, once watched; -1 before.
+struct XDesktopState {
+  int randrEvents = -1;
+};
+XDesktopState xDesktopState;
+
 }  // namespace
+
+bool WatchXMonitors(SDL_Window* window) {
+  auto x = XWindowOf(window);
+  int event = 0, error = 0;
+  if (!x || !XRRQueryExtension(x->display, &event, &error)) return false;
+  xDesktopState.randrEvents = event;
+  // The output changes SDL itself asks for, and the rest.
+  XRRSelectInput(x->display, RootOf(*x),
+                 RRScreenChangeNotifyMask | RROutputChangeNotifyMask | RRCrtcChangeNotifyMask);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  return true;
+}
+
+bool IsXMonitorChange(const SDL_SysWMmsg& msg) {
+  if (msg.subsystem != SDL_SYSWM_X11 || xDesktopState.randrEvents < 0) return false;
+  int type = msg.msg.x11.event.type - xDesktopState.randrEvents;
+  return type == RRScreenChangeNotify || type == RRNotify;
+}
 
 std::optional<std::vector<SDL_Rect>> XMonitors(SDL_Window* window) {
   auto x = XWindowOf(window);
@@ -60,6 +84,8 @@ std::optional<bool> XWindowManagerRuns(SDL_Window* window) {
 #else
 
 namespace host::sdl {
+bool WatchXMonitors(SDL_Window*) { return false; }
+bool IsXMonitorChange(const SDL_SysWMmsg&) { return false; }
 std::optional<std::vector<SDL_Rect>> XMonitors(SDL_Window*) { return std::nullopt; }
 std::optional<bool> XWindowManagerRuns(SDL_Window*) { return std::nullopt; }
 }  // namespace host::sdl
