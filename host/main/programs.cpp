@@ -81,6 +81,49 @@ const ProgramInfo kTorvelinInfo = {
     "",
 };
 
+const ProgramInfo kWallInfo = {
+    "qvane-wall",
+    app::kVersion,  // comes with the scoreboard
+    "The tournament hall's wall: every court of one MQTT broker on one page.",
+    "--mqtt=URL\tthe broker and the prefix the courts publish\n"
+    "\tunder: [mqtt://|mqtts://]HOST[:PORT][/PREFIX]\n"
+    "\t(prefix qvane; court PREFIX/NAME)\n"
+    "--port=[ADDR:]PORT\twhere the page is served (default 127.0.0.1:8088)\n"
+    "--host-name=NAME,...\thost names the page answers to besides\n"
+    "\tlocalhost (an IP address is always answered)\n"
+    "--courts=FILE\tthe courts' shown names and report addresses,\n"
+    "\tone court a line: NAME-LEVEL SHOWN NAME [URL]\n"
+    "--results=FILE\tthe results of the games that ended (default\n"
+    "\tresults.csv in the current folder)\n"
+    "--mqtt-user=NAME\tthe broker's user name; the password comes from\n"
+    "\t--mqtt-password-file=FILE or QVANE_MQTT_PASSWORD\n"
+    "--mqtt-password-file=FILE\tthe password: the first line of FILE\n"
+    "--mqtt-cafile=FILE\tthe certificates that vouch for an mqtts:// broker\n"
+    "\t(default: the system's)\n",
+    "--mqtt=URL [options]",
+    false,
+    "qvane-wall",
+    1,
+    "show every court of a tournament on one web page",
+    "qvane-wall subscribes to every court under PREFIX on the broker (each\n"
+    "scoreboard started with --mqtt=URL/PREFIX/NAME) and serves a page that\n"
+    "shows them all at once: the court's name, both teams, both scores, the\n"
+    "clock, the period and the court's state: live, clock stopped, between\n"
+    "games, stale (online, but nothing heard for 10 s), offline, or conflict\n"
+    "(two scoreboards publish under one name). Up to 24 courts share a page;\n"
+    "more turn pages every 10 s. /courts.json gives the same as data.\n"
+    "\n"
+    "When a court's scoreboard closes, its final board goes into the results:\n"
+    "on the page, in /results.csv and in the results file, which is written\n"
+    "whole after every game and read again at the next start.\n"
+    "\n"
+    "It runs until interrupted (Ctrl-C, SIGTERM). A bad option exits with\n"
+    "status 64, a courts or results file that cannot be read as one with 65.\n",
+    "results.csv\tthe results, unless --results names another file\n",
+    false,
+    true,
+};
+
 const ProgramInfo kReportInfo = {
     "qvane-report",
     app::kVersion,

@@ -7,6 +7,7 @@ namespace host {
 extern const ProgramInfo kQvaneInfo;
 extern const ProgramInfo kInstallInfo;
 extern const ProgramInfo kTorvelinInfo;
+extern const ProgramInfo kWallInfo;
 extern const ProgramInfo kReportInfo;
 
 }  // namespace host

@@ -224,7 +224,9 @@ bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::s
   }
   o->streamCap = ConnectionCap() * kStreamShareNumerator / kStreamShareDenominator;
   o->loopbackStreamCap = settings.loopbackStreams;
+  o->streamBacklog = settings.streamBacklog;
   o->report = settings.report;
+  o->routes = settings.routes;
   const int listener = Listen(settings.address, settings.port);
   if (listener < 0) {
     error = "cannot listen on " + settings.address + ":" + std::to_string(settings.port) +

@@ -22,6 +22,18 @@ struct OverlayHandle {
   ~OverlayHandle();  // stops the server at once, whatever the viewers do
 };
 
+// A route of another program's server built on this one: what a GET of
+// path answers. kDocument is what UpdateOverlay gave last, kEvents its
+// changes as server-sent events, kMade a body made for each request (on
+// the server's thread).
+struct OverlayRoute {
+  enum class Kind { kDocument, kEvents, kMade };
+  std::string path;
+  Kind kind = Kind::kMade;
+  std::string type;  // the content type of kDocument and kMade
+  std::function<std::string()> make;
+};
+
 struct OverlaySettings {
   std::string address = "127.0.0.1";
   int port = 0;  // 0: any free port
@@ -35,15 +47,20 @@ struct OverlaySettings {
   // Event streams from this machine's own addresses (127.0.0.0/8, ::1), all
   // of them together: any of those addresses is this one machine.
   unsigned loopbackStreams = 64;
+  // Bytes an event viewer may be behind before it is given up; 0: a dozen
+  // boards' worth (a program whose document is larger says more).
+  int streamBacklog = 0;
   // Makes the page of "/report", on the server's thread; none: no such page.
   std::function<std::string()> report;
+  // Empty: the board's pages, /board.json and /events.
+  std::vector<OverlayRoute> routes{};
 };
 
 // Listens as settings say. False with a message when it cannot.
 bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::string& error);
 int OverlayPort(const OverlayHandle& handle);
-// The new board (as BoardJson gives it) for every viewer, and its stamp
-// for the heartbeat (as StampJson gives it).
+// The new board (as BoardJson gives it), or the document of other routes,
+// for every viewer, and its stamp for the heartbeat (as StampJson gives it).
 void UpdateOverlay(OverlayHandle& handle, const std::string& json, const std::string& stamp);
 
 }  // namespace host::onair

@@ -179,7 +179,8 @@ MHD_Result ServeEvents(Overlay& o, MHD_Connection* connection) {
   stream->order = ++o.streamsOpened;
   stream->progressed = OverlayClock::now();
   if (stream->fd >= 0) {
-    ::setsockopt(stream->fd, SOL_SOCKET, SO_SNDBUF, &kStreamSendBuffer, sizeof kStreamSendBuffer);
+    const int buffer = o.streamBacklog > 0 ? o.streamBacklog / 4 : kStreamSendBuffer;
+    ::setsockopt(stream->fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
   }
   MHD_Response* response = MHD_create_response_from_callback(
       MHD_SIZE_UNKNOWN, kStreamBlock, &ReadEvents, stream.get(), &FreeStream);
@@ -245,7 +246,8 @@ OverlayClock::time_point DropStalledStreams(Overlay& o) {
   auto next = OverlayClock::time_point::max();
   for (EventStream* s : o.streams) {
     if (s->suspended || s->givenUp) continue;
-    if (now - s->progressed >= kStreamStall || Unread(*s) >= kStreamBacklogMax) {
+    const int backlog = o.streamBacklog > 0 ? o.streamBacklog : kStreamBacklogMax;
+    if (now - s->progressed >= kStreamStall || Unread(*s) >= backlog) {
       GiveUp(*s);
     } else {
       next = std::min(next, s->progressed + kStreamStall);

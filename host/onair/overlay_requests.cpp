@@ -216,6 +216,24 @@ constexpr std::array<Route, 8> kRoutes = {{
     {"/report", &ServeReport},
 }};
 
+// A route another program gave.
+MHD_Result ServeRoute(Overlay& o, const OverlayRoute& route, MHD_Connection* connection) {
+  switch (route.kind) {
+    case OverlayRoute::Kind::kDocument: {
+      std::string document;
+      {
+        std::lock_guard lock(o.mutex);
+        document = o.json;
+      }
+      return Answer(connection, MHD_HTTP_OK, document, route.type, true);
+    }
+    case OverlayRoute::Kind::kEvents: return ServeEvents(o, connection);
+    case OverlayRoute::Kind::kMade: break;
+  }
+  return Answer(connection, MHD_HTTP_OK, route.make ? route.make() : std::string(), route.type,
+                true);
+}
+
 }  // namespace
 
 std::size_t UnescapeTarget(void* cls, MHD_Connection* connection, char* text) {
@@ -272,8 +290,11 @@ MHD_Result AnswerRequest(void* cls, MHD_Connection* connection, const char* url,
   if (auto it = o.connections.find(connection); it != o.connections.end()) {
     it->second.deadline = OverlayClock::time_point::max();  // the request is whole
   }
+  for (const OverlayRoute& route : o.routes) {
+    if (route.path == url) return ServeRoute(o, route, connection);
+  }
   for (const Route& route : kRoutes) {
-    if (route.path == url) return route.serve(o, connection);
+    if (o.routes.empty() && route.path == url) return route.serve(o, connection);
   }
   return Answer(connection, MHD_HTTP_NOT_FOUND, "Not found\n", kText);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/onair/control.h"
+#include "host/onair/overlay.h"
 
 namespace host::onair {
 
@@ -49,7 +50,9 @@ struct Overlay {
   std::atomic<bool> stopping{false};
   std::vector<std::string> hostNames;   // besides localhost
   std::function<std::string()> report;  // the page of /report, or none
+  std::vector<OverlayRoute> routes;     // empty: the board's
   unsigned streamCap = 0;               // event streams in all
+  int streamBacklog = 0;                // 0: the board's
   unsigned loopbackStreamCap = 0;       // from this machine's own addresses
   std::string controlToken;             // empty: no control API
   RateLimit rate;                       // the control API's, by client address

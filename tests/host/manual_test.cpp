@@ -41,7 +41,8 @@ TEST(ManualTest, RowsBecomeTaggedParagraphsWithTextEscaped) {
 
 TEST(ManualTest, EverySectionOfTheUsageIsInThePage) {
   for (const host::ProgramInfo* info :
-       {&host::kQvaneInfo, &host::kInstallInfo, &host::kTorvelinInfo, &host::kReportInfo}) {
+       {&host::kQvaneInfo, &host::kInstallInfo, &host::kTorvelinInfo, &host::kReportInfo,
+        &host::kWallInfo}) {
     std::string page = Manual(*info);
     std::ostringstream usage;
     host::WriteUsage(usage, *info);

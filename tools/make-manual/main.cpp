@@ -1,5 +1,6 @@
 // Writes the manual pages of the scoreboard, the installer, the viewer and
-// the game report, from the texts of their --help, as COMMAND.SECTION in a folder.
+// the wall and the game report, from the texts of their --help, as
+// COMMAND.SECTION in a folder.
 //   make-manual DIR
 #include <fstream>
 #include <iostream>
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<const host::ProgramInfo*> programs = {&host::kQvaneInfo, &host::kInstallInfo,
-                                                          &host::kTorvelinInfo, &host::kReportInfo};
+                                                          &host::kTorvelinInfo, &host::kWallInfo,
+                                                          &host::kReportInfo};
   for (const host::ProgramInfo* info : programs) {
     std::vector<const host::ProgramInfo*> others;
     for (const host::ProgramInfo* other : programs) {

@@ -13,6 +13,7 @@
   const kWholeStepShare = 0.85;
   // The touch keys' least room: a band below the screen, or a column beside.
   const kKeysBelowMin = 200, kKeysBesideMin = 250, kKeysBelowMax = 0.55;
+  const kPadsSideBySideMin = 340;  // the narrowest key column with the pads side by side
   const kRepeatDelayMs = 500, kRepeatMs = 60;  // a held arrow key repeats
   const kSeenKey = "qvane-seen";               // localStorage: the hint was read
   const kVolume = 0.18;          // the speaker's square wave, of full scale
@@ -58,6 +59,8 @@
     keysPanel.style.flexBasis = below
         ? Math.floor(H - belowW * kAspectHeight / kAspectWidth) + "px"
         : Math.floor(W - besideW) + "px";
+    // A narrow column beside the screen stacks the pads.
+    keysPanel.classList.toggle("narrow", !below && W - besideW < kPadsSideBySideMin);
   }
 
   // The PC's 4:3 shape, centred (the page is black): whole steps where they
