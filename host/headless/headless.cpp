@@ -7,7 +7,7 @@
 
 #include "host/common/keys.h"
 #include "host/headless/output.h"
-#include "host/headless/png.h"
+#include "host/headless/png_writer.h"
 #include "host/headless/script.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"

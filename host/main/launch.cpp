@@ -199,6 +199,7 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram, cons
       return 0;
     }
   }
+  o.onAir.mqtt.version = std::string(info.version);
   onair::Session onAir;
   std::string error;
   if (o.onAir.Any() && !onair::Start(o.onAir, onAir, error)) {
@@ -210,6 +211,8 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram, cons
   onAir.End();
   std::istringstream trouble(onAir.Trouble());
   for (std::string line; std::getline(trouble, line);) std::cerr << name << ": " << line << '\n';
+  // A run whose data did not all reach the broker says so in its status.
+  if (code == 0 && onAir.MqttLostData()) code = onair::kMqttLostStatus;
   return code;
 }
 

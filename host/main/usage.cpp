@@ -58,6 +58,8 @@ constexpr std::string_view kBroadcastOptions =
     "--mqtt-password-file=FILE\tthe password: the first line of FILE\n"
     "--mqtt-cafile=FILE\tthe certificates that vouch for an mqtts:// broker\n"
     "\t(default: the system's)\n"
+    "--mqtt-connect-timeout=S\tgive up an attempt to connect after S seconds\n"
+    "\t(default 30); the next comes after a pause\n"
     "--mqtt-discovery\tannounce the board's sensors for home automation\n"
     "\t(Home Assistant's MQTT discovery)\n"
     "--audience[=N]\tthe window front end: a second window with only\n"
@@ -73,6 +75,11 @@ constexpr std::string_view kBroadcastOptions =
 constexpr std::string_view kStandaloneOptions =
     "--help\tthis text\n"
     "--version\tthe version\n";
+
+constexpr std::string_view kBroadcastNote =
+    "A bad broadcast option ends the start with status 64. A run whose board\n"
+    "or events did not all reach the MQTT broker (refused by it, dropped while\n"
+    "it was away, or not delivered at the end) ends with status 74.\n";
 
 constexpr std::string_view kScriptNote =
     "The headless driver prints \"--- exit N\" when the program ends and exits\n"
@@ -114,7 +121,7 @@ std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
     sections.push_back({"BROADCAST OPTIONS",
                         "Broadcast options (the board for the audience, streaming software and "
                         "MQTT):",
-                        kBroadcastOptions, ""});
+                        kBroadcastOptions, kBroadcastNote});
   }
   sections.push_back({"HEADLESS SCRIPT COMMANDS",
                       "Headless script commands, one a line (# starts a comment):", kScriptCommands,

@@ -1,14 +1,16 @@
 #include "host/onair/mqtt.h"
 
-#include <sched.h>
 #include <sys/eventfd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 
 #include "host/onair/mqtt_client.h"
+#include "host/onair/mqtt_texts.h"
 #include "host/onair/mqtt_topics.h"
 #include "host/onair/text.h"
 #include "host/onair/trouble.h"
@@ -22,38 +24,53 @@ constexpr std::string_view kSource = "mqtt";
 constexpr Loss kLostEvent{"event not delivered", "events not delivered"};
 constexpr const char* kPasswordVariable = "QVANE_MQTT_PASSWORD";
 constexpr std::size_t kMaxPasswordBytes = 4096;
+constexpr std::size_t kMaxCaFileBytes = 4 * 1024 * 1024;
+constexpr std::string_view kCertificateMark = "-----BEGIN CERTIFICATE-----";
 constexpr const char* kSystemCertificates = "/etc/ssl/certs";
 constexpr std::size_t kMaxEvents = 1000;  // queued while the broker is away
 constexpr auto kEndWait = std::chrono::seconds(2);
 constexpr std::string_view kOffline = "offline";
+constexpr int kMaxConnectTimeout = 3600;
+constexpr std::size_t kInstanceBytes = 16;
 
 // Wakes the client's thread for new work, once until it looks.
 void Hand(Mqtt& m, std::unique_lock<std::mutex>& lock) {
-  m.programCpu = sched_getcpu();
   bool wake = m.listening && !m.signalled;
   if (wake) m.signalled = true;
   lock.unlock();
   if (wake) WakeMqtt(m);
 }
 
-bool ReadPassword(Mqtt& m, const MqttOptions& o, std::string& password, bool& have) {
+// The password from the environment, which is then wiped: its bytes in
+// place (which /proc/PID/environ shows) and the variable.
+std::string TakePasswordVariable(bool& have) {
+  char* value = std::getenv(kPasswordVariable);  // NOLINT(concurrency-mt-unsafe): before threads
+  have = value != nullptr;
+  if (!value) return {};
+  std::string password = value;
+  char* entry = value - std::strlen(kPasswordVariable) - 1;  // NAME=value
+  const std::size_t length = std::strlen(entry);
+  ::unsetenv(kPasswordVariable);  // NOLINT(concurrency-mt-unsafe): before threads
+  std::memset(entry, 0, length);
+  return password;
+}
+
+bool ReadPassword(const MqttOptions& o, std::string& password, bool& have, std::string& error) {
   have = false;
   if (o.passwordFile.empty()) {
-    const char* env = std::getenv(kPasswordVariable);
-    if (env) password = env;
-    have = env != nullptr;
+    password = TakePasswordVariable(have);
     return true;
   }
   std::ifstream in(o.passwordFile, std::ios::binary);
   if (!in) {
-    TellMqtt(m, "cannot read the password file '" + o.passwordFile + "': " + std::strerror(errno));
+    error = "cannot read the password file '" + o.passwordFile + "': " + ErrnoText(errno);
     return false;
   }
   std::string text(kMaxPasswordBytes + 1, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
   if (text.size() > kMaxPasswordBytes) {
-    TellMqtt(m, "the password file '" + o.passwordFile + "' is too long");
+    error = "the password file '" + o.passwordFile + "' is too long";
     return false;
   }
   password = text.substr(0, text.find_first_of("\r\n"));  // the first line
@@ -61,36 +78,76 @@ bool ReadPassword(Mqtt& m, const MqttOptions& o, std::string& password, bool& ha
   return true;
 }
 
-bool Configure(Mqtt& m, const MqttOptions& o) {
+// A CA file the TLS layer can take: readable, with a certificate in it.
+bool CheckCaFile(const std::string& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot read the CA file '" + file + "': " + ErrnoText(errno);
+    return false;
+  }
+  std::string text(kMaxCaFileBytes, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.find(kCertificateMark) == std::string::npos) {
+    error = "the CA file '" + file + "' holds no certificate (PEM)";
+    return false;
+  }
+  return true;
+}
+
+// 32 lower-case hex digits from the system's random source.
+std::string NewInstanceId() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  constexpr int kNibble = 4;
+  constexpr unsigned kLowNibble = 0x0F;
+  std::random_device random;
+  std::string id;
+  for (std::size_t i = 0; i < kInstanceBytes; ++i) {
+    auto byte = static_cast<unsigned>(random()) & 0xFFU;
+    id += kHex[byte >> kNibble];
+    id += kHex[byte & kLowNibble];
+  }
+  return id;
+}
+
+bool CheckOptions(const MqttOptions& o, const BrokerAddress& broker, std::string& error) {
+  if (!o.passwordFile.empty() && o.user.empty()) {
+    error = "--mqtt-password-file needs --mqtt-user";
+    return false;
+  }
+  if (!o.user.empty() && !GoodMqttText(o.user)) {
+    error = "the user name is not UTF-8 or holds control characters";
+    return false;
+  }
+  if (!o.caFile.empty() && !broker.tls) {
+    error = "--mqtt-cafile is for mqtts:// URLs";
+    return false;
+  }
+  return o.caFile.empty() || CheckCaFile(o.caFile, error);
+}
+
+bool Configure(Mqtt& m, const MqttOptions& o, std::string& error) {
+  if (!CheckOptions(o, m.broker, error)) return false;
   std::string password;
   bool havePassword = false;
-  if (!ReadPassword(m, o, password, havePassword)) return false;
-  if (!o.passwordFile.empty() && o.user.empty()) {
-    TellMqtt(m, "--mqtt-password-file needs --mqtt-user");
-    return false;
-  }
-  if (!o.caFile.empty() && !m.broker.tls) {
-    TellMqtt(m, "--mqtt-cafile is for mqtts:// URLs");
-    return false;
-  }
+  if (!ReadPassword(o, password, havePassword, error)) return false;
   mosquitto_lib_init();
   m.libraryUp = true;
   m.mosq = mosquitto_new(nullptr, true, &m);
   m.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (!m.mosq || m.wakeFd < 0) {
-    TellMqtt(m, "cannot start the client");
+  if (!m.mosq || m.wakeFd < 0 || !SetMqttCallbacks(m)) {
+    error = "cannot start the MQTT client";
     return false;
   }
   // Not threaded: the client's one thread drives the library, which then
   // writes what is published at once.
-  SetMqttCallbacks(m);
   const std::string status = m.broker.prefix + "/status";
   mosquitto_will_set(m.mosq, status.c_str(), static_cast<int>(kOffline.size()), kOffline.data(),
                      MqttQos(), true);
   if (!o.user.empty() &&
       mosquitto_username_pw_set(m.mosq, o.user.c_str(),
                                 havePassword ? password.c_str() : nullptr) != MOSQ_ERR_SUCCESS) {
-    TellMqtt(m, "the user name or password cannot be used");
+    error = "the user name or password cannot be used";
     return false;
   }
   if (m.broker.tls) {
@@ -104,12 +161,42 @@ bool Configure(Mqtt& m, const MqttOptions& o) {
       rc = mosquitto_int_option(m.mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
     }
     if (rc != MOSQ_ERR_SUCCESS) {
-      TellMqtt(m, "cannot use the CA file '" + (o.caFile.empty() ? kSystemCertificates : o.caFile) +
-                      "' (" + mosquitto_strerror(rc) + ")");
+      error = "cannot use the CA file '" + (o.caFile.empty() ? kSystemCertificates : o.caFile) +
+              "' (" + LibraryErrorText(rc, errno) + ")";
       return false;
     }
   }
   return true;
+}
+
+bool ParseSeconds(std::string_view text, std::chrono::seconds& into) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < 1 ||
+      value > kMaxConnectTimeout) {
+    return false;
+  }
+  into = std::chrono::seconds(value);
+  return true;
+}
+
+// What is still wrong at the end: the problems now, and whatever was not
+// confirmed.
+std::string EndProblem(const Mqtt& m, bool unconfirmed) {
+  std::string problem = m.connected ? std::string() : m.connectionTrouble;
+  if (m.refused > 0) {
+    if (!problem.empty()) problem += "; ";
+    problem += "the broker at " + m.where + " refused " + std::to_string(m.refused) +
+               (m.refused == 1 ? " message (" : " messages (") + m.refusedWhy + ")";
+  }
+  if (Clock::now() < m.conflictUntil) {
+    if (!problem.empty()) problem += "; ";
+    problem += "another program publishes under '" + m.broker.prefix + "'";
+  }
+  if (problem.empty() && unconfirmed) {
+    problem = "the broker at " + m.where + " did not confirm everything at the end";
+  }
+  return problem;
 }
 
 }  // namespace
@@ -122,6 +209,13 @@ bool ParseMqttOption(std::string_view arg, MqttOptions& o, std::string& error) {
     if (into.empty()) error = std::string(key) + " needs a value";
     return true;
   };
+  std::string seconds;
+  if (value("--mqtt-connect-timeout=", seconds)) {
+    if (error.empty() && !ParseSeconds(seconds, o.connectTimeout)) {
+      error = "bad MQTT connect timeout '" + seconds + "' (seconds, 1 to 3600)";
+    }
+    return true;
+  }
   return value("--mqtt=", o.url) || value("--mqtt-user=", o.user) ||
          value("--mqtt-password-file=", o.passwordFile) || value("--mqtt-cafile=", o.caFile);
 }
@@ -130,47 +224,74 @@ MqttHandle::MqttHandle() = default;
 MqttHandle::MqttHandle(MqttHandle&&) noexcept = default;
 MqttHandle& MqttHandle::operator=(MqttHandle&&) noexcept = default;
 
-MqttHandle::~MqttHandle() {
-  if (!mqtt) return;
-  Mqtt& m = *mqtt;
+MqttHandle::~MqttHandle() { EndMqtt(*this); }
+
+namespace {
+
+// Mutes the client's thread and tells what is still wrong and what was
+// lost; true when something never reached the broker.
+bool TellEnd(Mqtt& m) {
+  std::lock_guard tell(m.tellMutex);
+  std::unique_lock lock(m.mutex);
+  m.muted = true;
+  const std::uint64_t lost = m.events.size() + m.droppedTotal + m.refusedEvents;
+  const bool unconfirmed = m.inflight > 0 || !MqttAllGiven(m);
+  const std::string problem = EndProblem(m, unconfirmed);
+  const bool wasShown = !m.shown.empty();
+  const bool lostData = lost > 0 || m.refused > 0 || unconfirmed;
+  lock.unlock();
+  if (!problem.empty()) {
+    ReportTrouble(kSource, problem);
+  } else if (wasShown) {
+    ClearTrouble(kSource);
+  }
+  CountLoss(kSource, kLostEvent, lost);
+  return lostData;
+}
+
+}  // namespace
+
+bool EndMqtt(MqttHandle& handle) {
+  if (!handle.mqtt) return false;
+  std::shared_ptr<Mqtt> keep = std::move(handle.mqtt);
+  Mqtt& m = *keep;
   std::unique_lock lock(m.mutex);
   m.stopping = true;
   m.deadline = Clock::now() + kEndWait;
   lock.unlock();
   WakeMqtt(m);
   lock.lock();
-  // A connect that hangs (a host that never answers) cannot be cut short:
-  // its thread is let go and ends with the process.
+  // A host name whose lookup hangs cannot be cut short: that thread is let
+  // go, keeps its record, and tells nothing more (TellEnd mutes it).
   bool ended = m.ended.wait_until(lock, m.deadline + kEndWait / 2, [&] { return m.done; });
-  std::uint64_t lost = m.events.size() + m.dropped;
-  bool unconfirmed = m.inflight > 0;  // handed over, never acknowledged
-  std::string trouble = m.connected ? std::string() : m.lastTrouble;
   lock.unlock();
+  const bool lostData = TellEnd(m);
   if (ended) {
     m.client.join();
   } else {
     m.client.detach();
   }
-  if (lost == 0 && !unconfirmed) return;
-  std::string why = trouble.empty()
-                        ? "the broker at " + m.where + " did not confirm everything at the end"
-                        : trouble;
-  ReportTrouble(kSource, why);
-  for (std::uint64_t i = 0; i < lost; ++i) ReportTrouble(kSource, why, kLostEvent);
+  return lostData;
 }
 
-void StartMqtt(MqttHandle& handle, const MqttOptions& o) {
+bool StartMqtt(MqttHandle& handle, const MqttOptions& o, std::string& error) {
   auto m = std::make_shared<Mqtt>();
-  std::string error;
   if (!ParseBrokerUrl(o.url, m->broker, error)) {
-    TellMqtt(*m, error);
-    return;
+    error = "mqtt: " + error;
+    return false;
   }
   m->where = m->broker.host + ":" + std::to_string(m->broker.port);
   m->discovery = o.discovery;
-  if (!Configure(*m, o)) return;
+  m->version = o.version;
+  m->connectTimeout = o.connectTimeout;
+  m->instanceId = NewInstanceId();
+  if (!Configure(*m, o, error)) {
+    error = "mqtt: " + error;
+    return false;
+  }
   m->client = std::thread([m] { RunMqttClient(*m); });
   handle.mqtt = std::move(m);
+  return true;
 }
 
 bool MqttOn(const MqttHandle& handle) { return handle.mqtt != nullptr; }
@@ -195,6 +316,7 @@ void MqttEvent(MqttHandle& handle, std::string_view text) {
   if (m.events.size() > kMaxEvents) {
     m.events.pop_front();
     ++m.dropped;
+    ++m.droppedTotal;
   }
   Hand(m, lock);
 }

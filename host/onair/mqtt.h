@@ -4,6 +4,7 @@
 // thread only hands over the board and the events, so a broker that is
 // away, goes away or is slow never holds up the game.
 #pragma once
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,12 +17,19 @@ struct MqttOptions {
   std::string url;  // empty: no publisher
   std::string user, passwordFile, caFile;
   bool discovery = false;
+  std::chrono::seconds connectTimeout{30};  // for each attempt's answer
+  std::string version;                      // the program's, for discovery
 };
 
-// Takes --mqtt=, --mqtt-user=, --mqtt-password-file=, --mqtt-cafile= and
-// --mqtt-discovery. False when arg is none of them; error is set when one
-// of them lacks its value.
+// Takes --mqtt=, --mqtt-user=, --mqtt-password-file=, --mqtt-cafile=,
+// --mqtt-connect-timeout= and --mqtt-discovery. False when arg is none of
+// them; error is set when one of them has no value or a bad one.
 bool ParseMqttOption(std::string_view arg, MqttOptions& options, std::string& error);
+
+// The exit status of a run whose board or events did not all reach the
+// broker (refused, dropped, or undelivered at the end), unless the program
+// gave one of its own.
+inline constexpr int kMqttLostStatus = 74;
 
 struct Mqtt;
 struct MqttHandle {
@@ -29,15 +37,19 @@ struct MqttHandle {
   MqttHandle();
   MqttHandle(MqttHandle&&) noexcept;
   MqttHandle& operator=(MqttHandle&&) noexcept;
-  // Delivers what is still queued, then "offline"; waits at most 2 s for a
-  // broker that is away or slow.
+  // EndMqtt, when it has not been called.
   ~MqttHandle();
 };
 
-// Starts the client. What keeps it from starting (a bad URL, a password
-// file that cannot be read) is told as trouble and leaves it off: the game
-// goes on without it.
-void StartMqtt(MqttHandle& handle, const MqttOptions& options);
+// Starts the client. False with a message when an option cannot be used (a
+// bad URL, a password file or CA file that cannot be read, a password
+// without a user). A password from QVANE_MQTT_PASSWORD is wiped from the
+// environment once read.
+bool StartMqtt(MqttHandle& handle, const MqttOptions& options, std::string& error);
+// Delivers what is still queued, then "offline"; waits at most 2 s for a
+// broker that is away or slow, then tells what is still wrong and what was
+// lost. True when something handed over never reached the broker.
+bool EndMqtt(MqttHandle& handle);
 bool MqttOn(const MqttHandle& handle);
 // The new board, json as BoardJson gives it.
 void UpdateMqtt(MqttHandle& handle, const pc::board::Board& board, const std::string& json);

@@ -21,17 +21,66 @@ constexpr std::size_t kMaxPrefix = 200;
 constexpr std::string_view kFieldTopics[] = {"home",  "visitors", "home-name", "visitors-name",
                                              "clock", "period",   "running"};
 
+constexpr std::string_view kInstanceLevel = "/instance";
+constexpr std::size_t kInstanceIdLength = 32;
+
+enum class SensorKind { kText, kScore };
 struct Sensor {
   std::string_view topic, objectId, name;
+  SensorKind kind;
+  bool enabled;  // shown and recorded by default (the clock would fill the history)
 };
 constexpr Sensor kSensors[] = {
-    {"home", "home", "Home score"},
-    {"visitors", "visitors", "Visitors score"},
-    {"home-name", "home_name", "Home name"},
-    {"visitors-name", "visitors_name", "Visitors name"},
-    {"clock", "clock", "Clock"},
-    {"period", "period", "Period"},
+    {"home", "home", "Home score", SensorKind::kScore, true},
+    {"visitors", "visitors", "Visitors score", SensorKind::kScore, true},
+    {"home-name", "home_name", "Home name", SensorKind::kText, true},
+    {"visitors-name", "visitors_name", "Visitors name", SensorKind::kText, true},
+    {"clock", "clock", "Clock", SensorKind::kText, false},
+    {"period", "period", "Period", SensorKind::kText, true},
 };
+
+// The length of the UTF-8 sequence a lead byte starts, 0 for none; the
+// smallest value of its second byte and the largest (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+struct Lead {
+  int length;
+  unsigned char low, high;
+};
+Lead LeadOf(unsigned char c) {
+  constexpr unsigned char kLow = 0x80, kHigh = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) return {2, kLow, kHigh};
+  if (c == 0xE0) return {3, 0xA0, kHigh};
+  if (c == 0xED) return {3, kLow, 0x9F};
+  if (c >= 0xE1 && c <= 0xEF) return {3, kLow, kHigh};
+  if (c == 0xF0) return {4, 0x90, kHigh};
+  if (c >= 0xF1 && c <= 0xF3) return {4, kLow, kHigh};
+  if (c == 0xF4) return {4, kLow, 0x8F};
+  return {0, 0, 0};
+}
+
+constexpr unsigned char kDelete = 0x7F;
+constexpr unsigned char kC1Lead = 0xC2;  // U+0080..U+009F: C2 80..C2 9F
+constexpr unsigned char kC1Last = 0x9F;
+
+// A URL shown in a message: bytes that are not printable ASCII as \xNN, so
+// nothing in it can steer a terminal.
+std::string Shown(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  constexpr int kNibble = 4;
+  constexpr unsigned char kLowNibble = 0x0F;
+  std::string out;
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= ' ' && c < kDelete) {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += kHex[c >> kNibble];
+      out += kHex[c & kLowNibble];
+    }
+  }
+  return out;
+}
 
 bool ParsePort(std::string_view text, int& port) {
   int value = 0;
@@ -51,7 +100,7 @@ bool GoodPrefix(std::string_view p) {
     return false;
   }
   for (char c : p) {
-    if (c == '+' || c == '#' || static_cast<unsigned char>(c) < ' ') return false;
+    if (c == '+' || c == '#') return false;
   }
   return true;
 }
@@ -98,8 +147,30 @@ std::string FieldValue(const pc::board::Board& board, std::string_view name) {
 
 }  // namespace
 
+bool GoodMqttText(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (c < ' ' || c == kDelete) return false;
+      ++i;
+      continue;
+    }
+    Lead lead = LeadOf(c);
+    if (lead.length == 0 || i + static_cast<std::size_t>(lead.length) > text.size()) return false;
+    auto second = static_cast<unsigned char>(text[i + 1]);
+    if (second < lead.low || second > lead.high) return false;
+    if (c == kC1Lead && second <= kC1Last) return false;
+    for (int k = 2; k < lead.length; ++k) {
+      auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if (next < 0x80 || next > 0xBF) return false;
+    }
+    i += static_cast<std::size_t>(lead.length);
+  }
+  return true;
+}
+
 bool ParseBrokerUrl(std::string_view url, BrokerAddress& a, std::string& error) {
-  error = "bad broker URL '" + std::string(url) + "' (mqtt://HOST[:PORT][/PREFIX] or mqtts://...)";
+  error = "bad broker URL '" + Shown(url) + "' (mqtt://HOST[:PORT][/PREFIX] or mqtts://...)";
   std::string_view rest = url;
   a.tls = false;
   if (rest.substr(0, kTlsScheme.size()) == kTlsScheme) {
@@ -114,9 +185,16 @@ bool ParseBrokerUrl(std::string_view url, BrokerAddress& a, std::string& error) 
   std::string_view hostPort = rest.substr(0, slash);
   std::string_view prefix =
       slash == std::string_view::npos ? kDefaultPrefix : rest.substr(slash + 1);
-  if (hostPort.find('@') != std::string_view::npos) {
-    error = "no user or password in the broker URL '" + std::string(url) +
-            "': use --mqtt-user and --mqtt-password-file";
+  // Told without the URL, which holds what should stay secret.
+  if (auto at = hostPort.rfind('@'); at != std::string_view::npos) {
+    error = hostPort.substr(0, at).find(':') != std::string_view::npos
+                ? "a password was given in the broker URL: it belongs in the first line of "
+                  "--mqtt-password-file (and the user in --mqtt-user)"
+                : "a user was given in the broker URL: name it with --mqtt-user";
+    return false;
+  }
+  if (!GoodMqttText(prefix)) {
+    error = "the topic prefix in the broker URL is not UTF-8 or holds control characters";
     return false;
   }
   a.port = a.tls ? kTlsPort : kPlainPort;
@@ -135,21 +213,38 @@ std::vector<Message> FieldMessages(const std::string& prefix, const pc::board::B
   return out;
 }
 
-std::vector<Message> DiscoveryMessages(const std::string& prefix) {
+std::vector<Message> DiscoveryMessages(const std::string& prefix, std::string_view version) {
   const std::string node = NodeId(prefix);
+  const std::string sw = JsonString(version);
   const std::string device = "\"device\":{\"identifiers\":[" + JsonString(node) +
-                             "],\"name\":" + JsonString(prefix) + ",\"model\":\"QVANE\"}";
+                             "],\"name\":" + JsonString(prefix) +
+                             ",\"model\":\"QVANE\",\"sw_version\":" + sw + "}";
+  const std::string origin = "\"origin\":{\"name\":\"QVANE\",\"sw_version\":" + sw + "}";
   std::vector<Message> out;
   for (const auto& s : kSensors) {
     std::string id(s.objectId);
     std::string payload = "{\"name\":" + JsonString(std::string(s.name)) +
                           ",\"unique_id\":" + JsonString(node + "_" + id) +
                           ",\"state_topic\":" + JsonString(prefix + "/" + std::string(s.topic)) +
-                          ",\"availability_topic\":" + JsonString(prefix + "/status") + "," +
-                          device + "}";
+                          ",\"availability_topic\":" + JsonString(prefix + "/status");
+    if (s.kind == SensorKind::kScore) payload += ",\"state_class\":\"measurement\"";
+    if (!s.enabled) payload += ",\"enabled_by_default\":false";
+    payload += "," + device + "," + origin + "}";
     out.push_back({std::string(kDiscoveryRoot) + node + "/" + id + "/config", payload});
   }
   return out;
+}
+
+std::string InstanceTopic(const std::string& prefix) {
+  return prefix + std::string(kInstanceLevel);
+}
+
+bool IsInstanceId(std::string_view text) {
+  if (text.size() != kInstanceIdLength) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
 }
 
 }  // namespace host::onair

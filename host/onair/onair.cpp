@@ -179,6 +179,7 @@ void Session::Settle() {
 
 void Session::End() {
   ended = services != nullptr;
+  if (services) mqttLost = EndMqtt(services->mqtt);
   services.reset();
 }
 
@@ -213,7 +214,7 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
                             !overlay.certificate.empty(), overlay.controlToken);
     if (!WritePadUrl(folder, session.padUrl, error)) return false;
   }
-  if (!options.mqtt.url.empty()) StartMqtt(s->mqtt, options.mqtt);
+  if (!options.mqtt.url.empty() && !StartMqtt(s->mqtt, options.mqtt, error)) return false;
   Services* raw = s.get();
   s->listener = pc::board::Listen(
       [raw](const pc::board::Board& board) {

@@ -48,6 +48,7 @@ struct Services;
 struct Session {
   std::unique_ptr<Services> services;
   bool ended = false;
+  bool mqttLost = false;  // the end found data that never reached the broker
   Session();
   Session(Session&&) noexcept;
   Session& operator=(Session&&) noexcept;
@@ -68,11 +69,13 @@ struct Session {
   void End();
   // The broker has everything published so far.
   bool MqttDelivered() const;
+  // After End: something handed to the broker never reached it.
+  bool MqttLostData() const { return mqttLost; }
 };
 
 // Starts what options ask for. False with a message when one cannot start
 // (a feed folder that cannot be made, a log that cannot be opened, a port
-// in use).
+// in use, an MQTT option that cannot be used).
 bool Start(const OnAirOptions& options, Session& session, std::string& error);
 
 }  // namespace host::onair

@@ -10,12 +10,19 @@
 namespace host::onair {
 namespace {
 
+// A problem that went away while the program ran, and how often it did.
+struct Recovered {
+  std::string problem;
+  std::uint64_t times = 0;
+};
+
 struct Source {
   std::string name;
   std::string problem;
   bool current = true;  // still failing: shown in the title
   std::uint64_t lost = 0;
   std::string lostOne, lostMany;
+  std::vector<Recovered> recovered;  // in the order they first went away
 };
 
 struct TroubleState {
@@ -38,7 +45,17 @@ Source& SourceNamed(std::string_view name) {
   for (auto& s : trouble.sources) {
     if (s.name == name) return s;
   }
-  return trouble.sources.emplace_back(Source{std::string(name), {}, false, 0, {}, {}});
+  return trouble.sources.emplace_back(Source{std::string(name), {}, false, 0, {}, {}, {}});
+}
+
+void NoteRecovered(Source& s) {
+  for (auto& r : s.recovered) {
+    if (r.problem == s.problem) {
+      ++r.times;
+      return;
+    }
+  }
+  s.recovered.push_back({s.problem, 1});
 }
 
 // Under the mutex: the title changed.
@@ -75,11 +92,21 @@ void ReportTrouble(std::string_view source, std::string_view problem, Loss loss,
   TitleChanged();
 }
 
+void CountLoss(std::string_view source, Loss loss, std::uint64_t count) {
+  if (count == 0) return;
+  std::lock_guard lock(trouble.mutex);
+  Source& s = SourceNamed(source);
+  s.lost += count;
+  s.lostOne = loss.one;
+  s.lostMany = loss.many;
+}
+
 void ClearTrouble(std::string_view source) {
   std::lock_guard lock(trouble.mutex);
   for (auto& s : trouble.sources) {
     if (s.name == source && s.current) {
       s.current = false;
+      NoteRecovered(s);
       TitleChanged();
     }
   }
@@ -103,13 +130,36 @@ std::string TitleWithTrouble(std::string_view title) {
   return t.empty() ? std::string(title) : std::string(title) + ": " + t;
 }
 
+namespace {
+
+// "lost the broker (2 times); cannot reach the broker".
+std::string RecoveredText(const Source& s) {
+  std::string text;
+  for (const auto& r : s.recovered) {
+    if (!text.empty()) text += "; ";
+    text += r.problem;
+    if (r.times > 1) text += " (" + Grouped(r.times) + " times)";
+  }
+  return text;
+}
+
+}  // namespace
+
 std::vector<std::string> TroubleLines() {
   std::lock_guard lock(trouble.mutex);
   std::vector<std::string> lines;
   for (const auto& s : trouble.sources) {
-    std::string line = s.name + ": " + s.problem;
-    if (s.lost > 0) line += ", " + Grouped(s.lost) + " " + (s.lost == 1 ? s.lostOne : s.lostMany);
-    lines.push_back(std::move(line));
+    const std::string lost =
+        s.lost == 0 ? std::string()
+                    : ", " + Grouped(s.lost) + " " + (s.lost == 1 ? s.lostOne : s.lostMany);
+    // What is still wrong first, with what was lost; then, apart, what went
+    // wrong and recovered.
+    if (s.current) lines.push_back(s.name + ": " + s.problem + lost);
+    if (!s.current && s.recovered.empty() && s.lost > 0)
+      lines.push_back(s.name + ": " + lost.substr(2));
+    if (s.recovered.empty()) continue;
+    lines.push_back(s.name + ": recovered during the run: " + RecoveredText(s) +
+                    (s.current ? "" : lost));
   }
   return lines;
 }

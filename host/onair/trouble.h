@@ -20,6 +20,9 @@ struct Loss {
 // of it are counted.
 void ReportTrouble(std::string_view source, std::string_view problem, Loss loss = {},
                    std::uint64_t count = 1);
+// `count` more of loss for `source`, for the end, without changing the
+// title.
+void CountLoss(std::string_view source, Loss loss, std::uint64_t count);
 // `source` works again: it leaves the title; what it lost stays for the end.
 void ClearTrouble(std::string_view source);
 
@@ -29,8 +32,11 @@ unsigned TroubleStamp();
 std::string TroubleTitle();
 // title, with the trouble after it when there is any.
 std::string TitleWithTrouble(std::string_view title);
-// One line a listener that met trouble: "log: disk full, 1,560 lines not
-// written".
+// The lines for the end: one a listener still failing, with what it lost
+// ("log: disk full, 1,560 lines not written"), and apart, one a listener
+// whose trouble went away ("mqtt: recovered during the run: lost the broker
+// (2 times), 5 events not delivered"); what was lost goes on the first of
+// them.
 std::vector<std::string> TroubleLines();
 
 // Called from the reporting thread after each change of the title, so a

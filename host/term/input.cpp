@@ -490,7 +490,9 @@ void ParseInput(InputParser& parser, std::string_view bytes, std::vector<InputEv
       used += n;
       continue;
     }
-    std::size_t n = TakeOne(parser, s.substr(used), out);
+    // A sequence is read within its longest length, so one that is too long
+    // is noise however the terminal's bytes were split into reads.
+    std::size_t n = TakeOne(parser, s.substr(used, kMaxSequence + 1), out);
     if (n == 0) {
       if (s.size() - used > kMaxSequence)
         n = 1;  // never completes: drop its start

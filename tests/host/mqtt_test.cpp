@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -24,6 +27,7 @@
 #include "host/onair/trouble.h"
 #include "pc/board.h"
 #include "tests/host/mqtt_broker.h"
+#include "tests/host/mqtt_fakes.h"
 #include "tests/host/team_options.h"
 #include "tests/support/driver.h"
 
@@ -106,6 +110,15 @@ class MqttTest : public qvtest::ScratchTest {
     int status = -1;
     std::string out, err;
   };
+  // Waits up to 20 s for the title's trouble to hold text.
+  static bool WaitTitle(const std::string& text) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (host::onair::TroubleTitle().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
   Answer RunBinary(const std::string& args, const std::string& tag) const {
     Answer a;
     std::string command = std::string(QV_QVANE_BINARY) + " --host=headless " + args + " 2>" +
@@ -155,14 +168,16 @@ TEST_F(MqttTest, FieldsBoardAndEventsReachASubscriberAndStayRetained) {
   // A subscriber that comes later gets the last board and fields, retained,
   // and no events.
   Subscriber later(broker.port, "qvane/#");
-  ASSERT_TRUE(later.WaitFor([](const std::vector<qvtest::Got>& got) { return got.size() >= 10; }));
+  ASSERT_TRUE(later.WaitFor([](const std::vector<qvtest::Got>& got) { return got.size() >= 11; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // anything more would come now
   std::map<std::string, std::string> retained;
   for (const auto& g : later.All()) {
     EXPECT_TRUE(g.retained) << g.topic;
     retained[g.topic] = g.payload;
   }
-  EXPECT_EQ(retained.size(), 10u);
+  EXPECT_EQ(retained.size(), 11u);
+  EXPECT_TRUE(std::regex_match(retained["qvane/instance"], std::regex("[0-9a-f]{32}")))
+      << retained["qvane/instance"];
   EXPECT_EQ(retained["qvane/home"], "2");
   EXPECT_EQ(retained["qvane/visitors"], "1");
   EXPECT_EQ(retained["qvane/home-name"], "LIONS");
@@ -247,8 +262,8 @@ TEST_F(MqttTest, EventsQueueBoundedWhileTheBrokerIsAway) {
   host::onair::MqttHandle h;
   host::onair::MqttOptions o;
   o.url = broker.Url("court");
-  host::onair::StartMqtt(h, o);
-  ASSERT_TRUE(host::onair::MqttOn(h));
+  std::string error;
+  ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
   for (int i = 0; i < 1005; ++i) host::onair::MqttEvent(h, "event " + std::to_string(i));
   ASSERT_TRUE(broker.Start());
   Subscriber sub(broker.port, "court/event");
@@ -368,18 +383,17 @@ TEST_F(MqttTest, TheLoginTakesThePasswordFromAFileOrTheEnvironment) {
   ::unsetenv("QVANE_MQTT_PASSWORD");
   EXPECT_EQ(env.err, "");
   Answer wrong = RunBinary(common + " --mqtt-password-file=" + Path("wrong"), "wrong");
-  EXPECT_EQ(wrong.status, 0);  // the game went on
+  EXPECT_EQ(wrong.status, host::onair::kMqttLostStatus);  // the game went on, unpublished
   EXPECT_NE(wrong.out.find("--- stopped"), std::string::npos) << wrong.out;
   EXPECT_EQ(wrong.err.rfind(std::string(QV_QVANE_BINARY) + ": mqtt: the broker at 127.0.0.1:", 0),
             0u)
       << wrong.err;
-  EXPECT_NE(wrong.err.find("not authorised"), std::string::npos) << wrong.err;
+  EXPECT_TRUE(wrong.err.find("not authorised") != std::string::npos ||
+              wrong.err.find("bad user name or password") != std::string::npos)
+      << wrong.err;
   EXPECT_EQ(wrong.err.find("guess"), std::string::npos);
   // Told once, though the client tried again.
   EXPECT_EQ(wrong.err.find("refused"), wrong.err.rfind("refused")) << wrong.err;
-  Answer missing = RunBinary(common + " --mqtt-password-file=" + Path("none"), "missing");
-  EXPECT_EQ(missing.status, 0);
-  EXPECT_NE(missing.err.find("cannot read the password file"), std::string::npos) << missing.err;
 }
 
 TEST_F(MqttTest, DiscoveryMakesOneDeviceOfSixSensors) {
@@ -388,6 +402,7 @@ TEST_F(MqttTest, DiscoveryMakesOneDeviceOfSixSensors) {
   host::onair::OnAirOptions o;
   o.mqtt.url = broker.Url("qvane/court 1");
   o.mqtt.discovery = true;
+  o.mqtt.version = "9.9";
   {
     host::onair::Session s;
     std::string error;
@@ -409,6 +424,19 @@ TEST_F(MqttTest, DiscoveryMakesOneDeviceOfSixSensors) {
     EXPECT_NE(g.payload.find(
                   "\"device\":{\"identifiers\":[\"qvane_court_1\"],\"name\":\"qvane/court 1\""),
               std::string::npos)
+        << g.payload;
+    EXPECT_NE(g.payload.find("\"sw_version\":\"9.9\"},\"origin\":{\"name\":\"QVANE\","
+                             "\"sw_version\":\"9.9\"}"),
+              std::string::npos)
+        << g.payload;
+    // Scores are measurements (their history is a graph); the clock,
+    // which changes every tenth, is off until asked for.
+    const bool score = g.topic.find("/home/") != std::string::npos ||
+                       g.topic.find("/visitors/") != std::string::npos;
+    EXPECT_EQ(g.payload.find("\"state_class\":\"measurement\"") != std::string::npos, score)
+        << g.payload;
+    const bool clock = g.topic.find("/clock/") != std::string::npos;
+    EXPECT_EQ(g.payload.find("\"enabled_by_default\":false") != std::string::npos, clock)
         << g.payload;
     std::smatch m;
     if (std::regex_search(g.payload, m, stateTopic)) states.insert(m[1]);
@@ -433,7 +461,7 @@ TEST_F(MqttTest, MqttsChecksTheBrokersCertificate) {
   EXPECT_EQ(trusted.status, 0);
   EXPECT_EQ(trusted.err, "");
   Answer untrusted = RunBinary(url, "untrusted");
-  EXPECT_EQ(untrusted.status, 0);
+  EXPECT_EQ(untrusted.status, host::onair::kMqttLostStatus);
   EXPECT_NE(untrusted.err.find(": mqtt: the TLS check of the broker at 127.0.0.1:"),
             std::string::npos)
       << untrusted.err;
@@ -457,8 +485,8 @@ TEST_F(MqttTest, OverTlsManyEventsArriveInOrderAndTheEndIsClean) {
     host::onair::MqttOptions o;
     o.url = "mqtts://127.0.0.1:" + std::to_string(broker.port) + "/tls";
     o.caFile = Path("cert.pem");
-    host::onair::StartMqtt(h, o);
-    ASSERT_TRUE(host::onair::MqttOn(h));
+    std::string error;
+    ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
     for (int i = 0; i < kEvents; ++i) {
       host::onair::MqttEvent(h, "event " + std::to_string(i));
       if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -472,6 +500,202 @@ TEST_F(MqttTest, OverTlsManyEventsArriveInOrderAndTheEndIsClean) {
   ASSERT_EQ(texts.size(), std::size_t{kEvents});
   for (int i = 0; i < kEvents; ++i) ASSERT_EQ(texts[i], "event " + std::to_string(i));
   EXPECT_EQ(ToldMqtt(), std::vector<std::string>{});
+}
+
+// The broker's ACL lets the court write only its status: every other
+// publish comes back refused with its reason, in the title at once, in the
+// end line, and the exit status says data were lost.
+TEST_F(MqttTest, PublishesTheAclRefusesAreToldAndTheExitStatusSaysSo) {
+  WriteFile("acl", "topic readwrite court/status\n");
+  Broker broker(folder, "acl_file " + Path("acl") + "\n");
+  ASSERT_TRUE(broker.Start());
+  {
+    host::onair::Session s;
+    StartServices(s, broker.Url("court"));
+    Play(std::string(kOpenBoard) + kHome);
+    EXPECT_TRUE(WaitTitle("mqtt: the broker at 127.0.0.1:" + std::to_string(broker.port) +
+                          " refuses what it is sent (not authorised, court/"))
+        << host::onair::TroubleTitle();
+  }
+  WriteFile("game.script", std::string(kOpenBoard) + kHome);
+  Answer a = RunBinary("--script=" + Path("game.script") + " --mqtt=" + broker.Url("court"), "acl");
+  EXPECT_EQ(a.status, host::onair::kMqttLostStatus);
+  EXPECT_NE(a.out.find("--- stopped"), std::string::npos);  // the game went on
+  EXPECT_TRUE(
+      std::regex_search(a.err, std::regex(": mqtt: the broker at 127\\.0\\.0\\.1:[0-9]+ "
+                                          "refused [0-9]+ messages \\(not authorised, "
+                                          "court/[a-z]+\\), [0-9]+ events not delivered\n")))
+      << a.err;
+}
+
+// Two programs on one prefix: each sees the other's instance id and says
+// so in its title (the second one here a program of its own, which tells
+// it at its end).
+TEST_F(MqttTest, TwoProgramsOnOnePrefixBothTellTheConflict) {
+  Broker broker(folder);
+  ASSERT_TRUE(broker.Start());
+  Subscriber sub(broker.port, "hall/court1/status");
+  host::onair::MqttHandle h;
+  host::onair::MqttOptions o;
+  o.url = broker.Url("hall/court1");
+  std::string error;
+  ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
+  qvtest::Child other;
+  ASSERT_TRUE(other.Start({QV_QVANE_BINARY, "--script=-", "--mqtt=" + broker.Url("hall/court1")},
+                          {}, Path("other.out"), Path("other.err")));
+  other.Send(kOpenBoard);
+  EXPECT_TRUE(WaitTitle("another program publishes under 'hall/court1'"))
+      << host::onair::TroubleTitle();
+  // The other hears this one's id within 5 s of its connect.
+  std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+  EXPECT_EQ(other.Finish(), 0);
+  EXPECT_NE(ReadFile("other.err").find(": mqtt: another program publishes under 'hall/court1'"),
+            std::string::npos)
+      << ReadFile("other.err");
+}
+
+// A plain connection to a TLS listener is told as that, not as a broker
+// that cannot be reached.
+TEST_F(MqttTest, APlainConnectionToATlsPortIsToldAsThat) {
+  ASSERT_TRUE(MakeCertificate());
+  Broker broker(folder, "certfile " + Path("cert.pem") + "\nkeyfile " + Path("key.pem") + "\n");
+  ASSERT_TRUE(broker.Start());
+  host::onair::MqttHandle h;
+  host::onair::MqttOptions o;
+  o.url = broker.Url("court");
+  std::string error;
+  ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
+  EXPECT_TRUE(WaitTitle("mqtt: the broker's port 127.0.0.1:" + std::to_string(broker.port) +
+                        " speaks TLS: use mqtts://"))
+      << host::onair::TroubleTitle();
+}
+
+// A broker that takes the connection and never answers: the attempt ends
+// at its own deadline, told as that.
+TEST_F(MqttTest, ABrokerThatNeverAnswersIsToldAtTheConnectDeadline) {
+  qvtest::FakeBroker silent(nullptr, false);  // connections wait unaccepted
+  host::onair::MqttHandle h;
+  host::onair::MqttOptions o;
+  o.url = silent.Url("court");
+  o.connectTimeout = std::chrono::seconds(1);
+  std::string error;
+  ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
+  EXPECT_TRUE(WaitTitle("mqtt: the broker at 127.0.0.1:" + std::to_string(silent.port) +
+                        " did not answer within 1 s"))
+      << host::onair::TroubleTitle();
+}
+
+// A broker that accepts the connection and then acknowledges nothing: after
+// 10 s that is trouble in the title, before the end.
+TEST_F(MqttTest, ABrokerThatAcknowledgesNothingIsToldAfterTenSeconds) {
+  qvtest::FakeBroker deaf([](int fd, const std::atomic<bool>& stop) {
+    char buffer[4096];
+    if (::recv(fd, buffer, sizeof buffer, 0) <= 0) return;
+    const unsigned char connack[] = {0x20, 0x03, 0x00, 0x00, 0x00};
+    ::send(fd, connack, sizeof connack, MSG_NOSIGNAL);
+    while (qvtest::FakeBroker::WaitReadable(fd, stop) && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
+  });
+  host::onair::MqttHandle h;
+  host::onair::MqttOptions o;
+  o.url = deaf.Url("court");
+  std::string error;
+  ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
+  host::onair::MqttEvent(h, "point home +1, 1-0");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitTitle("mqtt: the broker at 127.0.0.1:" + std::to_string(deaf.port) +
+                        " has confirmed nothing for 10 s"))
+      << host::onair::TroubleTitle();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(9900));
+}
+
+// A hostile broker announces a 256 MB message and sends it: the client
+// ends the connection long before, and the process stays small.
+TEST_F(MqttTest, ABrokerCannotMakeTheClientHoldAHugeMessage) {
+  std::atomic<std::uint64_t> sent{0};
+  qvtest::FakeBroker hostile([&](int fd, const std::atomic<bool>& stop) {
+    char connect[512];
+    if (::recv(fd, connect, sizeof connect, 0) <= 0) return;
+    const unsigned char connack[] = {0x20, 0x03, 0x00, 0x00, 0x00};
+    const unsigned char header[] = {0x30, 0xff, 0xff, 0xff, 0x7f};  // 268,435,455 bytes follow
+    ::send(fd, connack, sizeof connack, MSG_NOSIGNAL);
+    ::send(fd, header, sizeof header, MSG_NOSIGNAL);
+    std::vector<char> chunk(64 * 1024, 'x');
+    while (!stop && sent < 256u * 1024 * 1024) {
+      pollfd p{fd, POLLOUT | POLLRDHUP, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      if (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) return;  // the client hung up
+      ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno != EAGAIN) return;
+      if (n > 0) sent += static_cast<std::uint64_t>(n);
+    }
+  });
+  const long before = qvtest::PeakRssKb();
+  host::onair::MqttHandle h;
+  host::onair::MqttOptions o;
+  o.url = hostile.Url("court");
+  std::string error;
+  ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
+  EXPECT_TRUE(WaitTitle("mqtt: the broker at 127.0.0.1:" + std::to_string(hostile.port) +
+                        " sent a packet larger than 128 KB"))
+      << host::onair::TroubleTitle();
+  EXPECT_LT(sent, 16u * 1024 * 1024);
+  // Under AddressSanitizer the allocator's own shadow of the announced size
+  // is counted too: there the bytes taken in (above) are the measure.
+  if (!qvtest::kAddressSanitizer) {
+    EXPECT_LT(qvtest::PeakRssKb(), 30 * 1024) << "before: " << before << " KB";
+  }
+}
+
+// A password never shows: not from the URL (the start is refused without
+// repeating it), nor from the environment, which is wiped once read.
+TEST_F(MqttTest, ThePasswordIsInNoMessageAndLeavesTheEnvironment) {
+  const std::string secret = "s3cret-word";
+  std::string tool = qvtest::BrokerProgram() + "_passwd";
+  if (::access(tool.c_str(), X_OK) != 0) tool = "mosquitto_passwd";
+  ASSERT_EQ(std::system((tool + " -b -c " + Path("passwords") + " scorer " + secret).c_str()), 0);
+  Broker broker(folder, "allow_anonymous false\npassword_file " + Path("passwords") + "\n");
+  ASSERT_TRUE(broker.Start());
+  // In this process: the variable is gone once read; a wrong one is not in
+  // the title.
+  ::setenv("QVANE_MQTT_PASSWORD", "wrong-word", 1);
+  {
+    host::onair::MqttHandle h;
+    host::onair::MqttOptions o;
+    o.url = broker.Url("court");
+    o.user = "scorer";
+    std::string error;
+    ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
+    EXPECT_EQ(std::getenv("QVANE_MQTT_PASSWORD"), nullptr);
+    EXPECT_TRUE(WaitTitle("refused the connection")) << host::onair::TroubleTitle();
+    EXPECT_EQ(host::onair::TroubleTitle().find("wrong-word"), std::string::npos);
+  }
+  // A program of its own, seen from outside while it runs.
+  qvtest::Child court;
+  ASSERT_TRUE(court.Start(
+      {QV_QVANE_BINARY, "--script=-", "--mqtt=" + broker.Url("court"), "--mqtt-user=scorer"},
+      {"QVANE_MQTT_PASSWORD=" + secret}, Path("court.out"), Path("court.err")));
+  court.Send(std::string(kOpenBoard) + kHome);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ReadFile("broker.log").find("u'scorer'") == std::string::npos &&
+         std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NE(ReadFile("broker.log").find("u'scorer'"), std::string::npos);  // logged in
+  std::ifstream environ("/proc/" + std::to_string(court.pid) + "/environ", std::ios::binary);
+  std::string env((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(env.empty());
+  EXPECT_EQ(env.find(secret), std::string::npos);
+  EXPECT_EQ(court.Finish(), 0);
+  EXPECT_EQ(ReadFile("court.err"), "");
+  // In the URL: refused at once, and not repeated.
+  WriteFile("game.script", std::string(kOpenBoard));
+  Answer a = RunBinary("--script=" + Path("game.script") + " --mqtt=mqtt://scorer:" + secret +
+                           "@127.0.0.1:" + std::to_string(broker.port) + "/court",
+                       "url");
+  EXPECT_EQ(a.status, 64);
+  EXPECT_NE(a.err.find("a password was given in the broker URL"), std::string::npos) << a.err;
+  EXPECT_EQ((a.out + a.err).find(secret), std::string::npos);
 }
 
 TEST(MqttUrl, HostPortAndPrefixAreCheckedAndDefaulted) {
@@ -500,7 +724,14 @@ TEST(MqttUrl, HostPortAndPrefixAreCheckedAndDefaulted) {
       {"mqtt://host/a/#", false, "", 0, false, ""},
       {"mqtt://host/+/b", false, "", 0, false, ""},
       {"mqtt://host/$SYS", false, "", 0, false, ""},
-      {"mqtt://user:pw@host", false, "", 0, false, ""},
+      {"mqtt://host/caf\xc3\xa9", true, "host", 1883, false, "caf\xc3\xa9"},
+      {"mqtt://host/a\tb", false, "", 0, false, ""},
+      {"mqtt://host/a\x7f", false, "", 0, false, ""},
+      {"mqtt://host/a\xc2\x85", false, "", 0, false, ""},  // C1 control
+      {"mqtt://host/\xff", false, "", 0, false, ""},
+      {"mqtt://host/\xc0\xaf", false, "", 0, false, ""},      // overlong
+      {"mqtt://host/\xed\xa0\x80", false, "", 0, false, ""},  // surrogate
+      {"mqtt://host/\xe2\x82", false, "", 0, false, ""},      // cut short
       {"mqtt://::1", false, "", 0, false, ""},
       {"mqtt://[::1", false, "", 0, false, ""},
   };
@@ -509,7 +740,9 @@ TEST(MqttUrl, HostPortAndPrefixAreCheckedAndDefaulted) {
     std::string error;
     ASSERT_EQ(host::onair::ParseBrokerUrl(c.url, a, error), c.ok) << c.url << ": " << error;
     if (!c.ok) {
-      EXPECT_NE(error.find(c.url), std::string::npos) << error;
+      // A bad URL is shown, but never a byte of it that could steer a
+      // terminal.
+      for (char ch : error) EXPECT_GE(static_cast<unsigned char>(ch), ' ') << c.url;
       continue;
     }
     EXPECT_EQ(a.host, c.host) << c.url;
@@ -519,22 +752,61 @@ TEST(MqttUrl, HostPortAndPrefixAreCheckedAndDefaulted) {
   }
   host::onair::BrokerAddress a;
   std::string error;
-  host::onair::ParseBrokerUrl("mqtt://scorer:hunter2@host", a, error);
-  EXPECT_NE(error.find("--mqtt-password-file"), std::string::npos) << error;
+  EXPECT_FALSE(host::onair::ParseBrokerUrl("mqtt://scorer:hunter2@host/court", a, error));
+  EXPECT_EQ(error,
+            "a password was given in the broker URL: it belongs in the first line of "
+            "--mqtt-password-file (and the user in --mqtt-user)");
+  EXPECT_FALSE(host::onair::ParseBrokerUrl("mqtt://scorer@host", a, error));
+  EXPECT_EQ(error, "a user was given in the broker URL: name it with --mqtt-user");
 }
 
-// A bad URL is one line on standard error, named by the program; the game
-// goes on.
-TEST_F(MqttTest, ABadUrlIsToldAndTheGameGoesOn) {
+// Every MQTT option that cannot be used ends the start: one line on
+// standard error, status 64, nothing shown.
+TEST_F(MqttTest, ABadMqttOptionStopsTheStartWithOneLine) {
   WriteFile("game.script", std::string(kOpenBoard) + "screen\n");
-  Answer a = RunBinary("--script=" + Path("game.script") + " --mqtt=http://broker", "bad");
-  EXPECT_EQ(a.status, 0);
-  EXPECT_NE(a.out.find("LIONS"), std::string::npos) << a.out;
-  EXPECT_EQ(a.err, std::string(QV_QVANE_BINARY) +
-                       ": mqtt: bad broker URL 'http://broker' (mqtt://HOST[:PORT][/PREFIX] or "
-                       "mqtts://...)\n");
-  Answer empty = RunBinary("--script=" + Path("game.script") + " --mqtt=", "empty");
-  EXPECT_EQ(empty.status, 64);
+  WriteFile("secret", "pw\n");
+  WriteFile("not-a-certificate", "hello\n");
+  const std::string script = "--script=" + Path("game.script") + " ";
+  struct Case {
+    std::string args, message;
+  };
+  const Case cases[] = {
+      {"--mqtt=http://broker",
+       "mqtt: bad broker URL 'http://broker' (mqtt://HOST[:PORT][/PREFIX] or mqtts://...)"},
+      {"--mqtt=mqtt://scorer:hunter2@broker/court",
+       "mqtt: a password was given in the broker URL: it belongs in the first line of "
+       "--mqtt-password-file (and the user in --mqtt-user)"},
+      {"'--mqtt=mqtt://broker/court\x01'",
+       "mqtt: the topic prefix in the broker URL is not UTF-8 or holds control characters"},
+      {"'--mqtt=mqtt://broker/\xff'",
+       "mqtt: the topic prefix in the broker URL is not UTF-8 or holds control characters"},
+      {"--mqtt=mqtt://broker --mqtt-password-file=" + Path("secret"),
+       "mqtt: --mqtt-password-file needs --mqtt-user"},
+      {"--mqtt=mqtt://broker --mqtt-user=scorer --mqtt-password-file=" + Path("none"),
+       "mqtt: cannot read the password file '" + Path("none") + "': No such file or directory"},
+      {"'--mqtt=mqtt://broker' '--mqtt-user=a\x1b[2J'",
+       "mqtt: the user name is not UTF-8 or holds control characters"},
+      {"--mqtt=mqtt://broker --mqtt-cafile=" + Path("secret"),
+       "mqtt: --mqtt-cafile is for mqtts:// URLs"},
+      {"--mqtt=mqtts://broker --mqtt-cafile=" + Path("none"),
+       "mqtt: cannot read the CA file '" + Path("none") + "': No such file or directory"},
+      {"--mqtt=mqtts://broker --mqtt-cafile=" + Path("not-a-certificate"),
+       "mqtt: the CA file '" + Path("not-a-certificate") + "' holds no certificate (PEM)"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    Answer a = RunBinary(script + c.args, "bad" + std::to_string(n++));
+    EXPECT_EQ(a.status, 64) << c.args;
+    EXPECT_EQ(a.out, "") << c.args;
+    EXPECT_EQ(a.err, std::string(QV_QVANE_BINARY) + ": " + c.message + "\n") << c.args;
+    EXPECT_EQ(a.err.find("hunter2"), std::string::npos);
+  }
+  for (const char* bad : {"--mqtt-connect-timeout=0", "--mqtt-connect-timeout=x",
+                          "--mqtt-connect-timeout=3601", "--mqtt="}) {
+    Answer a = RunBinary(script + "--mqtt=mqtt://broker " + bad, "bad");
+    EXPECT_EQ(a.status, 64) << bad;
+    EXPECT_EQ(std::count(a.err.begin(), a.err.end(), '\n'), 1) << a.err;
+  }
 }
 
 }  // namespace

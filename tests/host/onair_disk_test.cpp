@@ -165,7 +165,9 @@ TEST_F(DiskTest, AFeedOnAFullDiskCatchesUpWithoutAFurtherChange) {
   EXPECT_EQ(TroubleTitle(), "");
   AskFeedToEnd(feed);
   EndFeed(feed, Clock::now() + kServiceEndWait);
-  EXPECT_EQ(TroubleLines(), std::vector<std::string>{"feed: disk full, 1 change not written"});
+  // The end tells it as over, with what it cost.
+  EXPECT_EQ(TroubleLines(), std::vector<std::string>{
+                                "feed: recovered during the run: disk full, 1 change not written"});
 }
 
 }  // namespace
@@ -193,7 +195,8 @@ TEST_F(DiskTest, ALogOnAFullDiskWritesAgainOnceThereIsRoom) {
   EXPECT_NE(written.find("clock started"), std::string::npos) << written;
   AskGameLogToEnd(log);
   EndGameLog(log, Clock::now() + kServiceEndWait);
-  EXPECT_EQ(TroubleLines(), std::vector<std::string>{"log: disk full, 1 line not written"});
+  EXPECT_EQ(TroubleLines(), std::vector<std::string>{
+                                "log: recovered during the run: disk full, 1 line not written"});
 }
 
 }  // namespace

@@ -39,12 +39,37 @@ TEST_F(TroubleTest, TheTitleShowsWhatFailsNowAndTheEndKeepsWhatWasLost) {
   EXPECT_EQ(TroubleStamp(), stamp + 3);
   ReportTrouble("overlay", "too many viewers", {"viewer turned away", "viewers turned away"});
   EXPECT_EQ(TroubleLines(),
-            (std::vector<std::string>{"log: disk full, 1,560 lines not written",
+            (std::vector<std::string>{"log: recovered during the run: disk full, 1,560 lines "
+                                      "not written",
                                       "feed: Permission denied",
                                       "overlay: too many viewers, 1 viewer turned away"}));
   ResetTrouble();
   EXPECT_EQ(TroubleTitle(), "");
   EXPECT_TRUE(TroubleLines().empty());
+}
+
+// The end tells what is still wrong apart from what went wrong and
+// recovered, each recovered problem once with how often.
+TEST_F(TroubleTest, TheEndKeepsWhatRecoveredApartFromWhatIsStillWrong) {
+  constexpr Loss kEvent{"event not delivered", "events not delivered"};
+  for (int i = 0; i < 2; ++i) {
+    ReportTrouble("mqtt", "lost the broker");
+    ReportTrouble("mqtt", "cannot reach the broker", kEvent);  // the same outage
+    ClearTrouble("mqtt");
+  }
+  ReportTrouble("mqtt", "the broker refused a publish");
+  ClearTrouble("mqtt");
+  EXPECT_EQ(TroubleTitle(), "");
+  EXPECT_EQ(
+      TroubleLines(),
+      std::vector<std::string>{"mqtt: recovered during the run: cannot reach the broker (2 times); "
+                               "the broker refused a publish, 2 events not delivered"});
+  ReportTrouble("mqtt", "lost the broker");
+  EXPECT_EQ(TroubleLines(),
+            (std::vector<std::string>{
+                "mqtt: lost the broker, 2 events not delivered",
+                "mqtt: recovered during the run: cannot reach the broker (2 times); "
+                "the broker refused a publish"}));
 }
 
 TEST_F(TroubleTest, ReportsFromOtherThreadsWakeTheFrontEndOnceAChange) {

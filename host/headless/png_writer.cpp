@@ -1,4 +1,4 @@
-#include "host/headless/png.h"
+#include "host/headless/png_writer.h"
 
 #include "host/render/render.h"
 
