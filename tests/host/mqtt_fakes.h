@@ -141,15 +141,16 @@ struct Child {
   }
 };
 
+// Address and thread sanitizers count shadow memory in the process's size.
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_TEST_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QV_TEST_SHADOW 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__) || defined(QV_TEST_ASAN)
-inline constexpr bool kAddressSanitizer = true;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(QV_TEST_SHADOW)
+inline constexpr bool kSanitizerShadow = true;
 #else
-inline constexpr bool kAddressSanitizer = false;
+inline constexpr bool kSanitizerShadow = false;
 #endif
 
 // The most this process has held in memory, in KB.

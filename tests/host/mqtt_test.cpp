@@ -640,9 +640,9 @@ TEST_F(MqttTest, ABrokerCannotMakeTheClientHoldAHugeMessage) {
                         " sent a packet larger than 128 KB"))
       << host::onair::TroubleTitle();
   EXPECT_LT(sent, 16u * 1024 * 1024);
-  // Under AddressSanitizer the allocator's own shadow of the announced size
-  // is counted too: there the bytes taken in (above) are the measure.
-  if (!qvtest::kAddressSanitizer) {
+  // Under a sanitizer its shadow memory is counted too: there the bytes
+  // taken in (above) are the measure.
+  if (!qvtest::kSanitizerShadow) {
     EXPECT_LT(qvtest::PeakRssKb(), 30 * 1024) << "before: " << before << " KB";
   }
 }
