@@ -156,11 +156,11 @@ void InstallWatchHandler() {
 }
 
 void SetTimer(void* timer, std::chrono::nanoseconds every) {
-  itimerspec spec{};
+  itimerspec period{};
   const long nanos = static_cast<long>(every.count());
-  spec.it_value = {nanos / kNanosPerSecond, nanos % kNanosPerSecond};
-  spec.it_interval = spec.it_value;
-  ::timer_settime(static_cast<timer_t>(timer), 0, &spec, nullptr);
+  period.it_value = {nanos / kNanosPerSecond, nanos % kNanosPerSecond};
+  period.it_interval = period.it_value;
+  ::timer_settime(static_cast<timer_t>(timer), 0, &period, nullptr);
 }
 
 }  // namespace
