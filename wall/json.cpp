@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/onair/text.h"
+
 namespace wall {
 namespace {
 
@@ -188,23 +190,6 @@ std::optional<JsonObject> ParseObject(std::string_view text) {
   return object;
 }
 
-std::string Quote(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < kFirstPrintable) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", u);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-  return out;
-}
+std::string Quote(std::string_view text) { return host::onair::JsonString(text); }
 
 }  // namespace wall
