@@ -9,8 +9,8 @@
 #include <random>
 #include <utility>
 
+#include "host/common/trouble.h"
 #include "host/onair/text.h"
-#include "host/onair/trouble.h"
 
 namespace host::onair {
 namespace {

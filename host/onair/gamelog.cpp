@@ -7,8 +7,8 @@
 #include <csignal>
 #include <utility>
 
+#include "host/common/trouble.h"
 #include "host/onair/text.h"
-#include "host/onair/trouble.h"
 
 namespace host::onair {
 namespace {

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <random>
 
+#include "host/common/trouble.h"
 #include "host/onair/mqtt_client.h"
 #include "host/onair/mqtt_texts.h"
 #include "host/onair/mqtt_topics.h"
 #include "host/onair/text.h"
-#include "host/onair/trouble.h"
 
 namespace host::onair {
 namespace {

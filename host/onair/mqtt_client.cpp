@@ -8,10 +8,10 @@
 #include <array>
 #include <cerrno>
 
+#include "host/common/trouble.h"
 #include "host/onair/mqtt_socket.h"
 #include "host/onair/mqtt_texts.h"
 #include "host/onair/text.h"
-#include "host/onair/trouble.h"
 
 namespace host::onair {
 namespace {

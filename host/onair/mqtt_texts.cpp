@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/onair/trouble.h"
+#include "host/common/trouble.h"
 
 namespace host::onair {
 namespace {

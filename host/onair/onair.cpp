@@ -5,12 +5,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/common/trouble.h"
 #include "host/onair/feed.h"
 #include "host/onair/gamelog.h"
 #include "host/onair/overlay.h"
 #include "host/onair/pairing.h"
 #include "host/onair/text.h"
-#include "host/onair/trouble.h"
 #include "pc/board.h"
 
 namespace host::onair {

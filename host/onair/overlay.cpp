@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/common/trouble.h"
 #include "host/onair/overlay_server.h"
-#include "host/onair/trouble.h"
 
 namespace host::onair {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "host/common/keys.h"
 #include "host/common/remote.h"
+#include "host/common/trouble.h"
 #include "host/common/typeahead.h"
 #include "host/common/wall_clock.h"
-#include "host/onair/trouble.h"
 #include "host/render/presenter.h"
 #include "host/render/render.h"
 #include "host/sdl/audience.h"
@@ -210,10 +210,10 @@ struct SdlHost final : pc::Host {
 
   // A listener's trouble goes into the title as it comes.
   void ShowTrouble() {
-    unsigned stamp = onair::TroubleStamp();
+    unsigned stamp = TroubleStamp();
     if (stamp == troubleShown) return;
     troubleShown = stamp;
-    SDL_SetWindowTitle(window.window.get(), onair::TitleWithTrouble(title).c_str());
+    SDL_SetWindowTitle(window.window.get(), TitleWithTrouble(title).c_str());
     eventsWaiting = true;
   }
 
@@ -336,11 +336,11 @@ void WakeForTrouble() {
 // Remote keys end it alike.
 struct TroubleWaker {
   TroubleWaker() {
-    onair::SetTroubleWaker(&WakeForTrouble);
+    SetTroubleWaker(&WakeForTrouble);
     remote::SetWaker(&WakeForTrouble);
   }
   ~TroubleWaker() {
-    onair::SetTroubleWaker(nullptr);
+    SetTroubleWaker(nullptr);
     remote::SetWaker(nullptr);
     remote::Clear();
   }
@@ -405,7 +405,7 @@ int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
   OpenAudio(host->audio);
   if (options.controllers) StartControllers(host->controllers);
   host->title = options.title;
-  host->troubleShown = onair::TroubleStamp() - 1;  // trouble before the start shows too
+  host->troubleShown = TroubleStamp() - 1;  // trouble before the start shows too
   TroubleWaker waker;
   HostInstall installed(host.get());
   pc::PowerOn(config);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/onair/trouble.h"
+#include "host/common/trouble.h"
 #include "host/render/look.h"
 #include "host/term/notices.h"
 #include "host/term/tty.h"
@@ -42,7 +42,7 @@ std::int64_t Presentation::NextWake() const {
 
 // A listener's trouble goes into the title as it comes.
 void Presentation::ShowTrouble() {
-  unsigned stamp = onair::TroubleStamp();
+  unsigned stamp = TroubleStamp();
   if (stamp == troubleShown) return;
   troubleShown = stamp;
   SetTitle(ShownTitle());
@@ -50,7 +50,7 @@ void Presentation::ShowTrouble() {
 
 // Trouble comes first, before the notices: it is what changed.
 std::string Presentation::ShownTitle() const {
-  const std::string trouble = onair::TroubleTitle();
+  const std::string trouble = TroubleTitle();
   if (trouble.empty()) return title;
   return TitleWith(titleName, {trouble, SizeText(), shiftNotice});
 }

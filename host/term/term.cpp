@@ -10,8 +10,8 @@
 
 #include "host/common/cp437.h"
 #include "host/common/remote.h"
+#include "host/common/trouble.h"
 #include "host/common/typeahead.h"
-#include "host/onair/trouble.h"
 #include "host/term/input.h"
 #include "host/term/lineout.h"
 #include "host/term/notices.h"
@@ -203,7 +203,7 @@ struct TermHost final : pc::Host {
     if (!sides && options.heldShift) screen.shiftNotice = ShiftNotice();
     GrowAtStart();
     screen.title = screen.NoticeTitle();
-    screen.troubleShown = onair::TroubleStamp();
+    screen.troubleShown = TroubleStamp();
     StartFullScreen(screen.ShownTitle());
     ShowNotices(options.pairing);
     if (input.shiftSource == ShiftSource::kKitty) PushKittyFlags(kKittyFlags);
@@ -226,11 +226,11 @@ struct Session {
 // Remote keys end it alike.
 struct TroubleWaker {
   TroubleWaker() {
-    onair::SetTroubleWaker(&WakeUp);
+    SetTroubleWaker(&WakeUp);
     remote::SetWaker(&WakeUp);
   }
   ~TroubleWaker() {
-    onair::SetTroubleWaker(nullptr);
+    SetTroubleWaker(nullptr);
     remote::SetWaker(nullptr);
     remote::Clear();
   }

@@ -21,10 +21,10 @@
 
 #include "app/options.h"
 #include "app/program.h"
+#include "host/common/trouble.h"
 #include "host/onair/mqtt.h"
 #include "host/onair/mqtt_topics.h"
 #include "host/onair/onair.h"
-#include "host/onair/trouble.h"
 #include "pc/board.h"
 #include "tests/host/mqtt_broker.h"
 #include "tests/host/mqtt_fakes.h"
@@ -69,10 +69,10 @@ class MqttTest : public qvtest::ScratchTest {
     ScratchTest::SetUp();
     QV_NEED_BROKER();
     WriteFile("TOVIK.OPT", OptionFile());
-    host::onair::ResetTrouble();
+    host::ResetTrouble();
   }
   void TearDown() override {
-    host::onair::ResetTrouble();
+    host::ResetTrouble();
     ScratchTest::TearDown();
   }
   void StartServices(host::onair::Session& s, const std::string& url, bool log = false) {
@@ -93,7 +93,7 @@ class MqttTest : public qvtest::ScratchTest {
   }
   static std::vector<std::string> ToldMqtt() {
     std::vector<std::string> out;
-    for (const auto& l : host::onair::TroubleLines()) {
+    for (const auto& l : host::TroubleLines()) {
       if (l.rfind("mqtt: ", 0) == 0) out.push_back(l);
     }
     return out;
@@ -113,7 +113,7 @@ class MqttTest : public qvtest::ScratchTest {
   // Waits up to 20 s for the title's trouble to hold text.
   static bool WaitTitle(const std::string& text) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (host::onair::TroubleTitle().find(text) == std::string::npos) {
+    while (host::TroubleTitle().find(text) == std::string::npos) {
       if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -515,7 +515,7 @@ TEST_F(MqttTest, PublishesTheAclRefusesAreToldAndTheExitStatusSaysSo) {
     Play(std::string(kOpenBoard) + kHome);
     EXPECT_TRUE(WaitTitle("mqtt: the broker at 127.0.0.1:" + std::to_string(broker.port) +
                           " refuses what it is sent (not authorised, court/"))
-        << host::onair::TroubleTitle();
+        << host::TroubleTitle();
   }
   WriteFile("game.script", std::string(kOpenBoard) + kHome);
   Answer a = RunBinary("--script=" + Path("game.script") + " --mqtt=" + broker.Url("court"), "acl");
@@ -544,8 +544,7 @@ TEST_F(MqttTest, TwoProgramsOnOnePrefixBothTellTheConflict) {
   ASSERT_TRUE(other.Start({QV_QVANE_BINARY, "--script=-", "--mqtt=" + broker.Url("hall/court1")},
                           {}, Path("other.out"), Path("other.err")));
   other.Send(kOpenBoard);
-  EXPECT_TRUE(WaitTitle("another program publishes under 'hall/court1'"))
-      << host::onair::TroubleTitle();
+  EXPECT_TRUE(WaitTitle("another program publishes under 'hall/court1'")) << host::TroubleTitle();
   // The other hears this one's id within 5 s of its connect.
   std::this_thread::sleep_for(std::chrono::milliseconds(5500));
   EXPECT_EQ(other.Finish(), 0);
@@ -567,7 +566,7 @@ TEST_F(MqttTest, APlainConnectionToATlsPortIsToldAsThat) {
   ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
   EXPECT_TRUE(WaitTitle("mqtt: the broker's port 127.0.0.1:" + std::to_string(broker.port) +
                         " speaks TLS: use mqtts://"))
-      << host::onair::TroubleTitle();
+      << host::TroubleTitle();
 }
 
 // A broker that takes the connection and never answers: the attempt ends
@@ -582,7 +581,7 @@ TEST_F(MqttTest, ABrokerThatNeverAnswersIsToldAtTheConnectDeadline) {
   ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
   EXPECT_TRUE(WaitTitle("mqtt: the broker at 127.0.0.1:" + std::to_string(silent.port) +
                         " did not answer within 1 s"))
-      << host::onair::TroubleTitle();
+      << host::TroubleTitle();
 }
 
 // A broker that accepts the connection and then acknowledges nothing: after
@@ -605,7 +604,7 @@ TEST_F(MqttTest, ABrokerThatAcknowledgesNothingIsToldAfterTenSeconds) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(WaitTitle("mqtt: the broker at 127.0.0.1:" + std::to_string(deaf.port) +
                         " has confirmed nothing for 10 s"))
-      << host::onair::TroubleTitle();
+      << host::TroubleTitle();
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(9900));
 }
 
@@ -638,7 +637,7 @@ TEST_F(MqttTest, ABrokerCannotMakeTheClientHoldAHugeMessage) {
   ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
   EXPECT_TRUE(WaitTitle("mqtt: the broker at 127.0.0.1:" + std::to_string(hostile.port) +
                         " sent a packet larger than 128 KB"))
-      << host::onair::TroubleTitle();
+      << host::TroubleTitle();
   EXPECT_LT(sent, 16u * 1024 * 1024);
   // Under a sanitizer its shadow memory is counted too: there the bytes
   // taken in (above) are the measure.
@@ -667,8 +666,8 @@ TEST_F(MqttTest, ThePasswordIsInNoMessageAndLeavesTheEnvironment) {
     std::string error;
     ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
     EXPECT_EQ(std::getenv("QVANE_MQTT_PASSWORD"), nullptr);
-    EXPECT_TRUE(WaitTitle("refused the connection")) << host::onair::TroubleTitle();
-    EXPECT_EQ(host::onair::TroubleTitle().find("wrong-word"), std::string::npos);
+    EXPECT_TRUE(WaitTitle("refused the connection")) << host::TroubleTitle();
+    EXPECT_EQ(host::TroubleTitle().find("wrong-word"), std::string::npos);
   }
   // A program of its own, seen from outside while it runs.
   qvtest::Child court;

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/common/trouble.h"
 #include "host/onair/feed.h"
 #include "host/onair/gamelog.h"
 #include "host/onair/text.h"
-#include "host/onair/trouble.h"
 #include "pc/board.h"
 #include "tests/support/driver.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/onair/trouble.h"
+#include "host/common/trouble.h"
 #include "host/onair/worker.h"
 
 namespace host::onair {

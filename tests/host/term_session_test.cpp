@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "host/onair/trouble.h"
+#include "host/common/trouble.h"
 #include "host/term/term.h"
 #include "host/term/vt.h"
 #include "pc/clock.h"
@@ -100,12 +100,12 @@ void SlowReader() {
 void TroubleProgram() {
   std::thread([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    host::onair::ReportTrouble("log", "disk full");
+    host::ReportTrouble("log", "disk full");
   }).detach();
   pc::con::Write("-");
   while (pc::con::ReadKeyChar() != 'c') {
   }
-  host::onair::ClearTrouble("log");
+  host::ClearTrouble("log");
   pc::Halt(pc::con::ReadKeyChar());
 }
 

@@ -1,4 +1,4 @@
-#include "host/onair/trouble.h"
+#include "host/common/trouble.h"
 
 #include <atomic>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-namespace host::onair {
+namespace host {
 namespace {
 
 // A problem that went away while the program ran, and how often it did.
@@ -187,4 +187,4 @@ std::string ProblemOf(int error) {
   return SystemError(error);
 }
 
-}  // namespace host::onair
+}  // namespace host

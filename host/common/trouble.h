@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host::onair {
+namespace host {
 
 // What a listener loses, counted: {"line not written", "lines not written"}.
 struct Loss {
@@ -52,4 +52,4 @@ std::string ProblemOf(int error);
 // The system's message for an errno ("Permission denied"), from any thread.
 std::string SystemError(int error);
 
-}  // namespace host::onair
+}  // namespace host

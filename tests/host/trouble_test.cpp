@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/onair/trouble.h"
+#include "host/common/trouble.h"
 
-namespace host::onair {
+namespace host {
 namespace {
 
 constexpr Loss kLine{"line not written", "lines not written"};
@@ -92,4 +92,4 @@ TEST_F(TroubleTest, ReportsFromOtherThreadsWakeTheFrontEndOnceAChange) {
 }
 
 }  // namespace
-}  // namespace host::onair
+}  // namespace host
