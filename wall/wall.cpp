@@ -203,8 +203,8 @@ void Serve(Hall& h, host::onair::OverlayHandle& overlay, int signals,
     if (picture == shown) continue;
     shown = std::move(picture);
     // The heartbeat's stamp: the picture's number and when it was made.
-    const std::string stamp =
-        "{\"seq\":" + std::to_string(++pictures) + ",\"made\":" + Quote(host::onair::MadeNow()) + "}";
+    const std::string stamp = "{\"seq\":" + std::to_string(++pictures) +
+                              ",\"made\":" + Quote(host::onair::MadeNow()) + "}";
     host::onair::UpdateOverlay(overlay, shown, stamp);
     lastPicture = at;
   }

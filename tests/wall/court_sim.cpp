@@ -53,8 +53,8 @@ void PublishBoard(Court& c) {
       "\",\"visitors-name\":\"" + kTeams[(c.index + 5) % n] +
       "\",\"home\":" + std::to_string(c.home) + ",\"visitors\":" + std::to_string(c.visitors) +
       ",\"period\":" + std::to_string(1 + (kGameSeconds - c.left) / 600) + ",\"clock\":\"" + clock +
-      "\",\"running\":true,\"seq\":" + std::to_string(++c.seq) +
-      ",\"made\":\"" + host::onair::MadeNow() + "\"}";
+      "\",\"running\":true,\"seq\":" + std::to_string(++c.seq) + ",\"made\":\"" +
+      host::onair::MadeNow() + "\"}";
   Publish(c, "board", json);
 }
 
