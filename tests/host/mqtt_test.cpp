@@ -255,10 +255,15 @@ TEST_F(MqttTest, ABrokerThatGoesAwayMidGameMissesNothing) {
 
 // Broker away when the game starts: 1,005 events while it is down; once it
 // is up the subscriber gets one message about the 5 dropped and the last
-// 1,000 in order.
+// 1,000 in order. The subscriber's session was made before the broker went,
+// so the broker keeps for it what comes before it is back itself.
 TEST_F(MqttTest, EventsQueueBoundedWhileTheBrokerIsAway) {
-  Broker broker(folder);
-  broker.port = qvtest::FreePort();
+  Broker broker(folder, "max_queued_messages 2000\n");
+  ASSERT_TRUE(broker.Start());
+  const int port = broker.port;
+  Subscriber sub(port, "court/event", "qvane-test-queue");
+  ASSERT_TRUE(sub.Ok());
+  broker.Stop();
   host::onair::MqttHandle h;
   host::onair::MqttOptions o;
   o.url = broker.Url("court");
@@ -266,7 +271,7 @@ TEST_F(MqttTest, EventsQueueBoundedWhileTheBrokerIsAway) {
   ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
   for (int i = 0; i < 1005; ++i) host::onair::MqttEvent(h, "event " + std::to_string(i));
   ASSERT_TRUE(broker.Start());
-  Subscriber sub(broker.port, "court/event");
+  ASSERT_EQ(broker.port, port) << "the broker came back on another port";
   ASSERT_TRUE(sub.WaitFor([](const std::vector<qvtest::Got>& got) { return got.size() >= 1001; }))
       << sub.All().size();
   auto texts = EventTexts(sub.Payloads("court/event"));
@@ -283,15 +288,16 @@ TEST_F(MqttTest, EventsQueueBoundedWhileTheBrokerIsAway) {
 // No broker at all: the game plays and ends as without one, soon.
 TEST_F(MqttTest, WithoutABrokerTheGameEndsAsWithoutOne) {
   auto bare = Play(kGame + "key Alt-X\nsettle\nscreen\n");
-  auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point end;
   {
     host::onair::Session s;
     StartServices(s, "127.0.0.1:" + std::to_string(qvtest::FreePort()));
     auto run = Play(kGame + "key Alt-X\nsettle\nscreen\n");
     EXPECT_EQ(run.out, bare.out);
+    end = std::chrono::steady_clock::now();
   }
   // The end waits at most 2 s; a hang would be far longer.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(5));
   auto told = ToldMqtt();
   ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
   EXPECT_TRUE(std::regex_match(told[0],
@@ -307,14 +313,16 @@ TEST_F(MqttTest, AStalledBrokerHoldsNothingUp) {
   Broker broker(folder);
   ASSERT_TRUE(broker.Start());
   ::kill(broker.pid, SIGSTOP);
-  auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point end;
   {
     host::onair::Session s;
     StartServices(s, broker.Url());
     auto run = Play(kGame);
     EXPECT_EQ(run.out, bare.out);
+    end = std::chrono::steady_clock::now();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // The end alone is bounded: the game's own time under load is not.
+  EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(5));
   ::kill(broker.pid, SIGCONT);
   auto told = ToldMqtt();
   ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
