@@ -1,7 +1,5 @@
 #include "host/onair/net_loop.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -26,7 +24,5 @@ void RunGuestLoop(LoopGuest& guest, const LoopWake& wake, const std::atomic<bool
   }
   guest.finish();
 }
-
-void NameThread(const char* name) { ::pthread_setname_np(::pthread_self(), name); }
 
 }  // namespace host::onair

@@ -37,7 +37,4 @@ int MillisUntil(WorkerClock::time_point due);
 // Runs guest alone until stop is set (and wake posted), then finishes it.
 void RunGuestLoop(LoopGuest& guest, const LoopWake& wake, const std::atomic<bool>& stop);
 
-// Names the calling thread, as the system's thread lists show it.
-void NameThread(const char* name);
-
 }  // namespace host::onair

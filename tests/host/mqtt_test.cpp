@@ -28,6 +28,7 @@
 #include "pc/board.h"
 #include "tests/host/mqtt_broker.h"
 #include "tests/host/mqtt_fakes.h"
+#include "tests/host/overlay_clients.h"
 #include "tests/host/team_options.h"
 #include "tests/support/driver.h"
 
@@ -329,6 +330,59 @@ TEST_F(MqttTest, AStalledBrokerHoldsNothingUp) {
   EXPECT_NE(told[0].find("did not confirm everything at the end, 8 events not delivered"),
             std::string::npos)
       << told[0];
+}
+
+// Beside the overlay, on its thread: an event viewer follows the whole game
+// whether the broker takes everything or has stopped answering; the broker
+// that answers gets every event and, after the viewers were let go at the
+// end, "offline".
+TEST_F(MqttTest, BesideTheOverlayABrokerNeverHoldsUpTheViewers) {
+  for (const bool stalled : {false, true}) {
+    SCOPED_TRACE(stalled ? "stalled broker" : "broker");
+    host::onair::ResetTrouble();
+    Broker broker(folder);
+    ASSERT_TRUE(broker.Start());
+    Subscriber live(broker.port, "qvane/#");
+    ASSERT_TRUE(live.Ok());
+    if (stalled) ::kill(broker.pid, SIGSTOP);
+    std::string stream;
+    std::chrono::steady_clock::time_point end;
+    {
+      host::onair::Session s;
+      host::onair::OnAirOptions o;
+      o.mqtt.url = broker.Url();
+      o.overlayPort = 0;
+      std::string error;
+      ASSERT_TRUE(host::onair::Start(o, s, error)) << error;
+      if (!stalled) {
+        ASSERT_TRUE(live.WaitForMessage("qvane/status", "online"));
+      }
+      const int viewer = overlaytest::Connect(s.OverlayPort());
+      ASSERT_GE(viewer, 0);
+      overlaytest::SendSome(viewer, "GET /events HTTP/1.1\r\nHost: localhost\r\n\r\n");
+      auto run = Play(kGame);
+      ASSERT_TRUE(run.stopped) << run;
+      EXPECT_TRUE(
+          overlaytest::ReadUntil(viewer, stream, "\"running\":false", std::chrono::seconds(10)));
+      ::close(viewer);
+      if (!stalled) {
+        ASSERT_TRUE(WaitDelivered(s));
+      }
+      end = std::chrono::steady_clock::now();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(5));
+    for (const char* part : {"\"home\":2,", "\"visitors\":1,", "\"period\":2,"}) {
+      EXPECT_NE(stream.find(part), std::string::npos) << part;
+    }
+    if (stalled) {
+      ::kill(broker.pid, SIGCONT);
+      continue;
+    }
+    ASSERT_TRUE(live.WaitForMessage("qvane/status", "offline"));
+    EXPECT_EQ(EventTexts(live.Payloads("qvane/event")), kGameEvents);
+    EXPECT_EQ(live.Last("qvane/home"), "2");
+    EXPECT_TRUE(ToldMqtt().empty());
+  }
 }
 
 TEST_F(MqttTest, TwoCourtsOnOneBroker) {
