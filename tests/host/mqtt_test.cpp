@@ -362,8 +362,19 @@ TEST_F(MqttTest, BesideTheOverlayABrokerNeverHoldsUpTheViewers) {
       overlaytest::SendSome(viewer, "GET /events HTTP/1.1\r\nHost: localhost\r\n\r\n");
       auto run = Play(kGame);
       ASSERT_TRUE(run.stopped) << run;
-      EXPECT_TRUE(
-          overlaytest::ReadUntil(viewer, stream, "\"running\":false", std::chrono::seconds(10)));
+      // Until the last board the stream gave is the game's end.
+      const auto ended = [&] {
+        const auto at = stream.rfind("data: {\"live\"");
+        return at != std::string::npos && stream.find("\"period\":2,", at) != std::string::npos &&
+               stream.find("\"running\":false", at) != std::string::npos;
+      };
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!ended() && std::chrono::steady_clock::now() < until) {
+        std::string more;
+        overlaytest::ReadUntil(viewer, more, "\n\n", std::chrono::milliseconds(100));
+        stream += more;
+      }
+      EXPECT_TRUE(ended()) << stream;
       ::close(viewer);
       if (!stalled) {
         ASSERT_TRUE(WaitDelivered(s));
@@ -371,8 +382,8 @@ TEST_F(MqttTest, BesideTheOverlayABrokerNeverHoldsUpTheViewers) {
       end = std::chrono::steady_clock::now();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(5));
-    for (const char* part : {"\"home\":2,", "\"visitors\":1,", "\"period\":2,"}) {
-      EXPECT_NE(stream.find(part), std::string::npos) << part;
+    for (const char* part : {"\"home\":2,", "\"visitors\":1,"}) {
+      EXPECT_NE(stream.find(part, stream.rfind("data: {\"live\"")), std::string::npos) << part;
     }
     if (stalled) {
       ::kill(broker.pid, SIGCONT);
