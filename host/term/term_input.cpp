@@ -1,6 +1,5 @@
 #include "host/term/term_input.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,28 +49,21 @@ void TermInput::CheckStop() {
 // Waits up to timeout microseconds (-1: no limit) for input or a signal,
 // and takes what came.
 void TermInput::ReadInput(std::int64_t timeout) {
-  std::array<pollfd, 2> fds{};
-  nfds_t n = 0;
-  if (!inputEnded) fds[n++] = {kStdin, POLLIN, 0};
-  if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};
-  timespec ts{};
-  timespec* limit = nullptr;
-  if (timeout >= 0) {
-    ts.tv_sec = static_cast<time_t>(timeout / kMicrosPerSecond);
-    ts.tv_nsec = static_cast<long>((timeout % kMicrosPerSecond) * kMicrosPerMilli);
-    limit = &ts;
-  }
-  if (n == 0) {
-    if (limit) ::nanosleep(limit, nullptr);
+  Watch(waits, kStdin, !inputEnded);
+  Watch(waits, WakeFd());
+  if (waits.fds.empty()) {
+    if (timeout >= 0) {
+      timespec ts{static_cast<time_t>(timeout / kMicrosPerSecond),
+                  static_cast<long>((timeout % kMicrosPerSecond) * kMicrosPerMilli)};
+      ::nanosleep(&ts, nullptr);
+    }
     return;
   }
-  int ready = ::ppoll(fds.data(), n, limit, nullptr);
-  if (ready == 0) lastLook = clock.NowMicros();
-  if (ready <= 0) return;
-  for (nfds_t i = 0; i < n; ++i) {
-    if (fds[i].fd == WakeFd() && fds[i].revents) DrainWake();
-    if (fds[i].fd == kStdin && fds[i].revents) TakeStdin();
-  }
+  FdReady ready = WaitReadable(waits, timeout);
+  if (ready.count == 0) lastLook = clock.NowMicros();
+  if (ready.count <= 0) return;
+  if (ready.Has(WakeFd())) DrainWake();
+  if (ready.Has(kStdin)) TakeStdin();
 }
 
 void TermInput::TakeStdin() {
