@@ -1,4 +1,5 @@
 #include "host/common/fd_wait.h"
+#include "pc/every_tick.h"
 
 #include <poll.h>
 #include <sys/epoll.h>
@@ -50,7 +51,7 @@ timespec Limit(std::int64_t micros) {
   return t;
 }
 
-FdReady AskEachFd(const FdWait& w, const timespec* limit) {
+QV_EVERY_TICK FdReady AskEachFd(const FdWait& w, const timespec* limit) {
   std::array<pollfd, kFdWaitMax> p{};
   for (std::size_t i = 0; i < w.fds.size(); ++i) p[i] = {w.fds[i], POLLIN, 0};
   FdReady r;
@@ -82,7 +83,7 @@ FdWait& FdWait::operator=(FdWait&& other) noexcept {
   return *this;
 }
 
-void Watch(FdWait& w, int fd, bool on) {
+QV_EVERY_TICK void Watch(FdWait& w, int fd, bool on) {
   if (fd < 0) return;
   auto at = std::find(w.fds.begin(), w.fds.end(), fd);
   bool watched = at != w.fds.end();
@@ -96,12 +97,12 @@ void Watch(FdWait& w, int fd, bool on) {
   w.fds.push_back(fd);
 }
 
-bool FdReady::Has(int fd) const {
+QV_EVERY_TICK bool FdReady::Has(int fd) const {
   auto end = fds.begin() + std::max(0, count);
   return std::find(fds.begin(), end, fd) != end;
 }
 
-FdReady WaitReadable(FdWait& w, std::int64_t micros) {
+QV_EVERY_TICK FdReady WaitReadable(FdWait& w, std::int64_t micros) {
   timespec t = Limit(std::max<std::int64_t>(0, micros));
   const timespec* limit = micros < 0 ? nullptr : &t;
   if (w.epoll < 0) return AskEachFd(w, limit);

@@ -1,4 +1,5 @@
 #include "host/sdl/display.h"
+#include "pc/every_tick.h"
 
 #include <SDL_syswm.h>
 #include <sys/eventfd.h>
@@ -11,7 +12,7 @@ namespace host::sdl {
 namespace {
 
 // Other threads end a wait through this descriptor (-1: none could be made).
-int WakeFd() {
+QV_EVERY_TICK int WakeFd() {
   static const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   return fd;
 }
@@ -46,7 +47,7 @@ DisplayLink LinkDisplay(SDL_Window* window) {
   return link;
 }
 
-bool WaitForDisplay(DisplayLink& link, std::int64_t micros) {
+QV_EVERY_TICK bool WaitForDisplay(DisplayLink& link, std::int64_t micros) {
   Watch(link.waits, link.fd);
   Watch(link.waits, WakeFd());
   FdReady ready = WaitReadable(link.waits, micros);
