@@ -50,7 +50,9 @@ QV_EVERY_TICK bool IsMonochrome(Adapter a) {
          a == Adapter::kMcgaMono;
 }
 
-QV_EVERY_TICK Host& CurrentHost() { return machineState.FrontEnd ? *machineState.FrontEnd : DefaultHost(); }
+QV_EVERY_TICK Host& CurrentHost() {
+  return machineState.FrontEnd ? *machineState.FrontEnd : DefaultHost();
+}
 void SetHost(Host* host) { machineState.FrontEnd = host; }
 
 void PowerOn(const MachineConfig& c) {

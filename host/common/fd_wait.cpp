@@ -114,7 +114,8 @@ QV_EVERY_TICK FdReady WaitReadable(FdWait& w, std::int64_t micros) {
     return AskEachFd(w, limit);
   }
   r.count = n;
-  for (int i = 0; i < n; ++i) r.fds[static_cast<std::size_t>(i)] = events[static_cast<std::size_t>(i)].data.fd;
+  for (int i = 0; i < n; ++i)
+    r.fds[static_cast<std::size_t>(i)] = events[static_cast<std::size_t>(i)].data.fd;
   return r;
 }
 

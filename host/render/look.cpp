@@ -71,8 +71,9 @@ constexpr std::int64_t kBlinkHorizonMicros = 2000000;
 constexpr std::int64_t kBlinkStepMicros = 5000;
 }  // namespace
 
-QV_EVERY_TICK std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink, const BlinkPhases& phases,
-                             std::int64_t now, std::int64_t never) {
+QV_EVERY_TICK std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink,
+                                           const BlinkPhases& phases, std::int64_t now,
+                                           std::int64_t never) {
   if (!blink.cursor && !blink.text) return never;
   std::int64_t same = now;
   for (std::int64_t t = now + kBlinkStepMicros; t <= now + kBlinkHorizonMicros;

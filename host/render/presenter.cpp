@@ -29,7 +29,7 @@ std::int64_t NextScreenBlink(const ScreenPresenter& s, std::int64_t now) {
 }
 
 QV_EVERY_TICK Presented PresentScreen(ScreenPresenter& s, std::int64_t now, ScreenImage& picture,
-                        ScreenImage& whole, std::int64_t& next, bool force) {
+                                      ScreenImage& whole, std::int64_t& next, bool force) {
   if (!force && !ScreenNews(s, now)) {
     next = NextScreenBlink(s, now);
     return {};

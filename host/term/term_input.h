@@ -33,7 +33,7 @@ struct TermInput {
   std::vector<InputEvent> events;
   std::int64_t escapeDeadline = kNever;
   bool inputEnded = false;
-  FdWait waits;  // the terminal and the wake-up descriptor
+  FdWait waits;           // the terminal and the wake-up descriptor
   bool gotInput = false;  // a key or a shift change since WaitUntil began
   std::int64_t lastLook = std::numeric_limits<std::int64_t>::min() / 2;  // input last looked for
   bool swallowKeys = false;  // keys only end the wait for the notice
