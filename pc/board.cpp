@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/every_tick.h"
 #include "pc/state.h"
 
 namespace pc::board {
@@ -57,7 +58,7 @@ void Event(std::string_view text) {
   }
 }
 
-const Board& Current() { return channelState.board; }
+QV_EVERY_TICK const Board& Current() { return channelState.board; }
 
 bool Listening() { return !Registered().list.empty(); }
 
