@@ -2,8 +2,6 @@
 // holding it, over loopback.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -17,21 +15,9 @@
 #include "host/onair/gamelog.h"
 #include "host/onair/onair.h"
 #include "pc/board.h"
+#include "tests/support/loopback.h"
 
 namespace {
-
-int Connect(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // Reads until a whole event ("\n\n") came; false after 1 s.
 bool ReadEvent(int fd) {
@@ -56,7 +42,7 @@ void BM_EventToViewer(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  int fd = Connect(session.OverlayPort());
+  int fd = testsupport::ConnectLoopback(session.OverlayPort());
   std::string request = "GET /events HTTP/1.1\r\nHost: localhost\r\n\r\n";
   if (fd < 0 || ::write(fd, request.data(), request.size()) < 0 || !ReadEvent(fd)) {
     state.SkipWithError("no event stream");
@@ -87,14 +73,14 @@ void BM_StopWithViewersAttached(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       break;
     }
-    int fd = Connect(session->OverlayPort());
+    int fd = testsupport::ConnectLoopback(session->OverlayPort());
     int tiny = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &tiny, sizeof tiny);
     if (fd < 0 || ::write(fd, request.data(), request.size()) < 0) {
       state.SkipWithError("no event stream");
       break;
     }
-    int idle = Connect(session->OverlayPort());
+    int idle = testsupport::ConnectLoopback(session->OverlayPort());
     std::string get = "GET /board.json HTTP/1.1\r\nHost: localhost\r\n\r\n";
     pollfd answered{idle, POLLIN, 0};
     if (idle < 0 || ::write(idle, get.data(), get.size()) < 0 || ::poll(&answered, 1, 1000) != 1) {

@@ -9,13 +9,13 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <mutex>
 
 #include "host/onair/overlay.h"
+#include "host/onair/text.h"
 #include "wall/courts.h"
 #include "wall/json.h"
 #include "wall/options.h"
@@ -55,19 +55,6 @@ void Wake(Hall& h) {
   (void)!::write(h.wake, &one, sizeof one);
 }
 
-std::string UtcNow() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t t = system_clock::to_time_t(now);
-  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  char buf[40];
-  std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &utc);
-  std::snprintf(buf + n, sizeof buf - n, ".%03dZ", static_cast<int>(ms));
-  return buf;
-}
-
 void OnMessage(Hall& h, const Message& m) {
   const auto now = Clock::now();
   std::lock_guard lock(h.mutex);
@@ -75,7 +62,7 @@ void OnMessage(Hall& h, const Message& m) {
   switch (m.topic) {
     case Topic::kBoard: TakeBoard(h.courts, m.court, m.payload, now); break;
     case Topic::kEvent:
-      if (auto result = TakeEvent(h.courts, m.court, m.payload, UtcNow())) {
+      if (auto result = TakeEvent(h.courts, m.court, m.payload, host::onair::MadeNow())) {
         h.results.push_back(std::move(*result));
         h.resultsChanged = true;
       }
@@ -216,8 +203,8 @@ void Serve(Hall& h, host::onair::OverlayHandle& overlay, int signals,
     if (picture == shown) continue;
     shown = std::move(picture);
     // The heartbeat's stamp: the picture's number and when it was made.
-    const std::string stamp =
-        "{\"seq\":" + std::to_string(++pictures) + ",\"made\":" + Quote(UtcNow()) + "}";
+    const std::string stamp = "{\"seq\":" + std::to_string(++pictures) +
+                              ",\"made\":" + Quote(host::onair::MadeNow()) + "}";
     host::onair::UpdateOverlay(overlay, shown, stamp);
     lastPicture = at;
   }

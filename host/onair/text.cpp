@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "host/common/cp437.h"
+#include "pc/board_fields.h"
 
 namespace host::onair {
 namespace {
@@ -12,16 +13,24 @@ namespace {
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr int kMillisPerSecond = 1000;
 
-std::string WallTime() {
+enum class Zone { kLocal, kUtc };
+
+// The wall time now: the whole seconds as format writes them in the zone,
+// then ".mmm" and the suffix.
+std::string TimeNow(Zone zone, const char* format, const char* suffix) {
   using namespace std::chrono;
   auto now = system_clock::now();
   std::time_t t = system_clock::to_time_t(now);
   auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % kMillisPerSecond;
-  std::tm local{};
-  localtime_r(&t, &local);
+  std::tm parts{};
+  if (zone == Zone::kUtc) {
+    gmtime_r(&t, &parts);
+  } else {
+    localtime_r(&t, &parts);
+  }
   char buf[40];
-  std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-  std::snprintf(buf + n, sizeof buf - n, ".%03d", static_cast<int>(ms));
+  std::size_t n = std::strftime(buf, sizeof buf, format, &parts);
+  std::snprintf(buf + n, sizeof buf - n, ".%03d%s", static_cast<int>(ms), suffix);
   return buf;
 }
 
@@ -71,29 +80,25 @@ std::string FieldText(const pc::board::Field& field) {
   return field.kind == pc::board::Kind::kText ? Cp437ToUtf8(field.value) : field.value;
 }
 
-std::string MadeNow() {
-  using namespace std::chrono;
-  auto now = system_clock::now();
-  std::time_t t = system_clock::to_time_t(now);
-  auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % kMillisPerSecond;
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  char buf[40];
-  std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &utc);
-  std::snprintf(buf + n, sizeof buf - n, ".%03dZ", static_cast<int>(ms));
-  return buf;
-}
+std::string MadeNow() { return TimeNow(Zone::kUtc, "%Y-%m-%dT%H:%M:%S", "Z"); }
 
 std::string StampJson(const BoardStamp& stamp) {
-  return "{\"seq\":" + std::to_string(stamp.seq) +
-         ",\"made\":" + (stamp.made.empty() ? "null" : JsonString(stamp.made)) + "}";
+  return "{" + JsonString(pc::board::kSeqKey) + ":" + std::to_string(stamp.seq) + "," +
+         JsonString(pc::board::kMadeKey) + ":" +
+         (stamp.made.empty() ? "null" : JsonString(stamp.made)) + "}";
 }
 
 std::string BoardJson(const pc::board::Board& board, const BoardStamp* stamp) {
-  std::string out = "{\"live\":";
+  std::string out = "{";
+  AppendJsonString(out, pc::board::kLiveKey);
+  out += ':';
   out += board.live ? "true" : "false";
   if (stamp) {
-    out += ",\"seq\":" + std::to_string(stamp->seq) + ",\"made\":";
+    out += ',';
+    AppendJsonString(out, pc::board::kSeqKey);
+    out += ':' + std::to_string(stamp->seq) + ',';
+    AppendJsonString(out, pc::board::kMadeKey);
+    out += ':';
     AppendJsonString(out, stamp->made);
   }
   for (const auto& f : board.fields) {
@@ -110,6 +115,8 @@ std::string BoardJson(const pc::board::Board& board, const BoardStamp* stamp) {
   return out;
 }
 
-std::string EventLine(std::string_view text) { return WallTime() + "  " + Cp437ToUtf8(text); }
+std::string EventLine(std::string_view text) {
+  return TimeNow(Zone::kLocal, "%Y-%m-%d %H:%M:%S", "") + "  " + Cp437ToUtf8(text);
+}
 
 }  // namespace host::onair

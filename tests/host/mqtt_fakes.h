@@ -4,9 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/loopback.h"
+
 extern char** environ;
 
 namespace qvtest {
@@ -34,17 +34,10 @@ class FakeBroker {
  public:
   using Serve = std::function<void(int fd, const std::atomic<bool>& stop)>;
   explicit FakeBroker(Serve serve, bool accept = true) : serve_(std::move(serve)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(listener_, 16) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-      return;
-    }
-    port = ntohs(a.sin_port);
+    const testsupport::Bound bound = testsupport::BindLoopback(16);
+    listener_ = bound.fd;
+    if (listener_ < 0) return;
+    port = bound.port;
     if (accept) thread_ = std::thread([this] { Run(); });
   }
   ~FakeBroker() {

@@ -2,9 +2,7 @@
 // overlay's event stream, with the real program under the headless driver.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,6 +27,7 @@
 #include "pc/board.h"
 #include "tests/host/team_options.h"
 #include "tests/support/driver.h"
+#include "tests/support/loopback.h"
 
 namespace {
 
@@ -277,17 +276,7 @@ TEST_F(OnAirTest, ALineCutShortByACrashStaysApartFromTheNextGame) {
 // A plain HTTP client reading the event stream.
 struct Client {
   int fd = -1;
-  explicit Client(int port) {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      ::close(fd);
-      fd = -1;
-    }
-  }
+  explicit Client(int port) : fd(testsupport::ConnectLoopback(port)) {}
   ~Client() {
     if (fd >= 0) ::close(fd);
   }

@@ -3,8 +3,6 @@
 // figures are worked out here from the script itself.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +19,7 @@
 #include "report/report.h"
 #include "tests/host/team_options.h"
 #include "tests/support/driver.h"
+#include "tests/support/loopback.h"
 
 namespace {
 
@@ -147,13 +146,9 @@ std::string Between(const std::string& text, const std::string& from, const std:
 }
 
 std::string Get(int port, const std::string& path) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int fd = testsupport::ConnectLoopback(port);
   std::string got;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+  if (fd >= 0) {
     const std::string req =
         "GET " + path + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
     (void)!::write(fd, req.data(), req.size());
@@ -166,8 +161,8 @@ std::string Get(int port, const std::string& path) {
       if (n <= 0) break;
       got.append(buf, static_cast<std::size_t>(n));
     }
+    ::close(fd);
   }
-  ::close(fd);
   return got;
 }
 

@@ -10,9 +10,8 @@ const { execFileSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { findChromium, Browser } = require("../web/browser.js");
-
-const kMissing = 77;  // ctest's skip code, outside CI
+const { Browser } = require("../web/browser.js");
+const { missing, needChromium } = require("../web/checks.js");
 
 function fail(text) {
   console.error("FAIL " + text);
@@ -24,13 +23,12 @@ if (!binary || !out) {
   console.error("usage: report-browser-test.js QVANE-REPORT OUT");
   process.exit(2);
 }
-const chromium = findChromium();
+const chromium = needChromium();
 const have = (tool) => {
   try { execFileSync(tool, ["-v"], { stdio: "ignore" }); return true; } catch (e) { return false; }
 };
-if (!chromium || !have("pdfinfo") || !have("pdftoppm") || !have("pdftotext")) {
-  console.error("no chromium or poppler-utils (tools/setup-deps --for-tests installs them)");
-  process.exit(process.env.CI === "true" ? 1 : kMissing);
+if (!have("pdfinfo") || !have("pdftoppm") || !have("pdftotext")) {
+  missing("no poppler-utils (tools/setup-deps --for-tests installs them)");
 }
 
 // A log of three games: a short one, one of 180 points over four periods,

@@ -14,12 +14,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <random>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "host/onair/text.h"
 
 namespace {
 
@@ -38,19 +39,6 @@ struct Court {
   int home = 0, visitors = 0, left = kGameSeconds, seq = 0, index = 0;
 };
 
-std::string MadeNow() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t t = system_clock::to_time_t(now);
-  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  char buf[40];
-  std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &utc);
-  std::snprintf(buf + n, sizeof buf - n, ".%03dZ", static_cast<int>(ms));
-  return buf;
-}
-
 void Publish(Court& c, const std::string& topic, const std::string& payload) {
   mosquitto_publish(c.mosq, nullptr, (c.prefix + "/" + topic).c_str(),
                     static_cast<int>(payload.size()), payload.data(), 1, true);
@@ -65,7 +53,8 @@ void PublishBoard(Court& c) {
       "\",\"visitors-name\":\"" + kTeams[(c.index + 5) % n] +
       "\",\"home\":" + std::to_string(c.home) + ",\"visitors\":" + std::to_string(c.visitors) +
       ",\"period\":" + std::to_string(1 + (kGameSeconds - c.left) / 600) + ",\"clock\":\"" + clock +
-      "\",\"running\":true,\"seq\":" + std::to_string(++c.seq) + ",\"made\":\"" + MadeNow() + "\"}";
+      "\",\"running\":true,\"seq\":" + std::to_string(++c.seq) + ",\"made\":\"" +
+      host::onair::MadeNow() + "\"}";
   Publish(c, "board", json);
 }
 

@@ -11,17 +11,8 @@ const net = require("net");
 const os = require("os");
 const path = require("path");
 const { spawn } = require("child_process");
-const { findChromium, Browser, sleep } = require("../web/browser.js");
-
-const kMissing = 77;  // ctest's skip code, outside CI
-
-function missing(text) {
-  console.error(text);
-  process.exit(process.env.CI === "true" ? 1 : kMissing);
-}
-function expect(condition, text) {
-  if (!condition) throw new Error(text);
-}
+const { Browser, sleep } = require("../web/browser.js");
+const { missing, needChromium, expect } = require("../web/checks.js");
 
 const build = process.argv[2] && path.resolve(process.argv[2]);
 const shot = process.argv[3];
@@ -29,8 +20,7 @@ if (!build) {
   console.error("usage: wall-page-test.js BUILD [SCREENSHOT.png]");
   process.exit(2);
 }
-const chromium = findChromium();
-if (!chromium) missing("no chromium on PATH (tools/setup-deps --for-tests installs it)");
+const chromium = needChromium();
 const broker = ["/usr/sbin/mosquitto", "/usr/bin/mosquitto"].find((p) => fs.existsSync(p));
 if (!broker) missing("mosquitto is not installed");
 

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 #include <mosquitto.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -28,6 +26,7 @@
 #include <vector>
 
 #include "tests/host/mqtt_broker.h"
+#include "tests/support/loopback.h"
 
 namespace walltest {
 
@@ -112,15 +111,8 @@ struct Reply {
 };
 inline Reply Get(int port, const std::string& path) {
   Reply r;
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return r;
-  }
+  const int fd = testsupport::ConnectLoopback(port);
+  if (fd < 0) return r;
   const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
   (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   std::string all;
@@ -238,15 +230,9 @@ class Court {
 class Proxy {
  public:
   explicit Proxy(int target) : target_(target) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener_, 16);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    const testsupport::Bound bound = testsupport::BindLoopback(16);
+    listener_ = bound.fd;
+    port_ = bound.port;
     thread_ = std::thread([this] { Loop(); });
   }
   ~Proxy() {
@@ -293,14 +279,9 @@ class Proxy {
   void Accept() {
     const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) return;
-    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(target_));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    const int server = testsupport::ConnectLoopback(target_);
+    if (server < 0) {
       ::close(client);
-      ::close(server);
       return;
     }
     fds_.push_back(client);  // pairs: client at an even place, its server after it

@@ -12,43 +12,16 @@ const fs = require("fs");
 const http = require("http");
 const os = require("os");
 const path = require("path");
-const { findChromium, Browser, sleep } = require("./browser.js");
+const { Browser, sleep } = require("./browser.js");
+const { needChromium, check, expect, until, run } = require("./checks.js");
 
-const kMissing = 77;
 const build = process.argv[2];
 const shot = process.argv[3];
 if (!build || !fs.existsSync(path.join(build, "QVANE"))) {
   console.error("usage: pad-test.js BUILD_DIR [SCREENSHOT.png]");
   process.exit(1);
 }
-const chromium = findChromium();
-if (!chromium) {
-  console.error("no chromium on PATH (tools/setup-deps --for-tests installs it)");
-  process.exit(process.env.CI === "true" ? 1 : kMissing);
-}
-
-const failures = [];
-async function check(name, body) {
-  try {
-    await body();
-    console.log("ok   " + name);
-  } catch (e) {
-    failures.push(name);
-    console.log("FAIL " + name + "\n     " + (e.stack || e));
-  }
-}
-function expect(condition, text) {
-  if (!condition) throw new Error(text);
-}
-async function until(test, seconds, what) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() > end) throw new Error("timed out: " + what);
-    await sleep(50);
-  }
-}
+const chromium = needChromium();
 
 // One request to the overlay; resolves to { status, body }.
 function request(port, method, url, headers = {}, body = "") {
@@ -78,7 +51,7 @@ function startProgram(dir) {
   return child;
 }
 
-async function main() {
+run(async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "qvane-pad-"));
   const program = startProgram(dir);
   const browser = await Browser.start(chromium);
@@ -191,14 +164,4 @@ async function main() {
     try { process.kill(-program.pid, "SIGKILL"); } catch (e) { /* gone */ }
     fs.rmSync(dir, { recursive: true, force: true });
   }
-}
-
-main().then(() => {
-  if (failures.length) {
-    console.log(failures.length + " failed");
-    process.exit(1);
-  }
-}, (e) => {
-  console.error(e.stack || e);
-  process.exit(1);
 });

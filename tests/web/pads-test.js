@@ -9,19 +9,15 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { findChromium, serve, Browser } = require("./browser.js");
+const { serve, Browser } = require("./browser.js");
+const { needChromium, check, expect, run } = require("./checks.js");
 
-const kMissing = 77;
 const pads = process.argv[2];
 if (!pads || !fs.existsSync(pads)) {
   console.error("usage: pads-test.js PADS.js");
   process.exit(1);
 }
-const chromium = findChromium();
-if (!chromium) {
-  console.error("no chromium on PATH (tools/setup-deps --for-tests installs it)");
-  process.exit(process.env.CI === "true" ? 1 : kMissing);
-}
+const chromium = needChromium();
 
 // Pads "a" at x 0..99 and "b" at 200..299, both y 0..99.
 const A = { x: 50, y: 50 }, B = { x: 250, y: 50 }, OFF = { x: 150, y: 50 };
@@ -96,14 +92,13 @@ const cases = [
   }, "a+,a-"],
 ];
 
-(async () => {
+run(async () => {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), "qvane-pads-"));
   fs.copyFileSync(pads, path.join(root, "pads.js"));
   fs.copyFileSync(path.join(__dirname, "pads-fixture.html"), path.join(root, "index.html"));
   const server = await serve(root);
   const url = "http://127.0.0.1:" + server.address().port + "/";
   const browser = await Browser.start(chromium);
-  const failures = [];
   try {
     const page = await browser.open(null, 412, 915);
     await page.call("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
@@ -122,27 +117,22 @@ const cases = [
       mouse: (type, p, button) => page.call("Input.dispatchMouseEvent",
                                             { type, x: p.x, y: p.y, button, clickCount: 1 }),
     };
-    for (const [name, steps, want] of cases) {
+    const fresh = async () => {
       await page.go(url);
       await page.until("window.log && document.readyState === 'complete'");
-      let got;
-      try {
+    };
+    for (const [name, steps, want] of cases) {
+      await check(name, async () => {
+        await fresh();
         await steps(t);
-        got = await page.evaluate("log.join()");
-      } catch (e) {
-        got = String(e);
-      }
-      if (got === want) {
-        console.log("ok   " + name);
-      } else {
-        failures.push(name);
-        console.log("FAIL " + name + "\n     got " + got + ", want " + want);
-      }
+        const got = await page.evaluate("log.join()");
+        expect(got === want, "got " + got + ", want " + want);
+      });
     }
 
-    await page.go(url);
-    await page.until("window.log && document.readyState === 'complete'");
-    const gestures = await page.evaluate(`(() => {
+    await check("a pad takes no browser gesture", async () => {
+      await fresh();
+      const gestures = await page.evaluate(`(() => {
         const pad = document.getElementById("a");
         const menu = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
         const select = new Event("selectstart", { bubbles: true, cancelable: true });
@@ -151,35 +141,19 @@ const cases = [
         return [getComputedStyle(pad).touchAction, getComputedStyle(pad).userSelect,
                 menu.defaultPrevented, select.defaultPrevented].join();
       })()`);
-    if (gestures === "none,none,true,true") {
-      console.log("ok   a pad takes no browser gesture");
-    } else {
-      failures.push("gestures");
-      console.log("FAIL a pad takes no browser gesture\n     got " + gestures);
-    }
-    const scrolled = await (async () => {
+      expect(gestures === "none,none,true,true", "got " + gestures);
+    });
+    await check("a drag that starts on a pad does not scroll the page", async () => {
       await t.start([at(A, 1)]);
       await t.move([at({ x: 50, y: 90 }, 1)]);
       await t.move([at({ x: 50, y: 400 }, 1)]);
       await t.end([at({ x: 50, y: 400 }, 1)]);
-      return page.evaluate("window.scrollY");
-    })();
-    if (scrolled === 0) {
-      console.log("ok   a drag that starts on a pad does not scroll the page");
-    } else {
-      failures.push("scroll");
-      console.log("FAIL a drag that starts on a pad does not scroll the page: scrollY " + scrolled);
-    }
+      const scrolled = await page.evaluate("window.scrollY");
+      expect(scrolled === 0, "scrollY " + scrolled);
+    });
   } finally {
     await browser.close();
     server.close();
     fs.rmSync(root, { recursive: true, force: true });
   }
-  if (failures.length) {
-    console.error(failures.length + " failed");
-    process.exit(1);
-  }
-})().catch((e) => {
-  console.error(e.stack || String(e));
-  process.exit(1);
 });

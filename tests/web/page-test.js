@@ -8,10 +8,9 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { findChromium, serve, Browser, sleep } = require("./browser.js");
+const { serve, Browser, sleep } = require("./browser.js");
 const { Board } = require("./board.js");
-
-const kMissing = 77;  // ctest's skip code, outside CI
+const { needChromium, check, expect, run } = require("./checks.js");
 
 function fail(text) {
   console.error(text);
@@ -23,25 +22,7 @@ if (!site) fail("usage: page-test.js SITE [SCREENSHOT.png]");
 if (!fs.existsSync(path.join(site, "index.html"))) {
   fail(site + " has no index.html: tools/build-web makes the site (./test runs it)");
 }
-const chromium = findChromium();
-if (!chromium) {
-  console.error("no chromium on PATH (tools/setup-deps --for-tests installs it)");
-  process.exit(process.env.CI === "true" ? 1 : kMissing);
-}
-
-const failures = [];
-async function check(name, body) {
-  try {
-    await body();
-    console.log("ok   " + name);
-  } catch (e) {
-    failures.push(name);
-    console.log("FAIL " + name + "\n     " + (e.stack || e));
-  }
-}
-function expect(condition, text) {
-  if (!condition) throw new Error(text);
-}
+const chromium = needChromium();
 
 // The points a key held for seconds gives at a sensitivity: one at the
 // press, then one each `sensitivity` of the clock's 18.2 ticks a second.
@@ -260,7 +241,7 @@ async function touchChecks(browser, url, width, height) {
   }
 }
 
-(async () => {
+run(async () => {
   const server = await serve(path.resolve(site));
   const url = "http://127.0.0.1:" + server.address().port + "/";
   const browser = await Browser.start(chromium);
@@ -611,5 +592,4 @@ async function touchChecks(browser, url, width, height) {
     await browser.close();
     server.stop();
   }
-  if (failures.length) fail(failures.length + " failed: " + failures.join("; "));
-})().catch((e) => fail(e.stack || String(e)));
+});
