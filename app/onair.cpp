@@ -8,6 +8,7 @@
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
 #include "pc/board.h"
+#include "pc/board_fields.h"
 #include "pc/state.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
@@ -21,17 +22,7 @@ namespace {
 pc::StateRecord<OnAirState> record{"app/onair", onAirState};
 
 using pc::board::Field;
-using pc::board::Kind;
-
-Field Text(std::string name, std::string value, bool file = false) {
-  return {std::move(name), std::move(value), Kind::kText, file};
-}
-Field Number(std::string name, int value, bool file = false) {
-  return {std::move(name), std::to_string(value), Kind::kNumber, file};
-}
-Field Flag(std::string name, bool value) {
-  return {std::move(name), value ? "true" : "false", Kind::kFlag, false};
-}
+using pc::board::FieldId;
 
 // "MM:SS", with ".t" while tenths are shown.
 std::string ClockText() {
@@ -44,6 +35,32 @@ std::string ClockText() {
   return t;
 }
 
+// The value of the board's field id now.
+Field FieldNow(FieldId id, const BoardColors& colors) {
+  using namespace pc::board;
+  using enum FieldId;
+  switch (id) {
+    case kHomeName: return TextField<kHomeName>(HomeTeamName());
+    case kVisitorsName: return TextField<kVisitorsName>(VisitorTeamName());
+    case kHome: return NumberField<kHome>(pageState.HomeScore);
+    case kVisitors: return NumberField<kVisitors>(pageState.VisitorScore);
+    // Before the first game the board shows the period it will open with.
+    case kPeriod: return NumberField<kPeriod>(onAirState.ScoreboardOpened ? pageState.Period : 1);
+    case kClock: return TextField<kClock>(ClockText());
+    case kRunning: return FlagField<kRunning>(clockState.ClockRunning);
+    case kDirection: return TextField<kDirection>(optionsState.CountUp ? "up" : "down");
+    case kTenths: return FlagField<kTenths>(optionsState.ShowTenths);
+    case kBuzzer: return FlagField<kBuzzer>(onAirState.BuzzerSounding);
+    case kMinuteTensShown: return FlagField<kMinuteTensShown>(onAirState.MinuteTensShown);
+    case kMainAttr: return NumberField<kMainAttr>(colors.main);
+    case kHomeAttr: return NumberField<kHomeAttr>(colors.home);
+    case kVisitorsAttr: return NumberField<kVisitorsAttr>(colors.visitors);
+    case kStatusAttr: return NumberField<kStatusAttr>(colors.status);
+    case kPeriodAttr: return NumberField<kPeriodAttr>(colors.selected);
+  }
+  return {};
+}
+
 }  // namespace
 
 void PublishBoard(bool live) {
@@ -51,29 +68,13 @@ void PublishBoard(bool live) {
   // publishes ten times a second. The live mark is kept all the same: the
   // front ends read it.
   if (!pc::board::Listening()) return pc::board::SetLive(live);
-  std::vector<Field> f;
-  f.reserve(16);
-  f.push_back(Text("home-name", HomeTeamName(), true));
-  f.push_back(Text("visitors-name", VisitorTeamName(), true));
-  f.push_back(Number("home", pageState.HomeScore, true));
-  f.push_back(Number("visitors", pageState.VisitorScore, true));
-  // Before the first game the board shows the period it will open with.
-  f.push_back(Number("period", onAirState.ScoreboardOpened ? pageState.Period : 1, true));
-  f.push_back(Text("clock", ClockText(), true));
-  f.push_back(Flag("running", clockState.ClockRunning));
-  f.push_back(Text("direction", optionsState.CountUp ? "up" : "down"));
-  f.push_back(Flag("tenths", optionsState.ShowTenths));
-  f.push_back(Flag("buzzer", onAirState.BuzzerSounding));
-  f.push_back(Flag("minute-tens-shown", onAirState.MinuteTensShown));
   // Always the scoreboard page's colors: before the first game the menus'
   // palette is in force, which the board never shows.
   const BoardColors colors = ScoreboardColors(ui::screenState.ColorDisplay);
-  f.push_back(Number("main-attr", colors.main));
-  f.push_back(Number("home-attr", colors.home));
-  f.push_back(Number("visitors-attr", colors.visitors));
-  f.push_back(Number("status-attr", colors.status));
-  f.push_back(Number("period-attr", colors.selected));
-  pc::board::Publish(live, std::move(f));
+  std::vector<Field> fields;
+  fields.reserve(pc::board::kFieldCount);
+  for (const auto& spec : pc::board::kFields) fields.push_back(FieldNow(spec.id, colors));
+  pc::board::Publish(live, std::move(fields));
 }
 
 void PublishPreGameBoard() {

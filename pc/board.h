@@ -1,7 +1,8 @@
 // The board channel: the program publishes what it shows as named fields
 // and a line for each game event; a front end's services (files, a web
 // page, a log) listen. The channel knows neither side: fields are names and
-// values in code page 437.
+// values in code page 437, made and read by the table of the board's
+// fields (pc/board_fields.h).
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "pc/board_fields.h"
 #include "wall/json.h"
 
 namespace wall {
@@ -19,6 +20,9 @@ constexpr std::size_t kMaxInstanceId = 64;
 constexpr std::size_t kMaxCourts = 2000;
 constexpr std::size_t kMaxCourtId = 200;
 constexpr std::size_t kMaxBoard = 64 * 1024;
+
+using enum pc::board::FieldId;
+constexpr std::string_view Name(pc::board::FieldId id) { return pc::board::Spec(id).name; }
 
 std::string Text(const JsonObject& o, std::string_view key) {
   auto it = o.find(key);
@@ -80,16 +84,16 @@ std::optional<Board> ReadBoard(std::string_view json) {
   auto o = ParseObject(json);
   if (!o) return std::nullopt;
   Board b;
-  b.live = Flag(*o, "live");
-  b.running = Flag(*o, "running");
-  b.homeName = Text(*o, "home-name");
-  b.visitorsName = Text(*o, "visitors-name");
-  b.home = Text(*o, "home");
-  b.visitors = Text(*o, "visitors");
-  b.clock = Text(*o, "clock");
-  b.period = Text(*o, "period");
-  b.made = Text(*o, "made");
-  if (auto it = o->find("seq"); it != o->end() && !it->second.string) {
+  b.live = Flag(*o, pc::board::kLiveKey);
+  b.running = Flag(*o, Name(kRunning));
+  b.homeName = Text(*o, Name(kHomeName));
+  b.visitorsName = Text(*o, Name(kVisitorsName));
+  b.home = Text(*o, Name(kHome));
+  b.visitors = Text(*o, Name(kVisitors));
+  b.clock = Text(*o, Name(kClock));
+  b.period = Text(*o, Name(kPeriod));
+  b.made = Text(*o, pc::board::kMadeKey);
+  if (auto it = o->find(pc::board::kSeqKey); it != o->end() && !it->second.string) {
     std::int64_t seq = 0;
     const std::string& t = it->second.text;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), seq);
@@ -248,14 +252,14 @@ std::string Entry(const Courts& courts, const Court& c) {
   Append(out, "name", ShownName(courts, c));
   Board none;
   const Board& b = c.board ? *c.board : none;
-  Append(out, "home-name", b.homeName);
-  Append(out, "visitors-name", b.visitorsName);
-  Append(out, "home", b.home);
-  Append(out, "visitors", b.visitors);
-  Append(out, "clock", b.clock);
-  Append(out, "period", b.period);
-  if (b.seq) out += ",\"seq\":" + std::to_string(*b.seq);
-  if (!b.made.empty()) Append(out, "made", b.made);
+  Append(out, Name(kHomeName), b.homeName);
+  Append(out, Name(kVisitorsName), b.visitorsName);
+  Append(out, Name(kHome), b.home);
+  Append(out, Name(kVisitors), b.visitors);
+  Append(out, Name(kClock), b.clock);
+  Append(out, Name(kPeriod), b.period);
+  if (b.seq) out += "," + Quote(pc::board::kSeqKey) + ":" + std::to_string(*b.seq);
+  if (!b.made.empty()) Append(out, pc::board::kMadeKey, b.made);
   if (auto it = courts.info.find(c.id); it != courts.info.end() && !it->second.report.empty()) {
     Append(out, "report", it->second.report);
   }

@@ -7,21 +7,42 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/board_fields.h"
 #include "wall/json.h"
 
 namespace wall {
 namespace {
 
-constexpr std::string_view kHeader =
-    "closed,court,home-name,visitors-name,home,visitors,period,clock,report";
-constexpr std::size_t kColumns = 9;
+using enum pc::board::FieldId;
+constexpr std::string_view Name(pc::board::FieldId id) { return pc::board::Spec(id).name; }
+
+// The columns of the file and the keys of the JSON, in their order; the
+// board's by the board's names.
+struct Column {
+  std::string_view key;
+  std::string Result::*member;
+};
+constexpr Column kColumnsInOrder[] = {
+    {"closed", &Result::closed},          {"court", &Result::court},
+    {Name(kHomeName), &Result::homeName}, {Name(kVisitorsName), &Result::visitorsName},
+    {Name(kHome), &Result::home},         {Name(kVisitors), &Result::visitors},
+    {Name(kPeriod), &Result::period},     {Name(kClock), &Result::clock},
+    {"report", &Result::report}};
+constexpr std::size_t kColumns = std::size(kColumnsInOrder);
 // A results file is small: a day of games is a few kilobytes.
 constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
 
 std::array<std::string Result::*, kColumns> Columns() {
-  return {&Result::closed,       &Result::court, &Result::homeName,
-          &Result::visitorsName, &Result::home,  &Result::visitors,
-          &Result::period,       &Result::clock, &Result::report};
+  std::array<std::string Result::*, kColumns> out{};
+  for (std::size_t i = 0; i < kColumns; ++i) out[i] = kColumnsInOrder[i].member;
+  return out;
+}
+
+// The file's first line.
+std::string Header() {
+  std::string out;
+  for (const Column& c : kColumnsInOrder) out += (out.empty() ? "" : ",") + std::string(c.key);
+  return out;
 }
 
 // A spreadsheet takes a cell that starts with one of these for a formula:
@@ -77,7 +98,7 @@ bool Record(std::string_view text, std::size_t& at, std::vector<std::string>& ce
 }  // namespace
 
 std::string ResultsCsv(const std::vector<Result>& results) {
-  std::string out(kHeader);
+  std::string out = Header();
   out += "\r\n";
   for (const Result& r : results) {
     bool first = true;
@@ -105,9 +126,8 @@ bool ParseResultsCsv(std::string_view text, std::vector<Result>& results, std::s
     if (line == 1) {
       std::string header;
       for (std::size_t i = 0; i < cells.size(); ++i) header += (i ? "," : "") + cells[i];
-      if (header != kHeader) {
-        error = "it is not a results file of the wall (its first line is not \"" +
-                std::string(kHeader) + "\")";
+      if (header != Header()) {
+        error = "it is not a results file of the wall (its first line is not \"" + Header() + "\")";
         return false;
       }
       continue;
@@ -193,11 +213,12 @@ std::string ResultsJson(const std::vector<Result>& results, std::size_t count) {
   std::size_t shown = 0;
   for (auto it = results.rbegin(); it != results.rend() && shown < count; ++it, ++shown) {
     if (shown) out += ',';
-    out += "{\"closed\":" + Quote(it->closed) + ",\"court\":" + Quote(it->court) +
-           ",\"home-name\":" + Quote(it->homeName) +
-           ",\"visitors-name\":" + Quote(it->visitorsName) + ",\"home\":" + Quote(it->home) +
-           ",\"visitors\":" + Quote(it->visitors) + ",\"period\":" + Quote(it->period) +
-           ",\"clock\":" + Quote(it->clock) + ",\"report\":" + Quote(it->report) + "}";
+    char between = '{';
+    for (const Column& c : kColumnsInOrder) {
+      out += between + Quote(c.key) + ":" + Quote((*it).*c.member);
+      between = ',';
+    }
+    out += '}';
   }
   out += ']';
   return out;

@@ -1,8 +1,11 @@
 #include "host/onair/mqtt_topics.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "host/onair/text.h"
+#include "pc/board_fields.h"
 
 namespace host::onair {
 namespace {
@@ -17,27 +20,33 @@ constexpr std::string_view kDiscoveryRoot = "homeassistant/sensor/";
 // Room for the topic names under the prefix within a sane topic length.
 constexpr std::size_t kMaxPrefix = 200;
 
-// The board's fields that have topics of their own ("live" is the board's mark).
-constexpr std::string_view kFieldTopics[] = {"home",  "visitors", "home-name", "visitors-name",
-                                             "clock", "period",   "running"};
-
 constexpr std::string_view kInstanceLevel = "/instance";
 constexpr std::size_t kInstanceIdLength = 32;
 
-enum class SensorKind { kText, kScore };
-struct Sensor {
-  std::string_view topic, objectId, name;
-  SensorKind kind;
-  bool enabled;  // shown and recorded by default (the clock would fill the history)
-};
-constexpr Sensor kSensors[] = {
-    {"home", "home", "Home score", SensorKind::kScore, true},
-    {"visitors", "visitors", "Visitors score", SensorKind::kScore, true},
-    {"home-name", "home_name", "Home name", SensorKind::kText, true},
-    {"visitors-name", "visitors_name", "Visitors name", SensorKind::kText, true},
-    {"clock", "clock", "Clock", SensorKind::kText, false},
-    {"period", "period", "Period", SensorKind::kText, true},
-};
+using pc::board::FieldSpec;
+using pc::board::Sensor;
+
+// The board's fields that have topics of their own, in their topics' order
+// ("live" is the board's mark).
+constexpr std::size_t kTopicCount = [] {
+  std::size_t n = 0;
+  for (const auto& f : pc::board::kFields) n += f.topic != 0;
+  return n;
+}();
+constexpr auto kTopicFields = [] {
+  std::array<const FieldSpec*, kTopicCount> out{};
+  for (const auto& f : pc::board::kFields) {
+    if (f.topic != 0) out[f.topic - 1] = &f;
+  }
+  return out;
+}();
+static_assert(std::ranges::none_of(kTopicFields, [](const FieldSpec* f) { return !f; }),
+              "the fields' topic places are 1 to the number of topics, each once");
+static_assert(std::ranges::none_of(pc::board::kFields,
+                                   [](const FieldSpec& f) {
+                                     return f.sensor != Sensor::kNone && f.topic == 0;
+                                   }),
+              "a sensor reads a field's topic");
 
 // The length of the UTF-8 sequence a lead byte starts, 0 for none; the
 // smallest value of its second byte and the largest (no overlong forms, no
@@ -138,11 +147,17 @@ std::string NodeId(const std::string& prefix) {
   return id;
 }
 
-std::string FieldValue(const pc::board::Board& board, std::string_view name) {
-  for (const auto& f : board.fields) {
-    if (f.name == name) return FieldText(f);
-  }
-  return {};
+// A field's value in UTF-8, "" when the board lacks it.
+std::string TopicValue(const pc::board::Board& board, pc::board::FieldId id) {
+  const pc::board::Field* f = pc::board::Find(board, id);
+  return f ? FieldText(*f) : std::string();
+}
+
+// A sensor's object id: the field's name with '_' for '-'.
+std::string ObjectId(std::string_view name) {
+  std::string id(name);
+  std::replace(id.begin(), id.end(), '-', '_');
+  return id;
 }
 
 }  // namespace
@@ -206,10 +221,10 @@ bool ParseBrokerUrl(std::string_view url, BrokerAddress& a, std::string& error) 
 
 std::vector<Message> FieldMessages(const std::string& prefix, const pc::board::Board& board) {
   std::vector<Message> out;
-  for (auto name : kFieldTopics) {
-    out.push_back({prefix + "/" + std::string(name), FieldValue(board, name)});
+  for (const FieldSpec* f : kTopicFields) {
+    out.push_back({prefix + "/" + std::string(f->name), TopicValue(board, f->id)});
   }
-  out.push_back({prefix + "/live", board.live ? "true" : "false"});
+  out.push_back({prefix + "/" + std::string(pc::board::kLiveKey), board.live ? "true" : "false"});
   return out;
 }
 
@@ -221,14 +236,15 @@ std::vector<Message> DiscoveryMessages(const std::string& prefix, std::string_vi
                              ",\"model\":\"QVANE\",\"sw_version\":" + sw + "}";
   const std::string origin = "\"origin\":{\"name\":\"QVANE\",\"sw_version\":" + sw + "}";
   std::vector<Message> out;
-  for (const auto& s : kSensors) {
-    std::string id(s.objectId);
-    std::string payload = "{\"name\":" + JsonString(std::string(s.name)) +
+  for (const FieldSpec* f : kTopicFields) {
+    if (f->sensor == Sensor::kNone) continue;
+    const std::string id = ObjectId(f->name);
+    std::string payload = "{\"name\":" + JsonString(f->sensorName) +
                           ",\"unique_id\":" + JsonString(node + "_" + id) +
-                          ",\"state_topic\":" + JsonString(prefix + "/" + std::string(s.topic)) +
+                          ",\"state_topic\":" + JsonString(prefix + "/" + std::string(f->name)) +
                           ",\"availability_topic\":" + JsonString(prefix + "/status");
-    if (s.kind == SensorKind::kScore) payload += ",\"state_class\":\"measurement\"";
-    if (!s.enabled) payload += ",\"enabled_by_default\":false";
+    if (f->sensor == Sensor::kMeasured) payload += ",\"state_class\":\"measurement\"";
+    if (f->sensor == Sensor::kHidden) payload += ",\"enabled_by_default\":false";
     payload += "," + device + "," + origin + "}";
     out.push_back({std::string(kDiscoveryRoot) + node + "/" + id + "/config", payload});
   }

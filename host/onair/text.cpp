@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "host/common/cp437.h"
+#include "pc/board_fields.h"
 
 namespace host::onair {
 namespace {
@@ -82,15 +83,22 @@ std::string FieldText(const pc::board::Field& field) {
 std::string MadeNow() { return TimeNow(Zone::kUtc, "%Y-%m-%dT%H:%M:%S", "Z"); }
 
 std::string StampJson(const BoardStamp& stamp) {
-  return "{\"seq\":" + std::to_string(stamp.seq) +
-         ",\"made\":" + (stamp.made.empty() ? "null" : JsonString(stamp.made)) + "}";
+  return "{" + JsonString(pc::board::kSeqKey) + ":" + std::to_string(stamp.seq) + "," +
+         JsonString(pc::board::kMadeKey) + ":" +
+         (stamp.made.empty() ? "null" : JsonString(stamp.made)) + "}";
 }
 
 std::string BoardJson(const pc::board::Board& board, const BoardStamp* stamp) {
-  std::string out = "{\"live\":";
+  std::string out = "{";
+  AppendJsonString(out, pc::board::kLiveKey);
+  out += ':';
   out += board.live ? "true" : "false";
   if (stamp) {
-    out += ",\"seq\":" + std::to_string(stamp->seq) + ",\"made\":";
+    out += ',';
+    AppendJsonString(out, pc::board::kSeqKey);
+    out += ':' + std::to_string(stamp->seq) + ',';
+    AppendJsonString(out, pc::board::kMadeKey);
+    out += ':';
     AppendJsonString(out, stamp->made);
   }
   for (const auto& f : board.fields) {

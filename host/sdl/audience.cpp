@@ -10,6 +10,7 @@
 #include "host/sdl/audience_board.h"
 #include "host/sdl/full_screen.h"
 #include "host/sdl/x11_desktop.h"
+#include "pc/board_fields.h"
 
 namespace host::sdl {
 namespace {
@@ -280,7 +281,8 @@ std::int64_t RefreshAudience(Audience& a, std::int64_t now) {
   }
   // The board is read only when the channel told of a change.
   if (a.heard) {
-    a.buzzing = FieldValue(pc::board::Current(), "buzzer") == "true";
+    a.buzzing =
+        pc::board::FlagOf<pc::board::FieldId::kBuzzer>(pc::board::Current()).value_or(false);
     if (!a.buzzing) {
       a.buzzerSince = -1;
     } else if (a.buzzerSince < 0) {

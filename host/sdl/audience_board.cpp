@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <optional>
 #include <string>
 
 #include "host/render/font.h"
 #include "host/render/look.h"
+#include "pc/board_fields.h"
 
 namespace host::sdl {
 namespace {
@@ -48,16 +49,8 @@ constexpr std::array<Pattern, 11> kPatterns = {{
 constexpr int kBlankPattern = 0;
 int PatternOf(char ch) { return ch >= '0' && ch <= '9' ? ch - '0' + 1 : kBlankPattern; }
 
-int Number(const pc::board::Board& b, std::string_view name, int fallback) {
-  const std::string& v = FieldValue(b, name);
-  int n = fallback;
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-  return ec == std::errc{} && end == v.data() + v.size() ? n : fallback;
-}
-
-Byte Attr(const pc::board::Board& b, std::string_view name, Byte fallback) {
-  int n = Number(b, name, fallback);
-  return n >= 0 && n <= 0xFF ? static_cast<Byte>(n) : fallback;
+Byte Attr(std::optional<int> n, Byte fallback) {
+  return n && *n >= 0 && *n <= 0xFF ? static_cast<Byte>(*n) : fallback;
 }
 
 std::string Trimmed(std::string s) {
@@ -183,13 +176,6 @@ bool SameColors(const BoardFace& a, const BoardFace& b) {
 
 }  // namespace
 
-const std::string& FieldValue(const pc::board::Board& board, std::string_view name) {
-  static const std::string none;
-  for (const auto& f : board.fields)
-    if (f.name == name) return f.value;
-  return none;
-}
-
 bool FlashNegative(std::int64_t sinceBuzzerMicros) {
   return sinceBuzzerMicros >= 0 && (sinceBuzzerMicros / kFlashHalfMicros) % 2 == 0;
 }
@@ -197,13 +183,15 @@ bool FlashNegative(std::int64_t sinceBuzzerMicros) {
 std::string PeriodText(int period) { return "PERIOD " + std::to_string(period); }
 
 BoardFace FaceOf(const pc::board::Board& b, pc::Adapter adapter) {
+  using namespace pc::board;
+  using enum FieldId;
   const Colors& defaults = pc::IsMonochrome(adapter) ? kScoreboardMono : kScoreboardColors;
   BoardFace f;
-  f.mainAttr = Attr(b, "main-attr", defaults.main);
-  f.lineAttr = Attr(b, "status-attr", defaults.lines);
-  f.homeAttr = Attr(b, "home-attr", defaults.home);
-  f.visitorsAttr = Attr(b, "visitors-attr", defaults.visitors);
-  f.periodAttr = Attr(b, "period-attr", defaults.period);
+  f.mainAttr = Attr(NumberOf<kMainAttr>(b), defaults.main);
+  f.lineAttr = Attr(NumberOf<kStatusAttr>(b), defaults.lines);
+  f.homeAttr = Attr(NumberOf<kHomeAttr>(b), defaults.home);
+  f.visitorsAttr = Attr(NumberOf<kVisitorsAttr>(b), defaults.visitors);
+  f.periodAttr = Attr(NumberOf<kPeriodAttr>(b), defaults.period);
   // A monochrome page shows the digits in the home color bright (the
   // visitors' too where both colors are one).
   if (pc::IsMonochrome(adapter)) {
@@ -212,21 +200,21 @@ BoardFace FaceOf(const pc::board::Board& b, pc::Adapter adapter) {
     f.homeAttr = bright;
   }
   bool fresh = b.fields.empty();
-  f.homeName = fresh ? "HOME" : Trimmed(FieldValue(b, "home-name"));
-  f.visitorsName = fresh ? "VISITORS" : Trimmed(FieldValue(b, "visitors-name"));
-  f.home = std::clamp(Number(b, "home", 0), 0, kMaxScore);
-  f.visitors = std::clamp(Number(b, "visitors", 0), 0, kMaxScore);
-  f.period = std::clamp(Number(b, "period", kFirstPeriod), kFirstPeriod, kLastPeriod);
+  f.homeName = fresh ? "HOME" : Trimmed(TextOf<kHomeName>(b));
+  f.visitorsName = fresh ? "VISITORS" : Trimmed(TextOf<kVisitorsName>(b));
+  f.home = std::clamp(NumberOf<kHome>(b).value_or(0), 0, kMaxScore);
+  f.visitors = std::clamp(NumberOf<kVisitors>(b).value_or(0), 0, kMaxScore);
+  f.period = std::clamp(NumberOf<kPeriod>(b).value_or(kFirstPeriod), kFirstPeriod, kLastPeriod);
   // "MM:SS" or "MM:SS.t"; a place that is no digit stays blank, and so
   // does the first where the page leaves it blank.
-  const std::string clock = fresh ? "00:00" : FieldValue(b, "clock");
+  const std::string clock = fresh ? "00:00" : TextOf<kClock>(b);
   const std::size_t digitAt[4] = {0, 1, 3, 4};
   f.clock.assign(4, ' ');
   for (std::size_t i = 0; i < 4; ++i) {
     char ch = digitAt[i] < clock.size() ? clock[digitAt[i]] : ' ';
     if (ch >= '0' && ch <= '9') f.clock[i] = ch;
   }
-  if (FieldValue(b, "minute-tens-shown") == "false") f.clock[0] = ' ';
+  if (FlagOf<kMinuteTensShown>(b) == false) f.clock[0] = ' ';
   if (clock.size() > 6 && clock[5] == '.' && clock[6] >= '0' && clock[6] <= '9')
     f.tenths = clock[6];
   return f;

@@ -47,7 +47,4 @@ render::PixelBox UpdateBoard(const BoardFace& before, const BoardFace& after,
 inline constexpr std::int64_t kFlashHalfMicros = 250000;
 bool FlashNegative(std::int64_t sinceBuzzerMicros);
 
-// The value of a field ("" when the board has none of that name).
-const std::string& FieldValue(const pc::board::Board& board, std::string_view name);
-
 }  // namespace host::sdl

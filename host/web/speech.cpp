@@ -2,35 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <optional>
 
 #include "host/common/cp437.h"
 #include "host/render/look.h"
+#include "pc/board_fields.h"
 
 namespace host::web {
 namespace {
 
-const pc::board::Field* FieldNamed(const pc::board::Board& b, std::string_view name) {
-  for (const auto& f : b.fields) {
-    if (f.name == name) return &f;
-  }
-  return nullptr;
-}
-
-std::optional<int> NumberField(const pc::board::Board& b, std::string_view name) {
-  const auto* f = FieldNamed(b, name);
-  int n = 0;
-  if (!f ||
-      std::from_chars(f->value.data(), f->value.data() + f->value.size(), n).ec != std::errc{})
-    return std::nullopt;
-  return n;
-}
-
 // A team's name as the board shows it, or the side's name when it has none.
-std::string TeamName(const pc::board::Board& b, std::string_view field, std::string_view side) {
-  const auto* f = FieldNamed(b, field);
-  std::string name = f ? Cp437ToUtf8(f->value) : std::string();
+std::string TeamName(std::string cp437, std::string_view side) {
+  std::string name = Cp437ToUtf8(cp437);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name.empty() ? std::string(side) : name;
 }
@@ -70,13 +52,15 @@ std::string ScreenText(const render::ScreenState& screen) {
 }
 
 std::string AnnounceBoard(Announcer& a, const pc::board::Board& board) {
-  auto home = NumberField(board, "home"), visitors = NumberField(board, "visitors");
-  auto period = NumberField(board, "period");
+  using namespace pc::board;
+  using enum FieldId;
+  auto home = NumberOf<kHome>(board), visitors = NumberOf<kVisitors>(board);
+  auto period = NumberOf<kPeriod>(board);
   if (!home || !visitors || !period) return {};
   std::string words;
   if (a.known && (*home != a.home || *visitors != a.visitors)) {
-    words = TeamName(board, "home-name", "Home") + " " + std::to_string(*home) + ", " +
-            TeamName(board, "visitors-name", "Visitors") + " " + std::to_string(*visitors);
+    words = TeamName(TextOf<kHomeName>(board), "Home") + " " + std::to_string(*home) + ", " +
+            TeamName(TextOf<kVisitorsName>(board), "Visitors") + " " + std::to_string(*visitors);
   }
   if (a.known && *period != a.period) {
     if (!words.empty()) words += ". ";

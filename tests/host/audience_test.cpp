@@ -42,6 +42,14 @@ using host::sdl::Box;
 using host::sdl::FaceOf;
 using host::sdl::LayOutBoard;
 
+// The value the board holds under name, "" when it has none.
+std::string Published(const pc::board::Board& board, std::string_view name) {
+  for (const auto& f : board.fields) {
+    if (f.name == name) return f.value;
+  }
+  return {};
+}
+
 std::uint32_t PixelAt(const ScreenImage& im, int x, int y) {
   return im.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(im.width) +
                    static_cast<std::size_t>(x)];
@@ -144,7 +152,7 @@ TEST_F(AudienceTest, TheBoardShowsWhatTheProgramPublished) {
     const pc::board::Board& board = heard.boards.back();
     EXPECT_TRUE(board.live);
     BoardFace face = FaceOf(board, c.adapter);
-    std::string clock = host::sdl::FieldValue(board, "clock");
+    std::string clock = Published(board, "clock");
     for (auto [w, h] : {std::pair{1920, 1080}, {1280, 720}, {1080, 1920}}) {
       SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
       BoardLayout l = LayOutBoard(w, h, 5);
@@ -155,7 +163,7 @@ TEST_F(AudienceTest, TheBoardShowsWhatTheProgramPublished) {
       EXPECT_EQ(drawn[0] == ' ', c.minuteBlank) << drawn;
       // The minute's tens blank only where the page leaves it blank.
       std::string published = clock.substr(0, 5);
-      if (host::sdl::FieldValue(board, "minute-tens-shown") == "false") published[0] = ' ';
+      if (Published(board, "minute-tens-shown") == "false") published[0] = ' ';
       if (clock.size() > 5) published += clock.substr(5, 2);
       EXPECT_EQ(drawn, published);
       auto digits = [](int n) { return n >= 100 ? 3 : 2; };
@@ -166,8 +174,8 @@ TEST_F(AudienceTest, TheBoardShowsWhatTheProgramPublished) {
       EXPECT_EQ(ReadScore(im, l.homeScore, digits(face.home), back), twoOrThree(face.home));
       EXPECT_EQ(ReadScore(im, l.visitorsScore, digits(face.visitors), back),
                 twoOrThree(face.visitors));
-      EXPECT_EQ(host::sdl::FieldValue(board, "home"), std::to_string(face.home));
-      EXPECT_EQ(host::sdl::FieldValue(board, "visitors"), std::to_string(face.visitors));
+      EXPECT_EQ(Published(board, "home"), std::to_string(face.home));
+      EXPECT_EQ(Published(board, "visitors"), std::to_string(face.visitors));
     }
     if (pc::IsMonochrome(c.adapter)) {
       EXPECT_EQ(face.homeAttr & 0x0F, 0x0F) << "a monochrome board's digits are bright";
@@ -277,9 +285,9 @@ TEST_F(AudienceTest, BeforeTheGameTheNamesAt0To0AndAfterItTheLastBoardStays) {
   ASSERT_GE(heard.boards.size(), 2u) << run;
   const pc::board::Board& first = heard.boards.front();
   EXPECT_FALSE(first.live);
-  EXPECT_EQ(host::sdl::FieldValue(first, "home-name"), "LIONS");
-  EXPECT_EQ(host::sdl::FieldValue(first, "home"), "0");
-  EXPECT_EQ(host::sdl::FieldValue(first, "visitors"), "0");
+  EXPECT_EQ(Published(first, "home-name"), "LIONS");
+  EXPECT_EQ(Published(first, "home"), "0");
+  EXPECT_EQ(Published(first, "visitors"), "0");
   BoardFace firstFace = FaceOf(first, pc::Adapter::kVgaColor);
   EXPECT_EQ(firstFace.homeName, "LIONS");
 
@@ -289,8 +297,7 @@ TEST_F(AudienceTest, BeforeTheGameTheNamesAt0To0AndAfterItTheLastBoardStays) {
   for (std::size_t i = 0; i < heard.boards.size(); ++i) {
     if (heard.boards[i].live && !live) live = &heard.boards[i];
     if (live) continue;
-    renamed =
-        renamed || host::sdl::FieldValue(heard.boards[i], "visitors-name").rfind("HAWKS", 0) == 0;
+    renamed = renamed || Published(heard.boards[i], "visitors-name").rfind("HAWKS", 0) == 0;
   }
   EXPECT_TRUE(renamed) << run;
   ASSERT_NE(live, nullptr) << run;
@@ -311,7 +318,7 @@ TEST_F(AudienceTest, BeforeTheGameTheNamesAt0To0AndAfterItTheLastBoardStays) {
   EXPECT_EQ(heard.boards.size(), heard.atClose) << run;
   const pc::board::Board& last = heard.boards.back();
   EXPECT_FALSE(last.live);
-  EXPECT_NE(host::sdl::FieldValue(last, "home"), "0");
+  EXPECT_NE(Published(last, "home"), "0");
   EXPECT_EQ(pc::board::Current(), last);
 }
 
