@@ -226,6 +226,7 @@ bool OpenFeed(Feed& feed, const std::string& folder, std::string& error) {
   writer.tempSeed =
       (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
   feed.worker.Start([writer = std::move(writer)](WorkerSide<FeedPending>& side) mutable {
+    NameThread("qv-feed");
     WriteUntilClosed(writer, side);
   });
   return true;

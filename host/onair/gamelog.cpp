@@ -133,6 +133,7 @@ bool OpenGameLog(GameLog& log, const std::string& file, std::string& error) {
   }
   if (!writer.pipe && !EndTornLine(writer.fd)) ReportTrouble(kSource, "cannot end its last line");
   log.worker.Start([writer = std::move(writer)](WorkerSide<LogPending>& side) mutable {
+    NameThread("qv-log");
     WriteUntilClosed(writer, side);
   });
   return true;

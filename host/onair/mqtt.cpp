@@ -1,7 +1,5 @@
 #include "host/onair/mqtt.h"
 
-#include <sys/eventfd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -33,9 +31,10 @@ constexpr std::string_view kOffline = "offline";
 constexpr int kMaxConnectTimeout = 3600;
 constexpr std::size_t kInstanceBytes = 16;
 
-// Wakes the client's thread for new work, once until it looks.
-void Hand(Mqtt& m, std::unique_lock<std::mutex>& lock) {
-  bool wake = m.listening && !m.signalled;
+// Wakes the session for new work, once until it looks; not when the wake
+// that follows serves it too.
+void Hand(Mqtt& m, std::unique_lock<std::mutex>& lock, bool wake = true) {
+  wake = wake && m.listening && !m.signalled;
   if (wake) m.signalled = true;
   lock.unlock();
   if (wake) WakeMqtt(m);
@@ -134,12 +133,12 @@ bool Configure(Mqtt& m, const MqttOptions& o, std::string& error) {
   mosquitto_lib_init();
   m.libraryUp = true;
   m.mosq = mosquitto_new(nullptr, true, &m);
-  m.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (!m.mosq || m.wakeFd < 0 || !SetMqttCallbacks(m)) {
+  m.connectorWake = MakeWakeFd();
+  if (!m.mosq || m.connectorWake < 0 || !m.loopWake || m.loopWake->fd < 0 || !SetMqttCallbacks(m)) {
     error = "cannot start the MQTT client";
     return false;
   }
-  // Not threaded: the client's one thread drives the library, which then
+  // Not threaded: one thread at a time drives the library, which then
   // writes what is published at once.
   const std::string status = m.broker.prefix + "/status";
   mosquitto_will_set(m.mosq, status.c_str(), static_cast<int>(kOffline.size()), kOffline.data(),
@@ -260,6 +259,7 @@ bool EndMqtt(MqttHandle& handle) {
   m.deadline = Clock::now() + kEndWait;
   lock.unlock();
   WakeMqtt(m);
+  PostWake(m.connectorWake);
   lock.lock();
   // A host name whose lookup hangs cannot be cut short: that thread is let
   // go, keeps its record, and tells nothing more (TellEnd mutes it).
@@ -271,10 +271,17 @@ bool EndMqtt(MqttHandle& handle) {
   } else {
     m.client.detach();
   }
+  // A loop of its own never blocks: it ends at once.
+  if (m.ownLoop.joinable()) {
+    m.ownLoopStop = true;
+    WakeMqtt(m);
+    m.ownLoop.join();
+  }
   return lostData;
 }
 
-bool StartMqtt(MqttHandle& handle, const MqttOptions& o, std::string& error) {
+bool StartMqtt(MqttHandle& handle, const MqttOptions& o, std::string& error,
+               OverlayHandle* overlay) {
   auto m = std::make_shared<Mqtt>();
   if (!ParseBrokerUrl(o.url, m->broker, error)) {
     error = "mqtt: " + error;
@@ -285,9 +292,19 @@ bool StartMqtt(MqttHandle& handle, const MqttOptions& o, std::string& error) {
   m->version = o.version;
   m->connectTimeout = o.connectTimeout;
   m->instanceId = NewInstanceId();
+  const bool hosted = overlay != nullptr && OverlayWake(*overlay) != nullptr;
+  m->loopWake = hosted ? OverlayWake(*overlay) : std::make_shared<LoopWake>();
   if (!Configure(*m, o, error)) {
     error = "mqtt: " + error;
     return false;
+  }
+  if (hosted) {
+    HostOnOverlay(*overlay, MqttGuest(m));
+  } else {
+    m->ownLoop = std::thread([m, guest = MqttGuest(m)]() mutable {
+      NameThread("qv-network");
+      RunGuestLoop(guest, *m->loopWake, m->ownLoopStop);
+    });
   }
   m->client = std::thread([m] { RunMqttClient(*m); });
   handle.mqtt = std::move(m);
@@ -296,7 +313,8 @@ bool StartMqtt(MqttHandle& handle, const MqttOptions& o, std::string& error) {
 
 bool MqttOn(const MqttHandle& handle) { return handle.mqtt != nullptr; }
 
-void UpdateMqtt(MqttHandle& handle, const pc::board::Board& board, const std::string& json) {
+void UpdateMqtt(MqttHandle& handle, const pc::board::Board& board, const std::string& json,
+                bool wake) {
   if (!handle.mqtt) return;
   Mqtt& m = *handle.mqtt;
   auto fields = FieldMessages(m.broker.prefix, board);
@@ -304,7 +322,7 @@ void UpdateMqtt(MqttHandle& handle, const pc::board::Board& board, const std::st
   m.haveBoard = true;
   m.json = json;
   m.fields = std::move(fields);
-  Hand(m, lock);
+  Hand(m, lock, wake);
 }
 
 void MqttEvent(MqttHandle& handle, std::string_view text) {

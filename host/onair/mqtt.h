@@ -1,14 +1,16 @@
 // The board on an MQTT broker (--mqtt=URL): PREFIX/board with the board's
 // JSON, a retained topic for each field, PREFIX/event for every game event
-// and PREFIX/status. The client works on a thread of its own; the program's
-// thread only hands over the board and the events, so a broker that is
-// away, goes away or is slow never holds up the game.
+// and PREFIX/status. The connection's session runs on the network thread
+// (beside the overlay, woken with it), its connecting on a thread of its
+// own; the program's thread only hands over the board and the events, so a
+// broker that is away, goes away or is slow never holds up the game.
 #pragma once
 #include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "host/onair/overlay.h"
 #include "pc/board.h"
 
 namespace host::onair {
@@ -44,15 +46,19 @@ struct MqttHandle {
 // Starts the client. False with a message when an option cannot be used (a
 // bad URL, a password file or CA file that cannot be read, a password
 // without a user). A password from QVANE_MQTT_PASSWORD is wiped from the
-// environment once read.
-bool StartMqtt(MqttHandle& handle, const MqttOptions& options, std::string& error);
+// environment once read. With an overlay, the session runs on its thread;
+// without, on a loop of its own.
+bool StartMqtt(MqttHandle& handle, const MqttOptions& options, std::string& error,
+               OverlayHandle* overlay = nullptr);
 // Delivers what is still queued, then "offline"; waits at most 2 s for a
 // broker that is away or slow, then tells what is still wrong and what was
 // lost. True when something handed over never reached the broker.
 bool EndMqtt(MqttHandle& handle);
 bool MqttOn(const MqttHandle& handle);
-// The new board, json as BoardJson gives it.
-void UpdateMqtt(MqttHandle& handle, const pc::board::Board& board, const std::string& json);
+// The new board, json as BoardJson gives it. wake false: the overlay's
+// update that follows wakes the session too.
+void UpdateMqtt(MqttHandle& handle, const pc::board::Board& board, const std::string& json,
+                bool wake = true);
 // A game event's text.
 void MqttEvent(MqttHandle& handle, std::string_view text);
 // The broker has acknowledged everything handed over so far.

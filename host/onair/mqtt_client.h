@@ -1,18 +1,26 @@
-// The MQTT publisher's record, shared by the program's thread (mqtt.cpp)
-// and the client's one thread (mqtt_client.cpp), and that thread's entry.
+// The MQTT publisher's record, shared by the program's thread (mqtt.cpp),
+// the connector's thread, which reaches the broker and waits out the
+// pauses between tries (mqtt_connector.cpp), and the network thread, which
+// runs each connection's session as a guest of its loop (mqtt_session.cpp):
+// the overlay's, or one of its own without an overlay. The library is
+// driven by one of the two at a time, handed over under the lock.
 #pragma once
 #include <mosquitto.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/onair/mqtt_socket.h"
 #include "host/onair/mqtt_topics.h"
+#include "host/onair/net_loop.h"
 
 namespace host::onair {
 
@@ -24,6 +32,26 @@ struct Unacked {
   MqttClock::time_point sent;
   std::string topic;
   bool event = false;
+};
+
+// Bytes the library read without finishing a packet: the broker announced
+// a larger one than it was allowed. Measured by the socket's own count.
+struct ReadGuard {
+  std::uint64_t taken = 0;
+  std::uint64_t unfinished = 0;
+  ReadWatch watch;  // cuts a read that goes on and on
+};
+
+// A connection's session, the network thread's own.
+struct MqttSession {
+  bool active = false;
+  MqttClock::time_point connectBy, lastSend, due;
+  bool troubled = false;    // a write failed: the connection is going
+  bool quietLog = false;    // the library's log is off again
+  bool waitSocket = false;  // the last sleep waited for the broker's answers
+  ReadGuard guard;
+  ReadWatch watch;  // the network thread's timer
+  bool watching = false;
 };
 
 struct Mqtt {
@@ -43,7 +71,11 @@ struct Mqtt {
   std::string unreachable;
   bool connectRefused = false;  // this attempt's CONNACK refused: told with its reason
   bool libraryUp = false;
-  int wakeFd = -1;  // eventfd: work or the end for the client's thread
+  int connectorWake = -1;              // eventfd: the end, or a session over
+  std::shared_ptr<LoopWake> loopWake;  // the network thread's: work for the session
+  MqttSession session;                 // the network thread's alone
+  std::thread ownLoop;                 // the network thread when there is no overlay
+  std::atomic<bool> ownLoopStop{false};
 
   // Orders what is told (the title, the end's lines): the end mutes the
   // client under it. Taken before mutex, never by the program's thread.
@@ -83,7 +115,14 @@ struct Mqtt {
   std::vector<Message> sentFields;
   MqttClock::time_point nextInstance;
   bool offlineSent = false;
-  bool done = false;  // the client's thread has ended
+  // The session's hand-over: the network thread drives the library while
+  // inSession; sessionOver with why the session ended (the library's code
+  // and errno) once it gave it back.
+  bool inSession = false;
+  bool sessionOver = false;
+  int sessionRc = 0, sessionErrno = 0;
+  MqttClock::time_point connectBy;
+  bool done = false;  // the connector's thread has ended
   std::thread client;
 
   ~Mqtt();
@@ -95,11 +134,14 @@ std::string MqttProblems(const Mqtt& m, MqttClock::time_point now);
 void ShowMqtt(Mqtt& m);
 // Sets why the broker cannot be used ("" when it can) and shows it.
 void TellMqtt(Mqtt& m, const std::string& connectionTrouble);
-// Wakes the client's thread.
+// Wakes the network thread for the session's work.
 void WakeMqtt(const Mqtt& m);
-// The client's thread: connects, hands over the board and the events, and
-// reconnects with a growing pause, until the end has been delivered.
+// The connector's thread: connects, hands each connection to the network
+// thread for its session, and reconnects with a growing pause, until the
+// end has been delivered.
 void RunMqttClient(Mqtt& m);
+// The session as a guest of the network thread's loop.
+LoopGuest MqttGuest(const std::shared_ptr<Mqtt>& m);
 // The callbacks, the protocol and limits RunMqttClient needs, set before it
 // starts; false when the library refuses them.
 bool SetMqttCallbacks(Mqtt& m);
@@ -107,5 +149,34 @@ bool SetMqttCallbacks(Mqtt& m);
 int MqttQos();
 // Under the lock: the broker has been given everything handed over.
 bool MqttAllGiven(const Mqtt& m);
+// Under the lock: what the broker is to be given now (mqtt_batch.cpp).
+std::vector<Message> TakeMqttBatch(Mqtt& m, MqttClock::time_point now);
+// Publishes the batch (the library writes to the socket itself); a message
+// the library refused is not waited for. False when a write failed: the
+// connection is going.
+bool SendMqttBatch(Mqtt& m, const std::vector<Message>& batch, MqttClock::time_point now);
+// Under the lock: another message may be handed to the library.
+bool MqttRoom(const Mqtt& m);
+// Keeps the library's error lines (while connecting) or stops.
+void KeepLibraryErrors(Mqtt& m, bool keep);
+
+// The protocol's figures the files share.
+inline constexpr int kMqttKeepAliveSeconds = 15;
+// Messages handed to the library and not yet acknowledged; beyond them the
+// board waits (only its latest state goes) and events queue here.
+inline constexpr int kMqttMaxInflight = 20;
+// The largest packet the broker may send (told to it in the connect); what
+// it sends is acknowledgements and instance ids.
+inline constexpr std::uint32_t kMqttMaxPacket = 64 * 1024;
+// The library itself takes any size the broker announces: bytes read
+// beyond this without a whole packet end the connection.
+inline constexpr std::uint64_t kMqttMaxUnfinished = 2 * std::uint64_t{kMqttMaxPacket};
+// Nothing acknowledged for this long is trouble.
+inline constexpr auto kMqttAckLimit = std::chrono::seconds(10);
+// Why an attempt or a session ended, beside the library's codes.
+inline constexpr int kMqttTimedOut = -1000;     // no CONNACK within the connect deadline
+inline constexpr int kMqttOversize = -1001;     // the broker sent more than a packet may hold
+inline constexpr int kMqttUnreachable = -1002;  // the broker did not answer (Mqtt::unreachable)
+inline constexpr int kMqttEndedFirst = -1003;   // the end's deadline passed first
 
 }  // namespace host::onair

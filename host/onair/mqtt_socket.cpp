@@ -255,4 +255,9 @@ void KeepReceiveSmall(int fd) {
   (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
 }
 
+void Cork(int fd, bool on) {
+  const int value = on ? 1 : 0;
+  (void)::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+}
+
 }  // namespace host::onair

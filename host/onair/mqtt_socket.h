@@ -27,6 +27,9 @@ bool SpeaksTls(const std::string& host, int port);
 std::uint64_t BytesTaken(int fd);
 // Keeps the socket's receive buffer small: the broker only answers.
 void KeepReceiveSmall(int fd);
+// Holds what is written back until the socket is uncorked, so that what
+// goes out together leaves in as few packets as it fits.
+void Cork(int fd, bool on);
 
 // Watches the library's reads on the calling thread: a read that goes on
 // while the peer keeps sending (the library takes any packet size it is

@@ -29,8 +29,9 @@ struct Services {
     const auto deadline = WorkerClock::now() + kServiceEndWait;
     AskFeedToEnd(feed);
     AskGameLogToEnd(log);
-    { OverlayHandle stopped = std::move(overlay); }  // at once, whatever the viewers do
+    StopServing(overlay);                            // at once, whatever the viewers do
     { MqttHandle stopped = std::move(mqtt); }        // bounded by its own end wait
+    { OverlayHandle stopped = std::move(overlay); }  // its thread, which ran MQTT's session
     EndFeed(feed, deadline);
     EndGameLog(log, deadline);
   }
@@ -214,7 +215,9 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
                             !overlay.certificate.empty(), overlay.controlToken);
     if (!WritePadUrl(folder, session.padUrl, error)) return false;
   }
-  if (!options.mqtt.url.empty() && !StartMqtt(s->mqtt, options.mqtt, error)) return false;
+  // One network thread: MQTT's session beside the overlay, when there is one.
+  OverlayHandle* host = options.overlayPort >= 0 ? &s->overlay : nullptr;
+  if (!options.mqtt.url.empty() && !StartMqtt(s->mqtt, options.mqtt, error, host)) return false;
   Services* raw = s.get();
   s->listener = pc::board::Listen(
       [raw](const pc::board::Board& board) {
@@ -225,8 +228,9 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
         const BoardStamp stamp{++raw->boardsMade, MadeNow()};
         const std::string json = BoardJson(board, &stamp);  // once for all
         if (feedOn) WriteFeed(raw->feed, board, json);
+        // The overlay's wake serves MQTT's session too: one wake a change.
+        if (mqttOn) UpdateMqtt(raw->mqtt, board, json, !overlayOn);
         if (overlayOn) UpdateOverlay(raw->overlay, json, StampJson(stamp));
-        if (mqttOn) UpdateMqtt(raw->mqtt, board, json);
       },
       [raw](const pc::board::Board&, std::string_view text) {
         WriteGameLog(raw->log, text);

@@ -3,7 +3,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -85,10 +84,7 @@ int Listen(const std::string& address, int port) {
   return fd;
 }
 
-void Wake(Overlay& o) {
-  const std::uint64_t one = 1;
-  (void)!::write(o.wake, &one, sizeof one);
-}
+void Wake(Overlay& o) { PostWake(o.wake->fd); }
 
 void NoteConnection(void* cls, MHD_Connection* connection, void**,
                     MHD_ConnectionNotificationCode code) {
@@ -156,29 +152,44 @@ bool Serve(Overlay& o) {
   return true;
 }
 
-void RunLoop(Overlay& o) {
-  const MHD_DaemonInfo* info = MHD_get_daemon_info(o.daemon, MHD_DAEMON_INFO_EPOLL_FD);
-  const int events = info ? info->epoll_fd : -1;
-  o.nextPing = OverlayClock::now() + kKeepAlivePing;
-  while (!o.stopping) {
-    std::array<pollfd, 2> polls = {{{events, POLLIN, 0}, {o.wake, POLLIN, 0}}};
-    ::poll(polls.data(), polls.size(), WaitMs(o));
-    if (polls[1].revents & POLLIN) {
-      std::uint64_t count = 0;
-      (void)!::read(o.wake, &count, sizeof count);
-    }
-    TakeBoard(o);
-    PingStreams(o);
-    if (!Serve(o)) {
-      ReportTrouble(kSource, "stopped serving");
-      break;
-    }
-    DropLateRequests(o);
-    o.nextStallCheck = DropStalledStreams(o);
-  }
+void StopDaemon(Overlay& o) {
   ResumeStreams(o);  // the library stops only with no stream suspended
   MHD_stop_daemon(o.daemon);
   o.daemon = nullptr;
+}
+
+// One wake serves the viewers and the guest alike.
+void RunLoop(Overlay& o) {
+  NameThread("qv-network");
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(o.daemon, MHD_DAEMON_INFO_EPOLL_FD);
+  const int events = info ? info->epoll_fd : -1;
+  o.nextPing = OverlayClock::now() + kKeepAlivePing;
+  while (!o.ending) {
+    if (o.daemon != nullptr && o.stopping) StopDaemon(o);
+    const bool serving = o.daemon != nullptr;
+    std::array<pollfd, 3> polls = {{{serving ? events : -1, POLLIN, 0}, {o.wake->fd, POLLIN, 0}}};
+    polls[2] = {-1, 0, 0};
+    auto due = OverlayClock::time_point::max();
+    if (o.guest) o.guest->prepare(polls[2], due);
+    int wait = MillisUntil(due);
+    if (serving) wait = wait < 0 ? WaitMs(o) : std::min(wait, WaitMs(o));
+    ::poll(polls.data(), polls.size(), wait);
+    if (polls[1].revents & POLLIN) TakeWakes(o.wake->fd);
+    TakeBoard(o);
+    if (serving) {
+      PingStreams(o);
+      if (!Serve(o)) {
+        ReportTrouble(kSource, "stopped serving");
+        StopDaemon(o);
+      } else {
+        DropLateRequests(o);
+        o.nextStallCheck = DropStalledStreams(o);
+      }
+    }
+    if (o.guest) o.guest->turn(polls[2].revents);
+  }
+  if (o.daemon != nullptr) StopDaemon(o);
+  if (o.guest) o.guest->finish();
 }
 
 MHD_Daemon* StartDaemon(Overlay& o, int listener, const OverlaySettings& settings) {
@@ -209,9 +220,9 @@ OverlayHandle& OverlayHandle::operator=(OverlayHandle&&) noexcept = default;
 OverlayHandle::~OverlayHandle() {
   if (!overlay) return;
   overlay->stopping = true;
+  overlay->ending = true;
   Wake(*overlay);
   if (overlay->thread.joinable()) overlay->thread.join();
-  ::close(overlay->wake);
 }
 
 bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::string& error) {
@@ -234,12 +245,11 @@ bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::s
     return false;
   }
   o->port = PortOf(listener);
-  o->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  o->wake = std::make_shared<LoopWake>();
   TakeBoard(*o);
-  o->daemon = o->wake < 0 ? nullptr : StartDaemon(*o, listener, settings);
+  o->daemon = o->wake->fd < 0 ? nullptr : StartDaemon(*o, listener, settings);
   if (o->daemon == nullptr) {
     ::close(listener);
-    if (o->wake >= 0) ::close(o->wake);
     error = "cannot start the overlay on " + settings.address + ":" + std::to_string(o->port);
     if (!settings.certificate.empty()) error += " (are the certificate and its key good PEM?)";
     return false;
@@ -260,6 +270,25 @@ void UpdateOverlay(OverlayHandle& handle, const std::string& json, const std::st
     handle.overlay->stamp = stamp;
     ++handle.overlay->version;
   }
+  Wake(*handle.overlay);
+}
+
+void HostOnOverlay(OverlayHandle& handle, LoopGuest guest) {
+  if (!handle.overlay) return;
+  {
+    std::lock_guard lock(handle.overlay->mutex);
+    handle.overlay->arriving = std::move(guest);
+  }
+  Wake(*handle.overlay);
+}
+
+std::shared_ptr<LoopWake> OverlayWake(const OverlayHandle& handle) {
+  return handle.overlay ? handle.overlay->wake : nullptr;
+}
+
+void StopServing(OverlayHandle& handle) {
+  if (!handle.overlay) return;
+  handle.overlay->stopping = true;
   Wake(*handle.overlay);
 }
 

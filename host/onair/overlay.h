@@ -4,12 +4,15 @@
 // Requests only read.
 // The program's thread only hands over the new board; the server's own
 // thread talks to every viewer, each bounded in time, memory and number,
-// so no viewer can stall the program or keep it from ending.
+// so no viewer can stall the program or keep it from ending. A guest (the
+// MQTT session) may run on that thread too, woken with it.
 #pragma once
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "host/onair/net_loop.h"
 
 namespace host::onair {
 
@@ -62,5 +65,13 @@ int OverlayPort(const OverlayHandle& handle);
 // The new board (as BoardJson gives it), or the document of other routes,
 // for every viewer, and its stamp for the heartbeat (as StampJson gives it).
 void UpdateOverlay(OverlayHandle& handle, const std::string& json, const std::string& stamp);
+
+// The server's loop runs guest's turns too, until the handle goes.
+void HostOnOverlay(OverlayHandle& handle, LoopGuest guest);
+// What wakes the server's loop, for a guest's own hand-overs.
+std::shared_ptr<LoopWake> OverlayWake(const OverlayHandle& handle);
+// Stops serving at once (viewers are let go); a guest's turns go on until
+// the handle goes.
+void StopServing(OverlayHandle& handle);
 
 }  // namespace host::onair

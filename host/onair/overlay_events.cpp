@@ -214,6 +214,10 @@ void ReleaseStreams(Overlay& o) {
 void TakeBoard(Overlay& o) {
   {
     std::lock_guard lock(o.mutex);
+    if (o.arriving) {
+      o.guest = std::move(o.arriving);
+      o.arriving.reset();
+    }
     if (o.version == o.messageVersion) return;
     o.message = std::make_shared<const std::string>("data: " + o.json + "\n\n");
     // A named event: pages that listen only for the board never see it.

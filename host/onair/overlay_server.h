@@ -1,6 +1,7 @@
 // The overlay server's own record, shared by its files. One thread runs the
-// server's loop and every callback the library makes; the program's thread
-// only hands over the board under `mutex` and wakes the loop.
+// server's loop and every callback the library makes, and the turns of a
+// guest (the MQTT session) beside them; the program's thread only hands
+// over the board under `mutex` and wakes the loop.
 #pragma once
 #include <microhttpd.h>
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "host/onair/control.h"
+#include "host/onair/net_loop.h"
 #include "host/onair/overlay.h"
 
 namespace host::onair {
@@ -46,8 +49,9 @@ struct Overlay {
   MHD_Daemon* daemon = nullptr;
   std::thread thread;
   int port = 0;
-  int wake = -1;  // an eventfd: a new board, or the end
-  std::atomic<bool> stopping{false};
+  std::shared_ptr<LoopWake> wake;       // a new board, a guest's work, or the end
+  std::atomic<bool> stopping{false};    // serve no more
+  std::atomic<bool> ending{false};      // and end the loop
   std::vector<std::string> hostNames;   // besides localhost
   std::function<std::string()> report;  // the page of /report, or none
   std::vector<OverlayRoute> routes;     // empty: the board's
@@ -57,12 +61,14 @@ struct Overlay {
   std::string controlToken;             // empty: no control API
   RateLimit rate;                       // the control API's, by client address
 
-  std::mutex mutex;  // guards json, stamp and version
+  std::mutex mutex;  // guards json, stamp, version and arriving
   std::string json = "{\"live\":false}";
   std::string stamp = "{\"seq\":0,\"made\":null}";
   std::uint64_t version = 1;
+  std::optional<LoopGuest> arriving;  // a guest the loop has not taken yet
 
   // The loop's own, untouched by other threads.
+  std::optional<LoopGuest> guest;
   std::uint64_t messageVersion = 0;
   std::shared_ptr<const std::string> message;  // the board as an event
   std::shared_ptr<const std::string> beat;     // the heartbeat event

@@ -1,6 +1,7 @@
 #include "host/onair/worker.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -40,5 +41,7 @@ void SleepOn(int fd, std::optional<WorkerClock::duration> timeout) {
 void CloseWakeFd(int fd) {
   if (fd >= 0) ::close(fd);
 }
+
+void NameThread(const char* name) { ::pthread_setname_np(::pthread_self(), name); }
 
 }  // namespace host::onair

@@ -51,6 +51,8 @@ void TakeWakes(int fd);
 // Sleeps until fd has a wake or the timeout (none: no timeout) passes.
 void SleepOn(int fd, std::optional<WorkerClock::duration> timeout);
 void CloseWakeFd(int fd);
+// Names the calling thread, as the system's thread lists show it.
+void NameThread(const char* name);
 
 template <typename Shared>
 struct WorkerCore {

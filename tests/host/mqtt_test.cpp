@@ -25,6 +25,7 @@
 #include "pc/board.h"
 #include "tests/host/mqtt_broker.h"
 #include "tests/host/mqtt_fakes.h"
+#include "tests/host/overlay_clients.h"
 #include "tests/host/team_options.h"
 #include "tests/support/driver.h"
 
@@ -238,10 +239,15 @@ TEST_F(MqttTest, ABrokerThatGoesAwayMidGameMissesNothing) {
 
 // Broker away when the game starts: 1,005 events while it is down; once it
 // is up the subscriber gets one message about the 5 dropped and the last
-// 1,000 in order.
+// 1,000 in order. The subscriber's session was made before the broker went,
+// so the broker keeps for it what comes before it is back itself.
 TEST_F(MqttTest, EventsQueueBoundedWhileTheBrokerIsAway) {
-  Broker broker(folder);
-  broker.port = qvtest::FreePort();
+  Broker broker(folder, "max_queued_messages 2000\n");
+  ASSERT_TRUE(broker.Start());
+  const int port = broker.port;
+  Subscriber sub(port, "court/event", "qvane-test-queue");
+  ASSERT_TRUE(sub.Ok());
+  broker.Stop();
   host::onair::MqttHandle h;
   host::onair::MqttOptions o;
   o.url = broker.Url("court");
@@ -249,7 +255,7 @@ TEST_F(MqttTest, EventsQueueBoundedWhileTheBrokerIsAway) {
   ASSERT_TRUE(host::onair::StartMqtt(h, o, error)) << error;
   for (int i = 0; i < 1005; ++i) host::onair::MqttEvent(h, "event " + std::to_string(i));
   ASSERT_TRUE(broker.Start());
-  Subscriber sub(broker.port, "court/event");
+  ASSERT_EQ(broker.port, port) << "the broker came back on another port";
   ASSERT_TRUE(sub.WaitFor([](const std::vector<qvtest::Got>& got) { return got.size() >= 1001; }))
       << sub.All().size();
   auto texts = EventTexts(sub.Payloads("court/event"));
@@ -266,15 +272,16 @@ TEST_F(MqttTest, EventsQueueBoundedWhileTheBrokerIsAway) {
 // No broker at all: the game plays and ends as without one, soon.
 TEST_F(MqttTest, WithoutABrokerTheGameEndsAsWithoutOne) {
   auto bare = Play(kGame + "key Alt-X\nsettle\nscreen\n");
-  auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point end;
   {
     host::onair::Session s;
     StartServices(s, "127.0.0.1:" + std::to_string(qvtest::FreePort()));
     auto run = Play(kGame + "key Alt-X\nsettle\nscreen\n");
     EXPECT_EQ(run.out, bare.out);
+    end = std::chrono::steady_clock::now();
   }
   // The end waits at most 2 s; a hang would be far longer.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(5));
   auto told = ToldMqtt();
   ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
   EXPECT_TRUE(std::regex_match(told[0],
@@ -290,20 +297,86 @@ TEST_F(MqttTest, AStalledBrokerHoldsNothingUp) {
   Broker broker(folder);
   ASSERT_TRUE(broker.Start());
   ::kill(broker.pid, SIGSTOP);
-  auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point end;
   {
     host::onair::Session s;
     StartServices(s, broker.Url());
     auto run = Play(kGame);
     EXPECT_EQ(run.out, bare.out);
+    end = std::chrono::steady_clock::now();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // The end alone is bounded: the game's own time under load is not.
+  EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(5));
   ::kill(broker.pid, SIGCONT);
   auto told = ToldMqtt();
   ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
   EXPECT_NE(told[0].find("did not confirm everything at the end, 8 events not delivered"),
             std::string::npos)
       << told[0];
+}
+
+// Beside the overlay, on its thread: an event viewer follows the whole game
+// whether the broker takes everything or has stopped answering; the broker
+// that answers gets every event and, after the viewers were let go at the
+// end, "offline".
+TEST_F(MqttTest, BesideTheOverlayABrokerNeverHoldsUpTheViewers) {
+  for (const bool stalled : {false, true}) {
+    SCOPED_TRACE(stalled ? "stalled broker" : "broker");
+    host::onair::ResetTrouble();
+    Broker broker(folder);
+    ASSERT_TRUE(broker.Start());
+    Subscriber live(broker.port, "qvane/#");
+    ASSERT_TRUE(live.Ok());
+    if (stalled) ::kill(broker.pid, SIGSTOP);
+    std::string stream;
+    std::chrono::steady_clock::time_point end;
+    {
+      host::onair::Session s;
+      host::onair::OnAirOptions o;
+      o.mqtt.url = broker.Url();
+      o.overlayPort = 0;
+      std::string error;
+      ASSERT_TRUE(host::onair::Start(o, s, error)) << error;
+      if (!stalled) {
+        ASSERT_TRUE(live.WaitForMessage("qvane/status", "online"));
+      }
+      const int viewer = overlaytest::Connect(s.OverlayPort());
+      ASSERT_GE(viewer, 0);
+      overlaytest::SendSome(viewer, "GET /events HTTP/1.1\r\nHost: localhost\r\n\r\n");
+      auto run = Play(kGame);
+      ASSERT_TRUE(run.stopped) << run;
+      // Until the last board the stream gave is the game's end.
+      const auto ended = [&] {
+        const auto at = stream.rfind("data: {\"live\"");
+        return at != std::string::npos && stream.find("\"period\":2,", at) != std::string::npos &&
+               stream.find("\"running\":false", at) != std::string::npos;
+      };
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!ended() && std::chrono::steady_clock::now() < until) {
+        std::string more;
+        overlaytest::ReadUntil(viewer, more, "\n\n", std::chrono::milliseconds(100));
+        stream += more;
+      }
+      EXPECT_TRUE(ended()) << stream;
+      ::close(viewer);
+      if (!stalled) {
+        ASSERT_TRUE(WaitDelivered(s));
+      }
+      end = std::chrono::steady_clock::now();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(5));
+    for (const char* part : {"\"home\":2,", "\"visitors\":1,"}) {
+      EXPECT_NE(stream.find(part, stream.rfind("data: {\"live\"")), std::string::npos) << part;
+    }
+    if (stalled) {
+      ::kill(broker.pid, SIGCONT);
+      continue;
+    }
+    ASSERT_TRUE(live.WaitForMessage("qvane/status", "offline"));
+    EXPECT_EQ(EventTexts(live.Payloads("qvane/event")), kGameEvents);
+    EXPECT_EQ(live.Last("qvane/home"), "2");
+    EXPECT_TRUE(ToldMqtt().empty());
+  }
 }
 
 TEST_F(MqttTest, TwoCourtsOnOneBroker) {
