@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
+#include "pc/every_tick.h"
 #include "pc/state.h"
 
 namespace app {
@@ -97,7 +98,7 @@ void RememberDrawnDigits() {
                             clockState.SecondUnits, clockState.Tenths};
 }
 
-void ReadClock() {
+QV_EVERY_TICK void ReadClock() {
   pc::Word previous = clockState.DosTime.hundredths;
   clockState.DosTime = pc::GetTime();
   if (keyLoopState.ScoreLockout > 0 && clockState.DosTime.hundredths != previous)
@@ -116,7 +117,7 @@ bool ClockAtMax() {
          clockState.Tenths == kMaxDigit;
 }
 
-void TickUp(std::int16_t& lastTenth, bool& stop) {
+QV_EVERY_TICK void TickUp(std::int16_t& lastTenth, bool& stop) {
   if (NextTenth(lastTenth)) {
     bool secondChanged = false;
     if (clockState.Tenths >= 0 && clockState.Tenths < kMaxDigit) {
@@ -135,7 +136,7 @@ void TickUp(std::int16_t& lastTenth, bool& stop) {
   PollShiftScoring();
 }
 
-void TickDown(std::int16_t& lastTenth, bool& stop) {
+QV_EVERY_TICK void TickDown(std::int16_t& lastTenth, bool& stop) {
   if (NextTenth(lastTenth)) {
     bool secondChanged = false;
     if (clockState.Tenths > 0 && clockState.Tenths <= kMaxDigit) {

@@ -11,6 +11,7 @@
 #include "app/palette.h"
 #include "app/scoreboard_page.h"
 #include "pc/clock.h"
+#include "pc/every_tick.h"
 #include "pc/state.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
@@ -150,7 +151,7 @@ void ShiftScoringStep() {
   keyLoopState.ScoreLockout = optionsState.Sensitivity;
 }
 
-void PollShiftScoring() {
+QV_EVERY_TICK void PollShiftScoring() {
   ReadClock();
   ShiftScoringStep();
 }

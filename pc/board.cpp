@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/every_tick.h"
 #include "pc/state.h"
 
 namespace pc::board {
@@ -58,7 +59,7 @@ void Event(std::string_view text) {
   }
 }
 
-const Board& Current() { return channelState.board; }
+QV_EVERY_TICK const Board& Current() { return channelState.board; }
 
 void SetPage(std::string_view html) { Registered().page = html; }
 const std::string& Page() { return Registered().page; }

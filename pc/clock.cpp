@@ -1,5 +1,6 @@
 #include "pc/clock.h"
 
+#include "pc/every_tick.h"
 #include "pc/host.h"
 #include "pc/internal.h"
 #include "pc/machine.h"
@@ -38,28 +39,28 @@ void PowerOnClock() { clockReads = ClockReads{}; }
 // whole cycles keeps the products in 64 bits for any emulated time.
 constexpr std::int64_t kMicrosPerCycle = kTickDivisor * kMicrosPerSecond;
 
-std::int64_t AbsoluteTick(std::int64_t micros) {
+QV_EVERY_TICK std::int64_t AbsoluteTick(std::int64_t micros) {
   if (micros < 0) return 0;
   std::int64_t cycles = micros / kMicrosPerCycle;
   std::int64_t rest = micros % kMicrosPerCycle;
   return cycles * kPitHz + rest * kPitHz / kMicrosPerCycle;
 }
 
-std::int64_t TickStartMicros(std::int64_t tick) {
+QV_EVERY_TICK std::int64_t TickStartMicros(std::int64_t tick) {
   std::int64_t cycles = tick / kPitHz;
   std::int64_t rest = tick % kPitHz;
   return cycles * kMicrosPerCycle + (rest * kMicrosPerCycle + kPitHz - 1) / kPitHz;
 }
 
-std::int64_t NextTickMicros(Host& host) {
+QV_EVERY_TICK std::int64_t NextTickMicros(Host& host) {
   return TickStartMicros(AbsoluteTick(host.NowMicros()) + 1);
 }
 
-std::uint32_t BiosTicks() {
+QV_EVERY_TICK std::uint32_t BiosTicks() {
   return static_cast<std::uint32_t>(AbsoluteTick(CurrentHost().NowMicros()) % kTicksPerDay);
 }
 
-DosTime DosTimeOfTicks(std::uint32_t ticks) {
+QV_EVERY_TICK DosTime DosTimeOfTicks(std::uint32_t ticks) {
   std::uint64_t cs = static_cast<std::uint64_t>(ticks) * kCsNumerator / kCsDenominator;
   if (cs >= kCsPerDay) cs = kCsPerDay - 1;
   DosTime t;
@@ -80,7 +81,7 @@ std::int64_t FirstTickAtOrAfter(DosTime t) {
   return static_cast<std::int64_t>(tick);
 }
 
-DosTime GetTime() {
+QV_EVERY_TICK DosTime GetTime() {
   std::uint32_t ticks = BiosTicks();
   if (ticks != clockReads.LastReadTick) {
     clockReads.SameReads = 0;

@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "pc/every_tick.h"
 #include "pc/host.h"
 #include "pc/internal.h"
 #include "pc/machine.h"
@@ -48,17 +49,17 @@ bool PushKey(KeyStroke key) {
   return true;
 }
 
-int QueuedKeys() {
+QV_EVERY_TICK int QueuedKeys() {
   int n = kb.tail - kb.head;
   return n < 0 ? n + static_cast<int>(kb.ring.size()) : n;
 }
 
-void SetShiftState(Byte state) { kb.shift = state; }
-Byte ShiftState() { return kb.shift; }
+QV_EVERY_TICK void SetShiftState(Byte state) { kb.shift = state; }
+QV_EVERY_TICK Byte ShiftState() { return kb.shift; }
 
 void TimelessUntilInput() { kb.timeless = true; }
 
-void PollIdle() {
+QV_EVERY_TICK void PollIdle() {
   Host& host = CurrentHost();
   host.Pump();
   bool busy = TakeActivity();
@@ -71,7 +72,7 @@ void PollIdle() {
   kb.shiftAtLastPoll = kb.shift;
 }
 
-void Int16(Regs& r) {
+QV_EVERY_TICK void Int16(Regs& r) {
   switch (r.ah) {
     case bios::kReadKey: {
       WaitForKey();

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "pc/clock.h"
+#include "pc/every_tick.h"
 #include "pc/host.h"
 #include "pc/internal.h"
 #include "pc/keyboard.h"
@@ -44,12 +45,14 @@ MachineState machineState;
 
 }  // namespace
 
-bool IsMonochrome(Adapter a) {
+QV_EVERY_TICK bool IsMonochrome(Adapter a) {
   return a == Adapter::kMda || a == Adapter::kEgaMono || a == Adapter::kVgaMono ||
          a == Adapter::kMcgaMono;
 }
 
-Host& CurrentHost() { return machineState.FrontEnd ? *machineState.FrontEnd : DefaultHost(); }
+QV_EVERY_TICK Host& CurrentHost() {
+  return machineState.FrontEnd ? *machineState.FrontEnd : DefaultHost();
+}
 void SetHost(Host* host) { machineState.FrontEnd = host; }
 
 void PowerOn(const MachineConfig& c) {
@@ -60,10 +63,10 @@ void PowerOn(const MachineConfig& c) {
   PowerOnClock();
 }
 
-const MachineConfig& Config() { return machineState.Config; }
+QV_EVERY_TICK const MachineConfig& Config() { return machineState.Config; }
 
 void NoteActivity() { machineState.Activity = true; }
-bool TakeActivity() {
+QV_EVERY_TICK bool TakeActivity() {
   bool was = machineState.Activity;
   machineState.Activity = false;
   return was;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "pc/every_tick.h"
 #include "pc/internal.h"
 #include "pc/machine.h"
 
@@ -134,7 +135,7 @@ std::span<Byte> VideoMemory(Word segment) {
 
 std::span<const Byte> ReadVideoMemory(Word segment) { return Memory(segment); }
 
-std::uint64_t VideoStamp() { return video.stamp; }
+QV_EVERY_TICK std::uint64_t VideoStamp() { return video.stamp; }
 
 Word DisplayedSegment() { return IsMonochrome(Kind()) ? kMonoSegment : kColorSegment; }
 
@@ -179,7 +180,7 @@ bool CursorShown() {
   return start < CharacterHeight();
 }
 
-void Int10(Regs& r) {
+QV_EVERY_TICK void Int10(Regs& r) {
   switch (r.ah) {
     case bios::kSetMode: SetMode(r.al); break;
     case bios::kSetCursorShape: ShapeCursor(r.ch, r.cl); break;

@@ -2,6 +2,7 @@
 #include "ui/keyboard.h"
 
 #include "pc/console.h"
+#include "pc/every_tick.h"
 #include "pc/state.h"
 
 namespace ui {
@@ -35,7 +36,7 @@ Key GetKey() {
   return {keyboardState.KeyCode, keyboardState.KeyExtended};
 }
 
-bool PollKeyboard() {
+QV_EVERY_TICK bool PollKeyboard() {
   keyboardState.KeyExtended = false;
   bool waiting = !KeyboardService(pc::bios::kCheckKey).zero;
   if (waiting) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 
+#include "pc/every_tick.h"
 #include "ui/screen.h"
 
 namespace ui {
@@ -79,7 +80,7 @@ void SyncedCopy(const Byte* from, Byte* to, std::size_t n, bool waitRead, bool w
 
 }  // namespace
 
-void MoveVideo(FarAddr source, FarAddr dest, Word count) {
+QV_EVERY_TICK void MoveVideo(FarAddr source, FarAddr dest, Word count) {
   std::span<const Byte> src = ResolveSource(source);
   std::span<Byte> dst = ResolveDest(dest);
   std::size_t n = std::min({static_cast<std::size_t>(count), Available(src, source.offset),

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "pc/every_tick.h"
 #include "ui/screen.h"
 
 namespace ui {
@@ -57,7 +58,7 @@ void SetColors(Byte fg, Byte bg) {
   consoleState.TextAttr = fg == 0 ? kMonoInverse : kMonoBright;
 }
 
-void PokeText(Byte x, Byte y, std::string_view s) {
+QV_EVERY_TICK void PokeText(Byte x, Byte y, std::string_view s) {
   if (x < 1 || y < 1) return;
   s = s.substr(0, kPokeMax);
   // Only the cells of s are filled and copied; the clock digits call this

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "pc/board.h"
+#include "pc/every_tick.h"
 
 namespace host::remote {
 namespace {
@@ -112,7 +113,7 @@ bool Release(const std::string& holder, std::string note) {
   return true;
 }
 
-bool Drain(Drained& out) {
+QV_EVERY_TICK bool Drain(Drained& out) {
   RemoteState& r = remoteState;
   const std::int64_t first = r.firstLapse;
   if (!r.posted && first == kNone) {
@@ -161,7 +162,7 @@ void Clear() {
   remoteState.firstLapse = kNone;
 }
 
-bool Take(Taken& taken, TypeAhead& typeAhead, std::int64_t now) {
+QV_EVERY_TICK bool Take(Taken& taken, TypeAhead& typeAhead, std::int64_t now) {
   Drained d;
   const bool changed = Drain(d);
   taken.due = d.leaseLeft < 0 ? kNone : now + d.leaseLeft;

@@ -6,6 +6,7 @@
 
 #include "host/common/keys.h"
 #include "pc/clock.h"
+#include "pc/every_tick.h"
 
 namespace host {
 namespace {
@@ -52,7 +53,7 @@ bool QueueKey(TypeAhead& t, pc::KeyStroke key, bool text) {
   return true;
 }
 
-Fed FeedKeys(TypeAhead& t, bool polling, bool tapsCount) {
+QV_EVERY_TICK Fed FeedKeys(TypeAhead& t, bool polling, bool tapsCount) {
   Fed fed;
   while (!t.keys.empty()) {
     const QueuedKey& q = t.keys.front();
@@ -77,7 +78,7 @@ Fed FeedKeys(TypeAhead& t, bool polling, bool tapsCount) {
   return fed;
 }
 
-bool StepTaps(TypeAhead& t, std::int64_t now) {
+QV_EVERY_TICK bool StepTaps(TypeAhead& t, std::int64_t now) {
   bool changed = false;
   if (t.tapBits != 0 && now >= t.tapRelease) {
     t.tapBits = 0;
@@ -97,7 +98,7 @@ bool StepTaps(TypeAhead& t, std::int64_t now) {
   return true;
 }
 
-std::int64_t NextTapChange(const TypeAhead& t, std::int64_t now) {
+QV_EVERY_TICK std::int64_t NextTapChange(const TypeAhead& t, std::int64_t now) {
   if (t.tapBits != 0) return std::max(t.tapRelease, now);
   if (!t.taps.empty()) return std::max(t.nextTap, now);
   return kNever;

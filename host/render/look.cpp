@@ -1,4 +1,5 @@
 #include "host/render/look.h"
+#include "pc/every_tick.h"
 
 namespace host::render {
 namespace {
@@ -60,7 +61,7 @@ CellLook LookOf(std::uint8_t attr, bool monochrome, bool blinkOff) {
   return look;
 }
 
-BlinkPhases PhasesAt(pc::Adapter adapter, std::int64_t micros) {
+QV_EVERY_TICK BlinkPhases PhasesAt(pc::Adapter adapter, std::int64_t micros) {
   std::int64_t frame = (micros < 0 ? 0 : micros) / FramePeriod(adapter);
   return {(frame / kTextBlinkFrames) % 2 == 1, (frame / kCursorFrames) % 2 == 0};
 }
@@ -70,8 +71,9 @@ constexpr std::int64_t kBlinkHorizonMicros = 2000000;
 constexpr std::int64_t kBlinkStepMicros = 5000;
 }  // namespace
 
-std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink, const BlinkPhases& phases,
-                             std::int64_t now, std::int64_t never) {
+QV_EVERY_TICK std::int64_t NextBlinkChange(pc::Adapter adapter, const Blink& blink,
+                                           const BlinkPhases& phases, std::int64_t now,
+                                           std::int64_t never) {
   if (!blink.cursor && !blink.text) return never;
   std::int64_t same = now;
   for (std::int64_t t = now + kBlinkStepMicros; t <= now + kBlinkHorizonMicros;

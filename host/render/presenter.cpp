@@ -1,5 +1,6 @@
 #include "host/render/presenter.h"
 
+#include "pc/every_tick.h"
 #include "pc/video.h"
 
 namespace host::render {
@@ -15,7 +16,7 @@ void Invert(ScreenImage& image) {
   for (auto& px : image.pixels) px ^= kWhitePixel;
 }
 
-bool ScreenNews(const ScreenPresenter& s, std::int64_t now) {
+QV_EVERY_TICK bool ScreenNews(const ScreenPresenter& s, std::int64_t now) {
   const Scene& shown = s.presenter.shown;
   return !s.presenter.valid || pc::VideoStamp() != s.stamp ||
          !shown.blink.Same(PhasesAt(shown.screen.adapter, now), shown.phases);
@@ -27,8 +28,8 @@ std::int64_t NextScreenBlink(const ScreenPresenter& s, std::int64_t now) {
   return NextBlinkChange(adapter, s.presenter.shown.blink, PhasesAt(adapter, now), now, kNever);
 }
 
-Presented PresentScreen(ScreenPresenter& s, std::int64_t now, ScreenImage& picture,
-                        ScreenImage& whole, std::int64_t& next, bool force) {
+QV_EVERY_TICK Presented PresentScreen(ScreenPresenter& s, std::int64_t now, ScreenImage& picture,
+                                      ScreenImage& whole, std::int64_t& next, bool force) {
   if (!force && !ScreenNews(s, now)) {
     next = NextScreenBlink(s, now);
     return {};

@@ -1,4 +1,5 @@
 #include "host/sdl/audio.h"
+#include "pc/every_tick.h"
 
 #include <SDL.h>
 #include <alsa/error.h>
@@ -167,7 +168,7 @@ void AudioSpeaker(Audio& a, std::int64_t atMicros, unsigned hz) {
   a.shared.incoming.push_back({atMicros, hz});
 }
 
-std::int64_t AudioIdleCheck(Audio& a, std::int64_t nowMicros) {
+QV_EVERY_TICK std::int64_t AudioIdleCheck(Audio& a, std::int64_t nowMicros) {
   constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
   if (a.device == 0 || a.hz != 0) return kNever;
   std::int64_t due = a.lastChange + kCloseAfterMicros;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/common/keys.h"
+#include "pc/every_tick.h"
 
 namespace host::sdl {
 namespace {
@@ -101,13 +102,13 @@ bool ControllerEvent(Controllers& c, const SDL_Event& e, std::optional<pc::KeySt
   }
 }
 
-pc::Byte ControllerShift(const Controllers& c) {
+QV_EVERY_TICK pc::Byte ControllerShift(const Controllers& c) {
   pc::Byte bits = 0;
   for (const Controller& k : c.open) bits = static_cast<pc::Byte>(bits | k.held);
   return bits;
 }
 
-std::int64_t ControllerLookMicros(const Controllers& c) {
+QV_EVERY_TICK std::int64_t ControllerLookMicros(const Controllers& c) {
   if (!c.on) return kNoLook;
   return c.open.empty() ? kPlugLookMicros : kButtonLookMicros;
 }

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 
+#include "host/common/fd_wait.h"
+
 namespace host::sdl {
 
 struct DisplayLink {
   void* display = nullptr;  // the driver's connection; null: none to wait on
   int fd = -1;
+  FdWait waits;  // the connection and the wake-up descriptor
 };
 
 // The connection under a window; an empty link where there is none.
@@ -22,7 +25,7 @@ DisplayLink LinkDisplay(SDL_Window* window);
 // at once. Events are to be read (which sends what is
 // buffered for the display) between anything sent and a wait: a wait does
 // not send.
-bool WaitForDisplay(const DisplayLink& link, std::int64_t micros);
+bool WaitForDisplay(DisplayLink& link, std::int64_t micros);
 
 // Ends a wait for the display, now or the next one; from any thread.
 void WakeDisplayWait();

@@ -1,4 +1,5 @@
 #include "host/sdl/keymap.h"
+#include "pc/every_tick.h"
 
 namespace host::sdl {
 
@@ -25,7 +26,7 @@ Modifiers ModifiersOf(SDL_Keymod mod) {
   return m;
 }
 
-pc::Byte ShiftBits(const Modifiers& m) {
+QV_EVERY_TICK pc::Byte ShiftBits(const Modifiers& m) {
   pc::Byte b = 0;
   if (m.rightShift) b |= pc::kShiftRight;
   if (m.leftShift) b |= pc::kShiftLeft;
@@ -34,7 +35,7 @@ pc::Byte ShiftBits(const Modifiers& m) {
   return b;
 }
 
-pc::Byte ToggleBits(SDL_Keymod mod, bool insert) {
+QV_EVERY_TICK pc::Byte ToggleBits(SDL_Keymod mod, bool insert) {
   pc::Byte b = 0;
   if (mod & KMOD_SCROLL) b |= pc::kShiftScrollLock;
   if (mod & KMOD_NUM) b |= pc::kShiftNumLock;

@@ -27,6 +27,7 @@
 #include "host/sdl/window.h"
 #include "host/sdl/x11_desktop.h"
 #include "pc/board.h"
+#include "pc/every_tick.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -80,7 +81,7 @@ struct SdlHost final : pc::Host {
   // picture was sent (replies read on the way may bring events along).
   bool eventsWaiting = true;
 
-  std::int64_t NowMicros() override {
+  QV_EVERY_TICK std::int64_t NowMicros() override {
     auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
     return startMicros + elapsed.count();
   }
@@ -89,7 +90,7 @@ struct SdlHost final : pc::Host {
 
   // The program checks the keyboard many times between two waits: reading
   // the display's events each time would cost far more than the program.
-  void Pump() override {
+  QV_EVERY_TICK void Pump() override {
     std::int64_t now = NowMicros();
     if (EventsMayWait(now)) ReadEvents(now);
     MoveKeys(now, true);
@@ -99,14 +100,14 @@ struct SdlHost final : pc::Host {
   // Queued keys into the BIOS buffer as it frees; tap keys wait for the
   // program to poll the keyboard (polling) and become taps while the
   // scoreboard is shown.
-  void MoveKeys(std::int64_t now, bool polling) {
+  QV_EVERY_TICK void MoveKeys(std::int64_t now, bool polling) {
     if (remote::Take(remote, typeAhead, now)) inputArrived = true;
     if (FeedKeys(typeAhead, polling, pc::board::Current().live).moved) inputArrived = true;
     StepTaps(typeAhead, now);
     ApplyShift();
   }
 
-  bool EventsMayWait(std::int64_t now) {
+  QV_EVERY_TICK bool EventsMayWait(std::int64_t now) {
     if (eventsWaiting) return true;
     if (now >= NextControllerLook()) return true;
     bool sweep = sweepOwed && now - eventsRead >= kSweepMicros;
@@ -116,7 +117,7 @@ struct SdlHost final : pc::Host {
     return eventsWaiting || sweep;
   }
 
-  void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
+  QV_EVERY_TICK void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
     inputArrived = false;
     for (;;) {
       std::int64_t now = NowMicros();
@@ -135,7 +136,7 @@ struct SdlHost final : pc::Host {
   }
 
   // Controllers tell SDL of their buttons only when it is asked.
-  std::int64_t NextControllerLook() const {
+  QV_EVERY_TICK std::int64_t NextControllerLook() const {
     const std::int64_t look = ControllerLookMicros(controllers);
     return look == INT64_MAX ? kNever : controllersLooked + look;
   }
@@ -152,7 +153,7 @@ struct SdlHost final : pc::Host {
 
   // Waits up to micros, until the display has something to read: one
   // wake-up, not before the time.
-  void Sleep(std::int64_t micros) {
+  QV_EVERY_TICK void Sleep(std::int64_t micros) {
     if (micros <= 0) return;
     constexpr std::int64_t kForever = std::numeric_limits<int>::max() * kMicrosPerMilli;
     if (display.display) {
@@ -173,7 +174,7 @@ struct SdlHost final : pc::Host {
   // Brings both windows up to date; returns when to look again. The
   // board's picture goes first: the operator's, when one follows, takes
   // both to the display in one message.
-  std::int64_t Refresh(std::int64_t now) {
+  QV_EVERY_TICK std::int64_t Refresh(std::int64_t now) {
     if (!audience) return RefreshOperator(now);
     std::int64_t frame = audience->presenter.nextFrame;
     bool redrawn = audience->redraw;
@@ -188,7 +189,7 @@ struct SdlHost final : pc::Host {
 
   // Shows the screen when it changed since the last picture, at most once a
   // frame; returns when to look again.
-  std::int64_t RefreshOperator(std::int64_t now) {
+  QV_EVERY_TICK std::int64_t RefreshOperator(std::int64_t now) {
     ShowTrouble();
     std::int64_t next = kNever;
     render::Presented p = render::PresentScreen(presenter, now, window.shown, image, next);
@@ -209,7 +210,7 @@ struct SdlHost final : pc::Host {
   }
 
   // A listener's trouble goes into the title as it comes.
-  void ShowTrouble() {
+  QV_EVERY_TICK void ShowTrouble() {
     unsigned stamp = onair::TroubleStamp();
     if (stamp == troubleShown) return;
     troubleShown = stamp;
@@ -305,7 +306,7 @@ struct SdlHost final : pc::Host {
                                  ControllerShift(controllers));
   }
 
-  void ApplyShift() {
+  QV_EVERY_TICK void ApplyShift() {
     pc::Byte now = ShiftByte();
     if (now != pc::ShiftState()) inputArrived = true;
     pc::SetShiftState(now);

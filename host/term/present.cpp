@@ -6,6 +6,7 @@
 #include "host/render/look.h"
 #include "host/term/notices.h"
 #include "host/term/tty.h"
+#include "pc/every_tick.h"
 
 namespace host::term {
 namespace {
@@ -17,7 +18,7 @@ constexpr std::int64_t kBlinkSearchLimit = kMicrosPerSecond;
 }  // namespace
 
 // Timed work of the picture: the title, the terminal's size, frames.
-void Presentation::Update(std::int64_t now) {
+QV_EVERY_TICK void Presentation::Update(std::int64_t now) {
   ShowTrouble();
   if (TakeResize()) {
     ReadSize();
@@ -33,7 +34,7 @@ void Presentation::Update(std::int64_t now) {
   }
 }
 
-std::int64_t Presentation::NextWake() const {
+QV_EVERY_TICK std::int64_t Presentation::NextWake() const {
   std::int64_t t = kNever;
   if (presentPending) t = std::min(t, lastPresent + kFrameMicros);
   if (blinking) t = std::min(t, nextBlink);
@@ -41,7 +42,7 @@ std::int64_t Presentation::NextWake() const {
 }
 
 // A listener's trouble goes into the title as it comes.
-void Presentation::ShowTrouble() {
+QV_EVERY_TICK void Presentation::ShowTrouble() {
   unsigned stamp = onair::TroubleStamp();
   if (stamp == troubleShown) return;
   troubleShown = stamp;
@@ -55,20 +56,20 @@ std::string Presentation::ShownTitle() const {
   return TitleWith(titleName, {trouble, SizeText(), shiftNotice});
 }
 
-bool Presentation::BlinkOffAt(std::int64_t now) const {
+QV_EVERY_TICK bool Presentation::BlinkOffAt(std::int64_t now) const {
   return render::PhasesAt(adapter, now).textOff;
 }
 
 // Whether the terminal shows the screen as it is now (the common case).
 // The blink phase counts only where a cell blinks.
-bool Presentation::ShownStill(std::int64_t now) const {
+QV_EVERY_TICK bool Presentation::ShownStill(std::int64_t now) const {
   return painter.valid && pc::VideoStamp() == shownStamp &&
          (!blinking || BlinkOffAt(now) == shownBlinkOff);
 }
 
 // Writes the screen where it differs from what the terminal shows; only
 // frames written count against the frame rate.
-void Presentation::Present(std::int64_t now) {
+QV_EVERY_TICK void Presentation::Present(std::int64_t now) {
   presentPending = false;
   if (ShownStill(now)) {
     if (blinking && now >= nextBlink) nextBlink = NextBlinkChange(now, shownBlinkOff);

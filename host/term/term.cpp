@@ -18,6 +18,7 @@
 #include "host/term/present.h"
 #include "host/term/term_input.h"
 #include "host/term/tty.h"
+#include "pc/every_tick.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -76,11 +77,11 @@ struct TermHost final : pc::Host {
   std::int64_t lastBell = std::numeric_limits<std::int64_t>::min() / 2;
   LineText lineText;
 
-  std::int64_t NowMicros() override { return clock.NowMicros(); }
+  QV_EVERY_TICK std::int64_t NowMicros() override { return clock.NowMicros(); }
 
   // The program checks the keyboard many times between two waits: the
   // terminal is asked only every few milliseconds.
-  void Pump() override {
+  QV_EVERY_TICK void Pump() override {
     input.CheckStop();
     std::int64_t now = NowMicros();
     if (now - input.lastLook >= kLookMicros) {
@@ -90,7 +91,7 @@ struct TermHost final : pc::Host {
     Housekeeping(NowMicros(), true);
   }
 
-  void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
+  QV_EVERY_TICK void WaitUntil(std::int64_t deadline, bool wakeOnInput) override {
     input.gotInput = false;
     for (;;) {
       input.CheckStop();
@@ -130,13 +131,13 @@ struct TermHost final : pc::Host {
   }
 
   // Timed work: the input's, then (on the full screen) the picture's.
-  void Housekeeping(std::int64_t now, bool polling = false) {
+  QV_EVERY_TICK void Housekeeping(std::int64_t now, bool polling = false) {
     input.Housekeeping(now, polling);
     if (line) return;
     screen.Update(now);
   }
 
-  std::int64_t NextWake(std::int64_t now) const {
+  QV_EVERY_TICK std::int64_t NextWake(std::int64_t now) const {
     std::int64_t t = input.NextWake(now);
     if (!line) t = std::min(t, screen.NextWake());
     return std::max(t, now);

@@ -1,6 +1,5 @@
 #include "host/term/term_input.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "host/term/tty.h"
 #include "host/term/vt.h"
 #include "pc/board.h"
+#include "pc/every_tick.h"
 #include "pc/keyboard.h"
 #include "pc/program.h"
 
@@ -35,12 +35,12 @@ std::int64_t TermClock::LocalTimeOfDayMicros() {
   return seconds * kMicrosPerSecond + ts.tv_nsec / kMicrosPerMilli;
 }
 
-std::int64_t TermClock::NowMicros() const {
+QV_EVERY_TICK std::int64_t TermClock::NowMicros() const {
   auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
   return startMicros + elapsed.count();
 }
 
-void TermInput::CheckStop() {
+QV_EVERY_TICK void TermInput::CheckStop() {
   if (int s = StopRequest()) {
     stopSignal = s;
     throw pc::StopSignal{};
@@ -49,29 +49,22 @@ void TermInput::CheckStop() {
 
 // Waits up to timeout microseconds (-1: no limit) for input or a signal,
 // and takes what came.
-void TermInput::ReadInput(std::int64_t timeout) {
-  std::array<pollfd, 2> fds{};
-  nfds_t n = 0;
-  if (!inputEnded) fds[n++] = {kStdin, POLLIN, 0};
-  if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};
-  timespec ts{};
-  timespec* limit = nullptr;
-  if (timeout >= 0) {
-    ts.tv_sec = static_cast<time_t>(timeout / kMicrosPerSecond);
-    ts.tv_nsec = static_cast<long>((timeout % kMicrosPerSecond) * kMicrosPerMilli);
-    limit = &ts;
-  }
-  if (n == 0) {
-    if (limit) ::nanosleep(limit, nullptr);
+QV_EVERY_TICK void TermInput::ReadInput(std::int64_t timeout) {
+  Watch(waits, kStdin, !inputEnded);
+  Watch(waits, WakeFd());
+  if (waits.fds.empty()) {
+    if (timeout >= 0) {
+      timespec ts{static_cast<time_t>(timeout / kMicrosPerSecond),
+                  static_cast<long>((timeout % kMicrosPerSecond) * kMicrosPerMilli)};
+      ::nanosleep(&ts, nullptr);
+    }
     return;
   }
-  int ready = ::ppoll(fds.data(), n, limit, nullptr);
-  if (ready == 0) lastLook = clock.NowMicros();
-  if (ready <= 0) return;
-  for (nfds_t i = 0; i < n; ++i) {
-    if (fds[i].fd == WakeFd() && fds[i].revents) DrainWake();
-    if (fds[i].fd == kStdin && fds[i].revents) TakeStdin();
-  }
+  FdReady ready = WaitReadable(waits, timeout);
+  if (ready.count == 0) lastLook = clock.NowMicros();
+  if (ready.count <= 0) return;
+  if (ready.Has(WakeFd())) DrainWake();
+  if (ready.Has(kStdin)) TakeStdin();
 }
 
 void TermInput::TakeStdin() {
@@ -148,7 +141,7 @@ void TermInput::SetShift(pc::Byte mask, pc::Byte bits) {
 
 // The shift state the program sees: what the terminal reports, a tap and
 // remote holds.
-void TermInput::ShowShift() {
+QV_EVERY_TICK void TermInput::ShowShift() {
   auto now = static_cast<pc::Byte>(held | typeAhead.tapBits | remote.held);
   if (now == pc::ShiftState()) return;
   pc::SetShiftState(now);
@@ -158,7 +151,7 @@ void TermInput::ShowShift() {
 // Queued keys into the BIOS buffer as it frees; tap keys wait for the
 // program to poll the keyboard (polling) and become taps while the
 // scoreboard is shown.
-void TermInput::MoveKeys(std::int64_t now, bool polling) {
+QV_EVERY_TICK void TermInput::MoveKeys(std::int64_t now, bool polling) {
   if (remote::Take(remote, typeAhead, now)) gotInput = true;
   Fed fed = FeedKeys(typeAhead, polling, pc::board::Current().live);
   // The BIOS toggles the Insert state with the Ins key itself.
@@ -168,7 +161,7 @@ void TermInput::MoveKeys(std::int64_t now, bool polling) {
   ShowShift();
 }
 
-void TermInput::EscapeTimeout(std::int64_t now) {
+QV_EVERY_TICK void TermInput::EscapeTimeout(std::int64_t now) {
   if (InputPending(parser) && now >= escapeDeadline) {
     FlushInput(parser, events);
     escapeDeadline = kNever;
@@ -179,7 +172,7 @@ void TermInput::EscapeTimeout(std::int64_t now) {
 // Timed work of the input: the escape timeout, the console's shift state,
 // queued keys and taps (tap keys are taken only where the program polls
 // the keyboard).
-void TermInput::Housekeeping(std::int64_t now, bool polling) {
+QV_EVERY_TICK void TermInput::Housekeeping(std::int64_t now, bool polling) {
   EscapeTimeout(now);
   if (shiftSource == ShiftSource::kConsole && now >= nextConsolePoll) {
     ConsoleShift s;
@@ -193,7 +186,7 @@ void TermInput::Housekeeping(std::int64_t now, bool polling) {
   MoveKeys(now, polling);
 }
 
-std::int64_t TermInput::NextWake(std::int64_t now) const {
+QV_EVERY_TICK std::int64_t TermInput::NextWake(std::int64_t now) const {
   std::int64_t t = std::min({escapeDeadline, NextTapChange(typeAhead, now), remote.due});
   if (shiftSource == ShiftSource::kConsole) t = std::min(t, nextConsolePoll);
   return t;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/fd_wait.h"
 #include "host/common/remote.h"
 #include "host/common/typeahead.h"
 #include "host/term/input.h"
@@ -32,6 +33,7 @@ struct TermInput {
   std::vector<InputEvent> events;
   std::int64_t escapeDeadline = kNever;
   bool inputEnded = false;
+  FdWait waits;           // the terminal and the wake-up descriptor
   bool gotInput = false;  // a key or a shift change since WaitUntil began
   std::int64_t lastLook = std::numeric_limits<std::int64_t>::min() / 2;  // input last looked for
   bool swallowKeys = false;  // keys only end the wait for the notice

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "host/term/vt.h"
+#include "pc/every_tick.h"
 
 namespace host::term {
 namespace {
@@ -299,21 +300,21 @@ void LeaveTerminal() {
   session.handled = 0;
 }
 
-int StopRequest() { return stopRequest; }
+QV_EVERY_TICK int StopRequest() { return stopRequest; }
 
-bool TakeContinued() {
+QV_EVERY_TICK bool TakeContinued() {
   if (!continued) return false;
   continued = 0;
   return true;
 }
 
-bool TakeResize() {
+QV_EVERY_TICK bool TakeResize() {
   if (!resized) return false;
   resized = 0;
   return true;
 }
 
-int WakeFd() { return session.wake[0]; }
+QV_EVERY_TICK int WakeFd() { return session.wake[0]; }
 
 void WakeUp() { Wake(); }
 
