@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <thread>
+
+#include "host/onair/mqtt_login.h"
 
 namespace wall {
 
@@ -32,9 +32,6 @@ struct Subscriber {
 
 namespace {
 
-constexpr const char* kPasswordVariable = "QVANE_MQTT_PASSWORD";
-constexpr std::size_t kMaxPasswordBytes = 4096;
-constexpr const char* kSystemCertificates = "/etc/ssl/certs";
 constexpr int kKeepAliveSeconds = 15;
 // What the wall is sent: everything but the events is kept by the broker
 // and comes again after a reconnection, so acknowledging each of hundreds
@@ -48,31 +45,6 @@ constexpr std::array<std::pair<std::string_view, Topic>, 4> kTopics = {{
     {"board", Topic::kBoard},
     {"event", Topic::kEvent},
 }};
-
-bool ReadPassword(const Options& o, std::string& password, bool& have, std::string& error) {
-  have = false;
-  if (o.passwordFile.empty()) {
-    const char* env = std::getenv(kPasswordVariable);
-    if (env) password = env;
-    have = env != nullptr;
-    return true;
-  }
-  std::ifstream in(o.passwordFile, std::ios::binary);
-  if (!in) {
-    error = "cannot read the password file '" + o.passwordFile + "': " + std::strerror(errno);
-    return false;
-  }
-  std::string text(kMaxPasswordBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxPasswordBytes) {
-    error = "the password file '" + o.passwordFile + "' is too long";
-    return false;
-  }
-  password = text.substr(0, text.find_first_of("\r\n"));
-  have = true;
-  return true;
-}
 
 void OnConnect(mosquitto* mosq, void* data, int rc) {
   auto& s = *static_cast<Subscriber*>(data);
@@ -111,9 +83,6 @@ void OnMessage(mosquitto*, void* data, const mosquitto_message* m) {
 }
 
 bool Configure(Subscriber& s, const Options& o, std::string& error) {
-  std::string password;
-  bool havePassword = false;
-  if (!ReadPassword(o, password, havePassword, error)) return false;
   s.mosq = mosquitto_new(nullptr, true, &s);
   if (!s.mosq) {
     error = "cannot start the broker's client";
@@ -125,24 +94,8 @@ bool Configure(Subscriber& s, const Options& o, std::string& error) {
   // The client's own thread drives the library; told so, the library wakes
   // it for what another thread sends (the disconnection at the end).
   mosquitto_threaded_set(s.mosq, true);
-  if (!o.user.empty() &&
-      mosquitto_username_pw_set(s.mosq, o.user.c_str(),
-                                havePassword ? password.c_str() : nullptr) != MOSQ_ERR_SUCCESS) {
-    error = "the user name or password cannot be used";
-    return false;
-  }
-  if (o.broker.tls) {
-    int rc =
-        o.caFile.empty()
-            ? mosquitto_tls_set(s.mosq, nullptr, kSystemCertificates, nullptr, nullptr, nullptr)
-            : mosquitto_tls_set(s.mosq, o.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
-    if (rc != MOSQ_ERR_SUCCESS) {
-      error = "cannot use the CA file '" + (o.caFile.empty() ? kSystemCertificates : o.caFile) +
-              "' (" + mosquitto_strerror(rc) + ")";
-      return false;
-    }
-  }
-  return true;
+  if (!o.caFile.empty() && !host::onair::CheckMqttCaFile(o.caFile, error)) return false;
+  return host::onair::SetMqttLogin(s.mosq, {o.user, o.passwordFile, o.caFile, o.broker.tls}, error);
 }
 
 }  // namespace

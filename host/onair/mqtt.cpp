@@ -1,13 +1,10 @@
 #include "host/onair/mqtt.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <random>
 
 #include "host/onair/mqtt_client.h"
+#include "host/onair/mqtt_login.h"
 #include "host/onair/mqtt_texts.h"
 #include "host/onair/mqtt_topics.h"
 #include "host/onair/text.h"
@@ -20,11 +17,6 @@ using Clock = MqttClock;
 
 constexpr std::string_view kSource = "mqtt";
 constexpr Loss kLostEvent{"event not delivered", "events not delivered"};
-constexpr const char* kPasswordVariable = "QVANE_MQTT_PASSWORD";
-constexpr std::size_t kMaxPasswordBytes = 4096;
-constexpr std::size_t kMaxCaFileBytes = 4 * 1024 * 1024;
-constexpr std::string_view kCertificateMark = "-----BEGIN CERTIFICATE-----";
-constexpr const char* kSystemCertificates = "/etc/ssl/certs";
 constexpr std::size_t kMaxEvents = 1000;  // queued while the broker is away
 constexpr auto kEndWait = std::chrono::seconds(2);
 constexpr std::string_view kOffline = "offline";
@@ -38,60 +30,6 @@ void Hand(Mqtt& m, std::unique_lock<std::mutex>& lock, bool wake = true) {
   if (wake) m.signalled = true;
   lock.unlock();
   if (wake) WakeMqtt(m);
-}
-
-// The password from the environment, which is then wiped: its bytes in
-// place (which /proc/PID/environ shows) and the variable.
-std::string TakePasswordVariable(bool& have) {
-  char* value = std::getenv(kPasswordVariable);  // NOLINT(concurrency-mt-unsafe): before threads
-  have = value != nullptr;
-  if (!value) return {};
-  std::string password = value;
-  char* entry = value - std::strlen(kPasswordVariable) - 1;  // NAME=value
-  const std::size_t length = std::strlen(entry);
-  ::unsetenv(kPasswordVariable);  // NOLINT(concurrency-mt-unsafe): before threads
-  std::memset(entry, 0, length);
-  return password;
-}
-
-bool ReadPassword(const MqttOptions& o, std::string& password, bool& have, std::string& error) {
-  have = false;
-  if (o.passwordFile.empty()) {
-    password = TakePasswordVariable(have);
-    return true;
-  }
-  std::ifstream in(o.passwordFile, std::ios::binary);
-  if (!in) {
-    error = "cannot read the password file '" + o.passwordFile + "': " + ErrnoText(errno);
-    return false;
-  }
-  std::string text(kMaxPasswordBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxPasswordBytes) {
-    error = "the password file '" + o.passwordFile + "' is too long";
-    return false;
-  }
-  password = text.substr(0, text.find_first_of("\r\n"));  // the first line
-  have = true;
-  return true;
-}
-
-// A CA file the TLS layer can take: readable, with a certificate in it.
-bool CheckCaFile(const std::string& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot read the CA file '" + file + "': " + ErrnoText(errno);
-    return false;
-  }
-  std::string text(kMaxCaFileBytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.find(kCertificateMark) == std::string::npos) {
-    error = "the CA file '" + file + "' holds no certificate (PEM)";
-    return false;
-  }
-  return true;
 }
 
 // 32 lower-case hex digits from the system's random source.
@@ -122,14 +60,11 @@ bool CheckOptions(const MqttOptions& o, const BrokerAddress& broker, std::string
     error = "--mqtt-cafile is for mqtts:// URLs";
     return false;
   }
-  return o.caFile.empty() || CheckCaFile(o.caFile, error);
+  return o.caFile.empty() || CheckMqttCaFile(o.caFile, error);
 }
 
 bool Configure(Mqtt& m, const MqttOptions& o, std::string& error) {
   if (!CheckOptions(o, m.broker, error)) return false;
-  std::string password;
-  bool havePassword = false;
-  if (!ReadPassword(o, password, havePassword, error)) return false;
   mosquitto_lib_init();
   m.libraryUp = true;
   m.mosq = mosquitto_new(nullptr, true, &m);
@@ -143,29 +78,7 @@ bool Configure(Mqtt& m, const MqttOptions& o, std::string& error) {
   const std::string status = m.broker.prefix + "/status";
   mosquitto_will_set(m.mosq, status.c_str(), static_cast<int>(kOffline.size()), kOffline.data(),
                      MqttQos(), true);
-  if (!o.user.empty() &&
-      mosquitto_username_pw_set(m.mosq, o.user.c_str(),
-                                havePassword ? password.c_str() : nullptr) != MOSQ_ERR_SUCCESS) {
-    error = "the user name or password cannot be used";
-    return false;
-  }
-  if (m.broker.tls) {
-    // Without a CA file, the system's certificates (the library takes TLS
-    // only with a file or a folder named).
-    int rc =
-        o.caFile.empty()
-            ? mosquitto_tls_set(m.mosq, nullptr, kSystemCertificates, nullptr, nullptr, nullptr)
-            : mosquitto_tls_set(m.mosq, o.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
-    if (rc == MOSQ_ERR_SUCCESS && o.caFile.empty()) {
-      rc = mosquitto_int_option(m.mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-    }
-    if (rc != MOSQ_ERR_SUCCESS) {
-      error = "cannot use the CA file '" + (o.caFile.empty() ? kSystemCertificates : o.caFile) +
-              "' (" + LibraryErrorText(rc, errno) + ")";
-      return false;
-    }
-  }
-  return true;
+  return SetMqttLogin(m.mosq, {o.user, o.passwordFile, o.caFile, m.broker.tls}, error);
 }
 
 bool ParseSeconds(std::string_view text, std::chrono::seconds& into) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "tests/host/team_options.h"
 #include "tests/support/driver.h"
@@ -255,6 +257,21 @@ TEST_F(WallHallTest, PerCourtLoginsAndTheAclOfTheReadme) {
   ASSERT_TRUE(wall.Until("court2", {"OWLS"}));
   EXPECT_NE(wall.Court("court1").find("LIONS"), std::string::npos) << wall.Court("court1");
   EXPECT_EQ(wall.Courts().find("IMPOSTOR"), std::string::npos) << wall.Courts();
+  // The password from the environment logs in as well, and leaves the
+  // wall's environment once read.
+  ::setenv("QVANE_MQTT_PASSWORD", "seen", 1);
+  Wall fromEnvironment;
+  const bool started = fromEnvironment.Start({Url(broker), "--mqtt-user=wall"}, folder, "env");
+  ::unsetenv("QVANE_MQTT_PASSWORD");
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(fromEnvironment.Until("court2", {"OWLS"})) << fromEnvironment.Courts();
+  std::ifstream environ("/proc/" + std::to_string(fromEnvironment.child.pid) + "/environ",
+                        std::ios::binary);
+  const std::string env((std::istreambuf_iterator<char>(environ)),
+                        std::istreambuf_iterator<char>());
+  EXPECT_FALSE(env.empty());
+  EXPECT_EQ(env.find("QVANE_MQTT_PASSWORD"), std::string::npos);
+  EXPECT_EQ(env.find("=seen"), std::string::npos);
   // Without the wall's login the broker refuses it: told, and on the page.
   Wall anonymous;
   ASSERT_TRUE(anonymous.Start({Url(broker)}, folder, "anonymous"));
