@@ -23,7 +23,6 @@ struct Listener {
 struct Listeners {
   std::vector<Listener> list;
   int next = 1;
-  std::string page, displayPage, displayFont, padPage, padScript;
 };
 Listeners& Registered() {
   static Listeners l;
@@ -60,19 +59,6 @@ void Event(std::string_view text) {
 }
 
 QV_EVERY_TICK const Board& Current() { return channelState.board; }
-
-void SetPage(std::string_view html) { Registered().page = html; }
-const std::string& Page() { return Registered().page; }
-void SetDisplayPage(std::string_view html) { Registered().displayPage = html; }
-const std::string& DisplayPage() { return Registered().displayPage; }
-void SetPadPage(std::string_view html, std::string_view script) {
-  Registered().padPage = html;
-  Registered().padScript = script;
-}
-const std::string& PadPage() { return Registered().padPage; }
-const std::string& PadScript() { return Registered().padScript; }
-void SetDisplayFont(std::string_view ttf) { Registered().displayFont = ttf; }
-const std::string& DisplayFont() { return Registered().displayFont; }
 
 bool Listening() { return !Registered().list.empty(); }
 

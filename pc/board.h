@@ -43,21 +43,6 @@ void SetLive(bool live);
 void Event(std::string_view text);
 const Board& Current();
 
-// The page a browser gets for the board: set once while the program image
-// starts (before main), read from any thread afterwards.
-void SetPage(std::string_view html);
-const std::string& Page();
-// The same for the page that shows the board filling a browser's window,
-// and the font it writes in (a TrueType file's bytes).
-void SetDisplayPage(std::string_view html);
-const std::string& DisplayPage();
-// And the scoring pad's page with the script of its pads.
-void SetPadPage(std::string_view html, std::string_view script);
-const std::string& PadPage();
-const std::string& PadScript();
-void SetDisplayFont(std::string_view ttf);
-const std::string& DisplayFont();
-
 // Listeners run in the program's thread, right after the change.
 using BoardListener = std::function<void(const Board&)>;
 using EventListener = std::function<void(const Board&, std::string_view)>;

@@ -2,16 +2,17 @@
 #include "app/program.h"
 #include "host/main/launch.h"
 #include "host/main/programs.h"
-#include "pc/board.h"
 #include "report/report.h"
 
+#include <string>
+
 int main(int argc, char** argv) {
-  // Offered before any listener's thread can ask for it.
-  pc::board::SetPage(app::kOverlayPage);
-  pc::board::SetDisplayPage(app::kDisplayPage);
-  pc::board::SetPadPage(app::kPadPage, app::kPadsScript);
-  pc::board::SetDisplayFont(app::kDisplayFont);
   host::onair::OnAirOptions onAir;
+  onAir.overlayPages = {.page = std::string(app::kOverlayPage),
+                        .display = std::string(app::kDisplayPage),
+                        .font = std::string(app::kDisplayFont),
+                        .pad = std::string(app::kPadPage),
+                        .padScript = std::string(app::kPadsScript)};
   onAir.report = &report::LivePage;  // the overlay's /report, from the log
   return host::Launch(argc, argv, &app::RunQvane, false, host::kQvaneInfo, onAir);
 }

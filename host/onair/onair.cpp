@@ -202,6 +202,7 @@ bool Start(const OnAirOptions& options, Session& session, std::string& error) {
   overlay.port = options.overlayPort;
   overlay.hostNames = options.overlayHosts;
   overlay.loopbackStreams = options.overlayLoopbackStreams;
+  overlay.pages = options.overlayPages;
   if (options.report && !options.logFile.empty() && !s->log.pipe) {
     overlay.report = [make = options.report, file = options.logFile] { return make(file); };
   }

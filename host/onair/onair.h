@@ -31,6 +31,9 @@ struct OnAirOptions {
   // The overlay's /report: the page of the log in the file named (the
   // program's main hands it over); none, or a log that is a pipe: no page.
   std::function<std::string(const std::string& logFile)> report;
+  // The overlay's pages (the program's main hands them over); none: the
+  // overlay serves only the board, its events and /report.
+  OverlayPages overlayPages;
   bool Any() const {
     return !feedDir.empty() || overlayPort >= 0 || !logFile.empty() || !mqtt.url.empty() ||
            control || !certFile.empty() || !keyFile.empty();

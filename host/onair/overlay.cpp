@@ -237,6 +237,7 @@ bool StartOverlay(OverlayHandle& handle, const OverlaySettings& settings, std::s
   o->loopbackStreamCap = settings.loopbackStreams;
   o->streamBacklog = settings.streamBacklog;
   o->report = settings.report;
+  o->pages = settings.pages;
   o->routes = settings.routes;
   const int listener = Listen(settings.address, settings.port);
   if (listener < 0) {

@@ -1,6 +1,7 @@
 // The web overlay: the program's page at "/", its full-window board at
 // "/display", the board at "/board.json", every change as a server-sent
 // event at "/events", and where it is given the game report at "/report".
+// The pages are the program's, handed over by its main (OverlayPages).
 // Requests only read.
 // The program's thread only hands over the new board; the server's own
 // thread talks to every viewer, each bounded in time, memory and number,
@@ -37,6 +38,16 @@ struct OverlayRoute {
   std::function<std::string()> make;
 };
 
+// The program's pages and what they load, served as they are; one not
+// handed over (empty) is not found.
+struct OverlayPages {
+  std::string page{};       // "/": the scorebug
+  std::string display{};    // "/display": the board filling a window
+  std::string font{};       // "/pc-font.ttf": the TrueType font both write in
+  std::string pad{};        // "/pad": the scoring pad, with the control API only
+  std::string padScript{};  // "/pads.js": the pad's script, likewise
+};
+
 struct OverlaySettings {
   std::string address = "127.0.0.1";
   int port = 0;  // 0: any free port
@@ -55,6 +66,7 @@ struct OverlaySettings {
   int streamBacklog = 0;
   // Makes the page of "/report", on the server's thread; none: no such page.
   std::function<std::string()> report;
+  OverlayPages pages;
   // Empty: the board's pages, /board.json and /events.
   std::vector<OverlayRoute> routes{};
 };

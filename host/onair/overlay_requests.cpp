@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "host/onair/overlay_server.h"
-#include "pc/board.h"
 
 namespace host::onair {
 namespace {
@@ -160,27 +159,37 @@ MHD_Result Refuse(MHD_Connection* connection, unsigned status) {
   return Answer(connection, status, std::string(text) + "\n", kText);
 }
 
-MHD_Result ServePage(Overlay&, MHD_Connection* connection) {
-  return Answer(connection, MHD_HTTP_OK, pc::board::Page(), kHtml);
+MHD_Result NotFound(MHD_Connection* connection) {
+  return Answer(connection, MHD_HTTP_NOT_FOUND, "Not found\n", kText);
 }
 
-MHD_Result ServeDisplay(Overlay&, MHD_Connection* connection) {
-  return Answer(connection, MHD_HTTP_OK, pc::board::DisplayPage(), kHtml);
+// One of the program's pages; one it did not hand over is not found.
+MHD_Result ServeAsset(MHD_Connection* connection, const std::string& body, std::string_view type) {
+  if (body.empty()) return NotFound(connection);
+  return Answer(connection, MHD_HTTP_OK, body, type);
+}
+
+MHD_Result ServePage(Overlay& o, MHD_Connection* connection) {
+  return ServeAsset(connection, o.pages.page, kHtml);
+}
+
+MHD_Result ServeDisplay(Overlay& o, MHD_Connection* connection) {
+  return ServeAsset(connection, o.pages.display, kHtml);
 }
 
 // The scoring pad and its script: only with the control API.
 MHD_Result ServePad(Overlay& o, MHD_Connection* connection) {
-  if (o.controlToken.empty()) return Answer(connection, MHD_HTTP_NOT_FOUND, "Not found\n", kText);
-  return Answer(connection, MHD_HTTP_OK, pc::board::PadPage(), kHtml);
+  if (o.controlToken.empty()) return NotFound(connection);
+  return ServeAsset(connection, o.pages.pad, kHtml);
 }
 
 MHD_Result ServePadScript(Overlay& o, MHD_Connection* connection) {
-  if (o.controlToken.empty()) return Answer(connection, MHD_HTTP_NOT_FOUND, "Not found\n", kText);
-  return Answer(connection, MHD_HTTP_OK, pc::board::PadScript(), "text/javascript");
+  if (o.controlToken.empty()) return NotFound(connection);
+  return ServeAsset(connection, o.pages.padScript, "text/javascript");
 }
 
-MHD_Result ServeFont(Overlay&, MHD_Connection* connection) {
-  return Answer(connection, MHD_HTTP_OK, pc::board::DisplayFont(), kFont);
+MHD_Result ServeFont(Overlay& o, MHD_Connection* connection) {
+  return ServeAsset(connection, o.pages.font, kFont);
 }
 
 MHD_Result ServeBoard(Overlay& o, MHD_Connection* connection) {

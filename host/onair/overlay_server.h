@@ -54,6 +54,7 @@ struct Overlay {
   std::atomic<bool> ending{false};      // and end the loop
   std::vector<std::string> hostNames;   // besides localhost
   std::function<std::string()> report;  // the page of /report, or none
+  OverlayPages pages;                   // the program's, served as they are
   std::vector<OverlayRoute> routes;     // empty: the board's
   unsigned streamCap = 0;               // event streams in all
   int streamBacklog = 0;                // 0: the board's

@@ -42,6 +42,7 @@ constexpr std::string_view kEndTitle = "\x07";
 constexpr std::array<int, 4> kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t kHandled = kStopSignals.size() + kCrashSignals.size() + 2;
+constexpr int kSuspendFlags = SA_RESTART | SA_NODEFER;
 
 using ModeText = std::array<char, 512>;  // terminal codes a handler writes
 
@@ -123,13 +124,24 @@ void OnResize(int) {
 
 void Install(int sig, void (*handler)(int), int flags);
 
+// Stops with sig's default action. The signal is unblocked first: a mask
+// that holds it back (a handler's own) would turn the stop into a return.
+void StopNow(int sig) {
+  ::signal(sig, SIG_DFL);
+  sigset_t only;
+  ::sigemptyset(&only);
+  ::sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(sig);
+}
+
 // Stopped from outside: the terminal goes back to normal while stopped and
 // into our mode again on continuing.
 void OnSuspend(int sig) {
   bool was = session.entered != 0;
   RestoreNow();
-  Reraise(sig);  // stops here until continued
-  Install(sig, &OnSuspend, SA_RESTART);
+  StopNow(sig);  // stops here until continued
+  Install(sig, &OnSuspend, kSuspendFlags);
   if (was) {
     ::tcsetattr(kStdin, TCSAFLUSH, &session.raw);
     if (session.keyCodes) Console().setKeyboardMode(kStdin, K_MEDIUMRAW);
@@ -236,7 +248,7 @@ bool EnterTerminal(TtyMode mode) {
   for (int sig : kStopSignals) InstallSaving(sig, &OnStop, SA_RESTART);
   for (int sig : kCrashSignals) InstallSaving(sig, &OnCrash, SA_RESETHAND | SA_NODEFER);
   InstallSaving(SIGWINCH, &OnResize, SA_RESTART);
-  InstallSaving(SIGTSTP, &OnSuspend, SA_RESTART | SA_NODEFER);
+  InstallSaving(SIGTSTP, &OnSuspend, kSuspendFlags);
   if (::tcsetattr(kStdin, TCSAFLUSH, &session.raw) != 0) {
     LeaveTerminal();
     return false;

@@ -39,6 +39,8 @@ remote::Drained Take() {
 
 class ControlTest : public ::testing::Test {
  protected:
+  inline static const host::onair::OverlayPages kPages = {.pad = "<p>pad</p>",
+                                                          .padScript = "let pads;"};
   void SetUp() override {
     remote::Clear();
     dir = fs::temp_directory_path() / ("qv-control-" + std::to_string(::getpid()));
@@ -49,6 +51,7 @@ class ControlTest : public ::testing::Test {
     host::onair::OnAirOptions o;
     o.overlayPort = 0;
     o.control = true;
+    o.overlayPages = kPages;
     std::string error;
     ASSERT_TRUE(host::onair::Start(o, session, error)) << error;
     port = session.OverlayPort();
@@ -277,20 +280,32 @@ TEST_F(ControlTest, AHoldLastsWhileRenewedAndIsLetGoWithoutRenewal) {
 
 TEST_F(ControlTest, ThePadPageIsServedWithTheControlApiOnly) {
   const std::string request = "GET /pad HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  const std::string script =
+      "GET /pads.js HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
   EXPECT_EQ(Status(Ask(port, request)), 200);
-  EXPECT_EQ(
-      Status(Ask(port, "GET /pads.js HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")),
-      200);
+  EXPECT_EQ(Body(Ask(port, request)), kPages.pad);
+  EXPECT_EQ(Status(Ask(port, script)), 200);
+  EXPECT_EQ(Body(Ask(port, script)), kPages.padScript);
   host::onair::OnAirOptions o;
   o.overlayPort = 0;
+  o.overlayPages = kPages;
   host::onair::Session plain;
   std::string error;
   ASSERT_TRUE(host::onair::Start(o, plain, error)) << error;
   EXPECT_EQ(Status(Ask(plain.OverlayPort(), request)), 404);
+  EXPECT_EQ(Status(Ask(plain.OverlayPort(), script)), 404);
   EXPECT_EQ(Status(Ask(plain.OverlayPort(),
                        "POST /control HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n"
                        "Connection: close\r\n\r\n")),
             405);
+  // The control API of a program that has no pad: nothing to serve.
+  host::onair::OnAirOptions bare;
+  bare.overlayPort = 0;
+  bare.control = true;
+  host::onair::Session padless;
+  ASSERT_TRUE(host::onair::Start(bare, padless, error)) << error;
+  EXPECT_EQ(Status(Ask(padless.OverlayPort(), request)), 404);
+  EXPECT_EQ(Status(Ask(padless.OverlayPort(), script)), 404);
 }
 
 mode_t ModeOf(const fs::path& p) {

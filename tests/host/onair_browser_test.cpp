@@ -176,11 +176,11 @@ class OverlayBrowserTest : public qvtest::ScratchTest {
       return {};
     }
     WriteFile("TOVIK.OPT", OptionFile());
-    pc::board::SetPage(app::kOverlayPage);
-    pc::board::SetDisplayPage(app::kDisplayPage);
-    pc::board::SetDisplayFont(app::kDisplayFont);
     host::onair::OnAirOptions o;
     o.overlayPort = 0;
+    o.overlayPages = {.page = std::string(app::kOverlayPage),
+                      .display = std::string(app::kDisplayPage),
+                      .font = std::string(app::kDisplayFont)};
     std::string error;
     if (!host::onair::Start(o, session, error)) {
       ADD_FAILURE() << error;

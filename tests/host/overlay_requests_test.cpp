@@ -8,7 +8,6 @@
 
 #include "host/onair/onair.h"
 #include "overlay_clients.h"
-#include "pc/board.h"
 
 namespace {
 
@@ -18,10 +17,14 @@ using overlaytest::Status;
 
 class OverlayRequestsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Open({}); }
+  // The overlay, anew, with the pages given.
+  void Open(const host::onair::OverlayPages& pages) {
+    session = {};
     host::onair::OnAirOptions o;
     o.overlayPort = 0;
     o.overlayHosts = {"scoreboard.lan", "studio"};
+    o.overlayPages = pages;
     std::string error;
     ASSERT_TRUE(host::onair::Start(o, session, error)) << error;
     port = session.OverlayPort();
@@ -84,7 +87,7 @@ TEST_F(OverlayRequestsTest, NamesOtherThanLocalhostAreMisdirectedAddressesAlways
 
 TEST_F(OverlayRequestsTest, ARangeIsIgnoredTheWholePageComesOnce) {
   const std::string page = "<!doctype html>" + std::string(3264, 'p');
-  pc::board::SetPage(page);
+  Open({.page = page});
   std::string ranges = "Range: bytes=0-0";
   for (int i = 1; i < 1000; ++i) {
     ranges += ',';
@@ -97,6 +100,49 @@ TEST_F(OverlayRequestsTest, ARangeIsIgnoredTheWholePageComesOnce) {
     EXPECT_EQ(Status(answer), 200) << answer.substr(0, 300);
     EXPECT_EQ(Body(answer), page);
     EXPECT_EQ(answer.find("Content-Range"), std::string::npos);
+  }
+}
+
+// The pages are what the program handed over, byte for byte with their
+// types; a program that handed over none has none, and the pad needs the
+// control API whatever was handed over.
+TEST_F(OverlayRequestsTest, ThePagesHandedOverAreServedAndNoOthers) {
+  const std::string font("\0\1\0\0ttf\0", 8);
+  const host::onair::OverlayPages pages = {.page = "<p>bug</p>",
+                                           .display = "<p>display</p>",
+                                           .font = font,
+                                           .pad = "<p>pad</p>",
+                                           .padScript = "let pads;"};
+  struct Case {
+    std::string path;
+    std::string type;
+    std::string body;  // empty: not found even when handed over
+  };
+  const std::string html = "text/html; charset=utf-8";
+  const Case cases[] = {
+      {"/", html, pages.page},
+      {"/display", html, pages.display},
+      {"/pc-font.ttf", "font/ttf", font},
+      {"/pad", "", ""},  // without the control API
+      {"/pads.js", "", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = Get(c.path, {"Host: localhost"});
+    EXPECT_EQ(Status(answer), 404) << c.path << "\n" << answer;
+    EXPECT_EQ(Body(answer), "Not found\n") << c.path;
+  }
+  EXPECT_EQ(Status(Get("/board.json", {"Host: localhost"})), 200);
+
+  Open(pages);
+  for (const Case& c : cases) {
+    const std::string answer = Get(c.path, {"Host: localhost"});
+    if (c.body.empty()) {
+      EXPECT_EQ(Status(answer), 404) << c.path << "\n" << answer;
+      continue;
+    }
+    EXPECT_EQ(Status(answer), 200) << c.path << "\n" << answer;
+    EXPECT_EQ(Body(answer), c.body) << c.path;
+    EXPECT_NE(answer.find("\r\nContent-Type: " + c.type + "\r\n"), std::string::npos) << answer;
   }
 }
 
@@ -206,7 +252,7 @@ TEST_F(OverlayRequestsTest, RequestsOutsideTheStandardAreRefused) {
 // to show it inside another site's page; a page allows its own inline
 // script by its hash and nothing from elsewhere.
 TEST_F(OverlayRequestsTest, EveryAnswerCarriesTheSecurityHeaders) {
-  pc::board::SetPage("<!doctype html><style>b{}</style><script>let a=1;</script>");
+  Open({.page = "<!doctype html><style>b{}</style><script>let a=1;</script>"});
   const std::string answers[] = {
       Get("/", {"Host: localhost"}),
       Get("/board.json", {"Host: localhost"}),

@@ -16,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -130,9 +131,24 @@ void Send(int fd, const std::string& bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-int ExitStatus(pid_t pid) {
+// The child's wait status; a child still running after 10 s is killed.
+int WaitStatus(pid_t pid) {
   int status = 0;
-  waitpid(pid, &status, 0);
+  auto end = Steady::now() + std::chrono::seconds(10);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Steady::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the program did not end";
+      break;
+    }
+    usleep(10000);
+  }
+  return status;
+}
+
+int ExitStatus(pid_t pid) {
+  int status = WaitStatus(pid);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -149,6 +165,58 @@ pid_t StartOnPty(int& master, pc::ProgramEntry entry, bool heldShift = true, int
     _exit(RunTerm(entry, {}, options));
   }
   return pid;
+}
+
+// The program as a job of a shell on a terminal of 26 x 80: its own process
+// group in the foreground, the shell its parent, so that a stop from outside
+// stops it (a session leader's is dropped). Returns the shell, which ends
+// with the program's exit code; job is the program.
+pid_t StartJobOnPty(int& master, pid_t& job, pc::ProgramEntry entry) {
+  std::array<int, 2> ids{};
+  if (pipe(ids.data()) != 0) return -1;
+  winsize ws{};
+  ws.ws_row = 26;
+  ws.ws_col = 80;
+  FlushBeforeFork();
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    pid_t program = fork();
+    if (program == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);  // taking the terminal from the background
+      tcsetpgrp(STDIN_FILENO, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      FrontEndOptions options;
+      options.heldShift = true;
+      _exit(RunTerm(entry, {}, options));
+    }
+    setpgid(program, program);
+    [[maybe_unused]] ssize_t n = write(ids[1], &program, sizeof program);
+    int status = 0;
+    waitpid(program, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  }
+  close(ids[1]);
+  job = -1;
+  if (pid > 0 && read(ids[0], &job, sizeof job) != sizeof job) job = -1;
+  close(ids[0]);
+  return pid;
+}
+
+// Waits until a process is in a state ('T': stopped) for at most 10 s.
+bool UntilState(pid_t pid, char state) {
+  auto end = Steady::now() + std::chrono::seconds(10);
+  while (Steady::now() < end) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t name = line.rfind(')');  // the state follows the name
+    if (name != std::string::npos && name + 2 < line.size() && line[name + 2] == state) {
+      return true;
+    }
+    usleep(10000);
+  }
+  return false;
 }
 
 constexpr const char* kRestored =
@@ -201,6 +269,34 @@ TEST(TermSession, KittyFlagsComeBackAfterAStop) {
   EXPECT_TRUE(ReadUntil(master, out, "L"));
   Send(master, "\x1b[57441;2:3u\x1b[120u");
   EXPECT_EQ(ExitStatus(pid), 'x');
+  close(master);
+}
+
+// A job stopped from outside stops until it is continued, every time, with
+// the terminal as it was while stopped and in the program's mode after.
+TEST(TermSession, EveryStopLastsUntilContinued) {
+  int master = -1;
+  pid_t job = -1;
+  pid_t pid = StartJobOnPty(master, job, &ShiftProgram);
+  ASSERT_GT(pid, 0);
+  ASSERT_GT(job, 0);
+  std::string out;
+  ASSERT_TRUE(ReadUntil(master, out, "\x1b[?u"));
+  Send(master, "\x1b[?0u\x1b[?62;22c");
+  ASSERT_TRUE(ReadUntil(master, out, "-"));
+  const std::string leave = std::string("\x1b[<u\x1b[?1004l") + kRestored;
+  for (int stop = 1; stop <= 2; ++stop) {
+    out.clear();
+    kill(job, SIGTSTP);
+    EXPECT_TRUE(ReadUntil(master, out, leave)) << "stop " << stop;
+    EXPECT_TRUE(UntilState(job, 'T')) << "stop " << stop << " did not stop the program";
+    kill(job, SIGCONT);
+    EXPECT_TRUE(ReadUntil(master, out, "\x1b[>15u")) << "stop " << stop << ": not back";
+  }
+  Send(master, "\x1b[120u");  // x
+  int code = ExitStatus(pid);
+  if (code != 'x') kill(job, SIGKILL);
+  EXPECT_EQ(code, 'x');
   close(master);
 }
 
@@ -483,22 +579,6 @@ void StartOnConsole(ConsoleRun& run, bool sides) {
   }
   close(rec[1]);
   run.record = rec[0];
-}
-
-// The child's wait status; a child still running after 10 s is killed.
-int WaitStatus(pid_t pid) {
-  int status = 0;
-  auto end = Steady::now() + std::chrono::seconds(10);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (Steady::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the program did not end";
-      break;
-    }
-    usleep(10000);
-  }
-  return status;
 }
 
 int EndCode(pid_t pid) {

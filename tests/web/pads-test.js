@@ -108,7 +108,11 @@ run(async () => {
       start: (points) => touch("touchStart", points),
       move: (points) => touch("touchMove", points),
       end: (points) => touch("touchEnd", points),  // the points lifted
-      cancel: () => touch("touchCancel", []),
+      cancel: async () => {
+        const before = await page.evaluate("cancels");
+        await touch("touchCancel", []);
+        await page.until("cancels > " + before);
+      },
       mark: () => page.evaluate("log.push('|'), true"),
       mouse: (type, p, button) => page.call("Input.dispatchMouseEvent",
                                             { type, x: p.x, y: p.y, button, clickCount: 1 }),
