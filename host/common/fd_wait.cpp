@@ -1,5 +1,4 @@
 #include "host/common/fd_wait.h"
-#include "pc/every_tick.h"
 
 #include <poll.h>
 #include <sys/epoll.h>
@@ -9,6 +8,8 @@
 #include <cerrno>
 #include <ctime>
 #include <utility>
+
+#include "pc/every_tick.h"
 
 namespace host {
 namespace {

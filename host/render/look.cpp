@@ -1,4 +1,5 @@
 #include "host/render/look.h"
+
 #include "pc/every_tick.h"
 
 namespace host::render {

@@ -1,11 +1,12 @@
 #include "host/sdl/audio.h"
-#include "pc/every_tick.h"
 
 #include <SDL.h>
 #include <alsa/error.h>
 
 #include <algorithm>
 #include <limits>
+
+#include "pc/every_tick.h"
 
 namespace host::sdl {
 namespace {

@@ -1,5 +1,4 @@
 #include "host/sdl/display.h"
-#include "pc/every_tick.h"
 
 #include <SDL_syswm.h>
 #include <sys/eventfd.h>
@@ -7,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdint>
+
+#include "pc/every_tick.h"
 
 namespace host::sdl {
 namespace {

@@ -1,4 +1,5 @@
 #include "host/sdl/keymap.h"
+
 #include "pc/every_tick.h"
 
 namespace host::sdl {

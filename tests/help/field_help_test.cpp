@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/palette.h"
 #include "forms/field_help.h"
 #include "forms/form.h"
 #include "help/help.h"
 #include "help_files.h"
+#include "link_colors.h"
 #include "tests/support/driver.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
@@ -269,35 +269,22 @@ TEST_F(FieldHelpTest, TheSelectedLinkShowsInEveryColorSet) {
   auto pages = OnePageEach();
   pages[43] = Page({"Sensitivity", "", "See [Scoring|7] and", "[the clock|5]."});
   WriteFile("QVANE.HXQ", helptest::File(pages));
-  struct Case {
-    const char* name;
-    pc::Adapter adapter;
-    int palette;  // 0: the monochrome set
-    std::uint8_t selected, other;
-  } cases[] = {
+  const helptest::LinkColorCase cases[] = {
       {"Default", pc::Adapter::kVgaColor, 1, 0x30, 0x3F},
       {"Ocean", pc::Adapter::kVgaColor, 2, 0x17, 0x3F},
       {"Black & White", pc::Adapter::kVgaColor, 11, 0x07, 0x3F},
       {"monochrome option", pc::Adapter::kVgaColor, 0, 0x07, 0x0F},
       {"monochrome adapter", pc::Adapter::kMda, 0, 0x07, 0x0F},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     options.adapter = c.adapter;
     std::uint8_t window = 0;
-    colors = [&] {
-      ui::screenState.ColorPalettesInUse = c.palette != 0 && ui::screenState.ColorDisplay;
-      if (c.palette != 0) {
-        app::SetPalette(static_cast<pc::Byte>(c.palette));
-      } else {
-        app::SetMonoPalette();
-      }
-      window = ui::paletteState.HelpAttr;
-    };
+    colors = [&] { window = helptest::UseColorSet(c); };
     auto run = Popup(ConfigurationFields(), 1, "settle\nattrs\nkey Esc\nsettle\n");
     const auto& a = run.attrs.at(0);
     EXPECT_EQ(a.At(kFirstBodyRow + 1, kTextColumn + 4), c.selected) << run;
-    EXPECT_EQ(a.At(kFirstBodyRow + 2, kTextColumn), c.other);
+    EXPECT_EQ(a.At(kFirstBodyRow + 2, kTextColumn), c.others);
     EXPECT_EQ(a.At(kFirstBodyRow + 1, kTextColumn + 11), window);
   }
 }

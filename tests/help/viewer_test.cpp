@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/palette.h"
 #include "app/program.h"
 #include "help/help.h"
 #include "help_files.h"
+#include "link_colors.h"
 #include "tests/support/driver.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
@@ -184,23 +184,17 @@ TEST_F(HelpViewerTest, ALinkToPageZeroLeadsNowhere) {
 
 // Color sets whose status color is the help window's own: the selected
 // link stands out from the window and from the other links all the same.
-struct LinkColorCase {
-  const char* name;
-  pc::Adapter adapter;
-  int palette;  // 0: the monochrome set
-  std::uint8_t selected, others;
-};
 
 TEST_F(HelpViewerTest, TheSelectedLinkShowsInEveryColorSet) {
   WriteFile("QVANE.HXQ", helptest::File(LinkedPages()));
-  const LinkColorCase cases[] = {
+  const helptest::LinkColorCase cases[] = {
       {"Default", pc::Adapter::kVgaColor, 1, 0x30, 0x71},
       {"Ocean", pc::Adapter::kVgaColor, 2, 0x17, 0x71},
       {"Black & White", pc::Adapter::kVgaColor, 11, 0x07, 0x71},
       {"monochrome option", pc::Adapter::kVgaColor, 0, 0x07, 0x0F},
       {"monochrome adapter", pc::Adapter::kMda, 0, 0x07, 0x0F},
   };
-  for (const LinkColorCase& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::uint8_t window = 0;
     qvtest::DriveOptions options;
@@ -210,13 +204,7 @@ TEST_F(HelpViewerTest, TheSelectedLinkShowsInEveryColorSet) {
           ui::InitStrings();
           ui::InitScreen();
           ui::InitWindows();
-          ui::screenState.ColorPalettesInUse = c.palette != 0 && ui::screenState.ColorDisplay;
-          if (c.palette != 0) {
-            app::SetPalette(static_cast<pc::Byte>(c.palette));
-          } else {
-            app::SetMonoPalette();
-          }
-          window = ui::paletteState.HelpAttr;
+          window = helptest::UseColorSet(c);
           help::helpState.HelpContext = 1;
           help::ShowHelp("qvane.hxq");
         },

@@ -2,15 +2,12 @@
 // binaries themselves.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/options.h"
@@ -19,27 +16,13 @@
 
 namespace {
 
-struct Answer {
-  int status = -1;
-  std::string out, err;
-};
+using Answer = qvtest::CommandResult;
 
 class LaunchTest : public qvtest::ScratchTest {
  protected:
   // Runs the binary with the arguments (plain words, no quoting needed).
   Answer Run(const std::string& binary, const std::string& args) const {
-    Answer a;
-    std::string command = binary + " " + args + " 2>" + Path("stderr") + " </dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return a;
-    std::array<char, 4096> buf{};
-    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;) {
-      a.out.append(buf.data(), n);
-    }
-    int status = ::pclose(pipe);
-    a.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    a.err = ReadFile("stderr");
-    return a;
+    return RunCommand(binary + " " + args);
   }
 };
 

@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -107,10 +104,7 @@ class MqttTest : public qvtest::ScratchTest {
                            .c_str()) == 0;
   }
   // Runs the program binary headless with the arguments; stdout and stderr.
-  struct Answer {
-    int status = -1;
-    std::string out, err;
-  };
+  using Answer = qvtest::CommandResult;
   // Waits up to 20 s for the title's trouble to hold text.
   static bool WaitTitle(const std::string& text) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -121,18 +115,7 @@ class MqttTest : public qvtest::ScratchTest {
     return true;
   }
   Answer RunBinary(const std::string& args, const std::string& tag) const {
-    Answer a;
-    std::string command = std::string(QV_QVANE_BINARY) + " --host=headless " + args + " 2>" +
-                          Path(tag + ".err") + " </dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return a;
-    std::array<char, 4096> buf{};
-    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;)
-      a.out.append(buf.data(), n);
-    int status = ::pclose(pipe);
-    a.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    a.err = ReadFile(tag + ".err");
-    return a;
+    return RunCommand(std::string(QV_QVANE_BINARY) + " --host=headless " + args, tag);
   }
 };
 

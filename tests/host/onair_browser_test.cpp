@@ -211,8 +211,32 @@ class OverlayBrowserTest : public qvtest::ScratchTest {
     return page;
   }
 
+  // The program gone: the services end, and the page tells the signal lost
+  // within 4 s (the heartbeat stops); what it tells.
+  std::string LoseSignal(const std::string& page) {
+    lostPort = session.OverlayPort();
+    session.End();
+    session = {};
+    auto stopped = Clock::now();
+    std::string lost = ValueWhen(b, page, "document.body.classList.contains('lost')",
+                                 "document.getElementById('lost').innerText");
+    EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(4)) << lost;
+    return lost;
+  }
+
+  // The program back on the address it had, scoring a point for the visitors.
+  void ComeBack() {
+    host::onair::OnAirOptions o;
+    o.overlayPort = lostPort;
+    std::string error;
+    ASSERT_TRUE(host::onair::Start(o, session, error)) << error;
+    qvtest::Drive(&app::RunQvane,
+                  "wait 7\nkey s\nsettle\nhold rshift\nwait 0.1\nrelease rshift\nwait 0.5\n");
+  }
+
   host::onair::Session session;
   Browser b;
+  int lostPort = 0;
 };
 
 TEST_F(OverlayBrowserTest, ThePageShowsTheBoardAndFollowsAPoint) {
@@ -250,20 +274,9 @@ TEST_F(OverlayBrowserTest, ThePageShowsTheBoardAndFollowsAPoint) {
 
   // The program gone: the heartbeat stops and the page says so within 4 s;
   // the program back on the same address, the page follows it again.
-  int port = session.OverlayPort();
-  session.End();
-  session = {};
-  auto stopped = Clock::now();
-  std::string lost = ValueWhen(b, page, "document.body.classList.contains('lost')",
-                               "document.getElementById('lost').innerText");
-  EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(4)) << lost;
+  std::string lost = LoseSignal(page);
   EXPECT_NE(lost.find("SIGNAL LOST (last board "), std::string::npos) << lost;
-  host::onair::OnAirOptions o;
-  o.overlayPort = port;
-  std::string error;
-  ASSERT_TRUE(host::onair::Start(o, session, error)) << error;
-  qvtest::Drive(&app::RunQvane,
-                "wait 7\nkey s\nsettle\nhold rshift\nwait 0.1\nrelease rshift\nwait 0.5\n");
+  ASSERT_NO_FATAL_FAILURE(ComeBack());
   EXPECT_FALSE(PageTextWhen(b, page,
                             "!document.body.classList.contains('lost') && "
                             "document.getElementById('visitors').textContent === '1'")
@@ -396,23 +409,11 @@ TEST_F(OverlayBrowserTest, TheDisplayFillsATvWithTheBoardAndFollowsAPoint) {
   // The program gone: "signal lost" within 4 s (the heartbeat stops), the
   // time of the last board with it; the program back on the same address:
   // the board comes back by itself.
-  int port = session.OverlayPort();
-  session.End();
-  session = {};
-  auto stopped = Clock::now();
-  std::string lost = ValueWhen(b, page, "document.body.classList.contains('lost')",
-                               "document.getElementById('lost').innerText");
-  EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(4)) << lost;
+  std::string lost = LoseSignal(page);
   EXPECT_NE(lost.find("SIGNAL LOST"), std::string::npos) << lost;
   EXPECT_NE(lost.find("last board"), std::string::npos) << lost;
   KeepShot(b, page, "lost");
-  host::onair::OnAirOptions o;
-  o.overlayPort = port;
-  std::string error;
-  ASSERT_TRUE(host::onair::Start(o, session, error)) << error;
-  qvtest::Drive(&app::RunQvane,
-                "wait 7\nkey s\nsettle\nhold rshift\nwait 0.1\nrelease rshift\n"
-                "wait 0.5\n");
+  ASSERT_NO_FATAL_FAILURE(ComeBack());
   std::string back = DisplayWhen(b, page,
                                  "!document.body.classList.contains('lost') && "
                                  "document.getElementById('visitors').dataset.value === '01'");

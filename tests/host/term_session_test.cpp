@@ -152,20 +152,45 @@ int ExitStatus(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The program on a terminal of rows x 80; heldShift: it is the scoreboard.
-pid_t StartOnPty(int& master, pc::ProgramEntry entry, bool heldShift = true, int rows = 26) {
-  winsize ws{};
-  ws.ws_row = static_cast<unsigned short>(rows);
-  ws.ws_col = 80;
-  FlushBeforeFork();
-  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid == 0) {
-    FrontEndOptions options;
-    options.heldShift = heldShift;
-    _exit(RunTerm(entry, {}, options));
+// The program on a terminal of rows x 80 (heldShift: it is the scoreboard),
+// and what was read of it so far; the terminal closes with the record.
+struct PtyRun {
+  int master = -1;
+  pid_t pid = -1;
+  std::string out;
+  explicit PtyRun(pc::ProgramEntry entry, bool heldShift = true, int rows = 26) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = 80;
+    FlushBeforeFork();
+    pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid == 0) {
+      FrontEndOptions options;
+      options.heldShift = heldShift;
+      _exit(RunTerm(entry, {}, options));
+    }
   }
-  return pid;
-}
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+  ~PtyRun() {
+    if (master >= 0) close(master);
+  }
+  bool Read(const std::string& text) { return ReadUntil(master, out, text); }
+  void Type(const std::string& bytes) const { Send(master, bytes); }
+  int Status() const { return ExitStatus(pid); }
+  // Answers the program's queries as a kitty terminal (it reports key
+  // presses and releases) or as a terminal that does not.
+  bool AnswerAsKitty() {
+    if (!Read("\x1b[?u")) return false;
+    Type("\x1b[?0u\x1b[?62;22c");
+    return true;
+  }
+  bool AnswerAsOther() {
+    if (!Read("\x1b[c")) return false;
+    Type("\x1b[?62;22c");
+    return true;
+  }
+};
 
 // The program as a job of a shell on a terminal of 26 x 80: its own process
 // group in the foreground, the shell its parent, so that a stop from outside
@@ -223,53 +248,45 @@ constexpr const char* kRestored =
     "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?2004l\x1b[?1049l\x1b[?1039r\x1b[?1036r";
 
 TEST(TermSession, KittyTerminalReportsHeldShiftKeys) {
-  int master = -1;
-  pid_t pid = StartOnPty(master, &ShiftProgram);
-  ASSERT_GT(pid, 0);
-  std::string out;
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b[?u")) << "no keyboard protocol query";
-  Send(master, "\x1b[?0u\x1b[?62;22c");
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b[>15u")) << "flags not pushed";
-  ASSERT_TRUE(ReadUntil(master, out, "-"));
-  out.clear();
-  Send(master, "\x1b[57441;2u");  // left Shift down
-  EXPECT_TRUE(ReadUntil(master, out, "L"));
-  Send(master, "\x1b[57447;2u");  // and the right one
-  EXPECT_TRUE(ReadUntil(master, out, "B"));
-  Send(master, "\x1b[57441;2:3u\x1b[57447;1:3u");  // both up
-  out.clear();
-  EXPECT_TRUE(ReadUntil(master, out, "-"));
-  Send(master, "\x1b[120u");  // x
-  ReadUntil(master, out, kRestored);
-  EXPECT_NE(out.find(std::string("\x1b[<u\x1b[?1004l") + kRestored), std::string::npos);
-  EXPECT_EQ(out.find("does not report"), std::string::npos);
-  EXPECT_EQ(ExitStatus(pid), 'x');
-  close(master);
+  PtyRun t(&ShiftProgram);
+  ASSERT_GT(t.pid, 0);
+  ASSERT_TRUE(t.AnswerAsKitty()) << "no keyboard protocol query";
+  ASSERT_TRUE(t.Read("\x1b[>15u")) << "flags not pushed";
+  ASSERT_TRUE(t.Read("-"));
+  t.out.clear();
+  t.Type("\x1b[57441;2u");  // left Shift down
+  EXPECT_TRUE(t.Read("L"));
+  t.Type("\x1b[57447;2u");  // and the right one
+  EXPECT_TRUE(t.Read("B"));
+  t.Type("\x1b[57441;2:3u\x1b[57447;1:3u");  // both up
+  t.out.clear();
+  EXPECT_TRUE(t.Read("-"));
+  t.Type("\x1b[120u");  // x
+  t.Read(kRestored);
+  EXPECT_NE(t.out.find(std::string("\x1b[<u\x1b[?1004l") + kRestored), std::string::npos);
+  EXPECT_EQ(t.out.find("does not report"), std::string::npos);
+  EXPECT_EQ(t.Status(), 'x');
 }
 
 TEST(TermSession, KittyFlagsComeBackAfterAStop) {
-  int master = -1;
-  pid_t pid = StartOnPty(master, &ShiftProgram);
-  ASSERT_GT(pid, 0);
-  std::string out;
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b[?u"));
-  Send(master, "\x1b[?0u\x1b[?62;22c");
-  ASSERT_TRUE(ReadUntil(master, out, "-"));
+  PtyRun t(&ShiftProgram);
+  ASSERT_GT(t.pid, 0);
+  ASSERT_TRUE(t.AnswerAsKitty());
+  ASSERT_TRUE(t.Read("-"));
   // Left while stopped; on continuing the full screen, then the flags again.
   std::string leave = std::string("\x1b[<u\x1b[?1004l") + kRestored;
   std::string enter =
       "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h"
       "\x1b[0m\x1b[2J\x1b[>15u\x1b[?1004h";
-  kill(pid, SIGTSTP);
-  EXPECT_TRUE(ReadUntil(master, out, leave));
-  kill(pid, SIGCONT);
-  EXPECT_TRUE(ReadUntil(master, out, leave + enter)) << "flags not pushed again";
-  out.clear();
-  Send(master, "\x1b[57441;2u");  // left Shift down, as a kitty event
-  EXPECT_TRUE(ReadUntil(master, out, "L"));
-  Send(master, "\x1b[57441;2:3u\x1b[120u");
-  EXPECT_EQ(ExitStatus(pid), 'x');
-  close(master);
+  kill(t.pid, SIGTSTP);
+  EXPECT_TRUE(t.Read(leave));
+  kill(t.pid, SIGCONT);
+  EXPECT_TRUE(t.Read(leave + enter)) << "flags not pushed again";
+  t.out.clear();
+  t.Type("\x1b[57441;2u");  // left Shift down, as a kitty event
+  EXPECT_TRUE(t.Read("L"));
+  t.Type("\x1b[57441;2:3u\x1b[120u");
+  EXPECT_EQ(t.Status(), 'x');
 }
 
 // A job stopped from outside stops until it is continued, every time, with
@@ -315,106 +332,84 @@ constexpr const char* kNoticeLines =
     "+.\r\n";
 
 TEST(TermSession, OtherTerminalsGetTheNoticeOnTheScreenThenInTheTitle) {
-  int master = -1;
-  pid_t pid = StartOnPty(master, &ShiftProgram);
-  ASSERT_GT(pid, 0);
-  std::string out;
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
-  Send(master, "\x1b[?62;22c");  // device attributes only
-  ASSERT_TRUE(ReadUntil(master, out, kNoticeLines));
-  const std::size_t screen = out.find(kFullScreen);
-  const std::size_t notice = out.find(kNoticeLines);
+  PtyRun t(&ShiftProgram);
+  ASSERT_GT(t.pid, 0);
+  ASSERT_TRUE(t.AnswerAsOther());
+  ASSERT_TRUE(t.Read(kNoticeLines));
+  const std::size_t screen = t.out.find(kFullScreen);
+  const std::size_t notice = t.out.find(kNoticeLines);
   EXPECT_LT(screen, notice) << "on the full screen, not on the terminal's own";
-  EXPECT_EQ(out.find('-', notice), std::string::npos) << "the program waits for a key";
-  Send(master, "a");  // goes on, and no further
+  EXPECT_EQ(t.out.find('-', notice), std::string::npos) << "the program waits for a key";
+  t.Type("a");  // goes on, and no further
   const std::string title = std::string("\x1b]2;QVANE: ") + kNotice + "\x07";
-  ASSERT_TRUE(ReadUntil(master, out, "-"));
-  EXPECT_NE(out.find(title), std::string::npos) << "the notice is in the title";
-  EXPECT_NE(out.find("\x1b[2J", notice), std::string::npos) << "the notice is cleared";
-  Send(master, "\x1b[57441;2u");  // not asked for: no hold
-  Send(master, "\x1bq");          // Alt-Q: character 0
-  ReadUntil(master, out, kRestored);
-  EXPECT_EQ(out.find("\x1b[>"), std::string::npos);
-  EXPECT_EQ(out.find("L", screen), std::string::npos);
-  EXPECT_NE(out.find(std::string("\x1b[23;0t") + kRestored), std::string::npos)
+  ASSERT_TRUE(t.Read("-"));
+  EXPECT_NE(t.out.find(title), std::string::npos) << "the notice is in the title";
+  EXPECT_NE(t.out.find("\x1b[2J", notice), std::string::npos) << "the notice is cleared";
+  t.Type("\x1b[57441;2u");  // not asked for: no hold
+  t.Type("\x1bq");          // Alt-Q: character 0
+  t.Read(kRestored);
+  EXPECT_EQ(t.out.find("\x1b[>"), std::string::npos);
+  EXPECT_EQ(t.out.find("L", screen), std::string::npos);
+  EXPECT_NE(t.out.find(std::string("\x1b[23;0t") + kRestored), std::string::npos)
       << "the title comes back";
-  EXPECT_EQ(out.find(kNoticeLines, out.find(kRestored)), std::string::npos)
+  EXPECT_EQ(t.out.find(kNoticeLines, t.out.find(kRestored)), std::string::npos)
       << "nothing left on the terminal's own screen";
-  EXPECT_EQ(ExitStatus(pid), 0) << "the key that ended the notice went on to the program";
-  close(master);
+  EXPECT_EQ(t.Status(), 0) << "the key that ended the notice went on to the program";
 }
 
 // Trouble reported while the program waits for a key is in the title at
 // once, and the terminal's own title is back when it is cleared.
 TEST(TermSession, ListenersTroubleIsInTheTitleWhileItLasts) {
-  int master = -1;
-  pid_t pid = StartOnPty(master, &TroubleProgram);
-  ASSERT_GT(pid, 0);
-  std::string out;
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b[?u"));
-  Send(master, "\x1b[?0u\x1b[?62;22c");  // a kitty terminal: no notice, no title
-  ASSERT_TRUE(ReadUntil(master, out, "-"));
-  EXPECT_EQ(out.find("\x1b]2;"), std::string::npos);
-  out.clear();
-  EXPECT_TRUE(ReadUntil(master, out, "\x1b[22;0t\x1b]2;QVANE: log: disk full\x07")) << out;
-  out.clear();
-  Send(master, "c");
-  EXPECT_TRUE(ReadUntil(master, out, "\x1b[23;0t")) << "the title comes back: " << out;
-  EXPECT_EQ(out.find("\x1b]2;"), std::string::npos);
-  Send(master, "x");
-  EXPECT_EQ(ExitStatus(pid), 'x');
-  close(master);
+  PtyRun t(&TroubleProgram);
+  ASSERT_GT(t.pid, 0);
+  ASSERT_TRUE(t.AnswerAsKitty());  // no notice, no title
+  ASSERT_TRUE(t.Read("-"));
+  EXPECT_EQ(t.out.find("\x1b]2;"), std::string::npos);
+  t.out.clear();
+  EXPECT_TRUE(t.Read("\x1b[22;0t\x1b]2;QVANE: log: disk full\x07")) << t.out;
+  t.out.clear();
+  t.Type("c");
+  EXPECT_TRUE(t.Read("\x1b[23;0t")) << "the title comes back: " << t.out;
+  EXPECT_EQ(t.out.find("\x1b]2;"), std::string::npos);
+  t.Type("x");
+  EXPECT_EQ(t.Status(), 'x');
 }
 
 // Trouble goes first in the title, before the notice a long title's end
 // would cut off.
 TEST(TermSession, TroubleComesBeforeTheNoticeInTheTitle) {
-  int master = -1;
-  pid_t pid = StartOnPty(master, &TroubleProgram);
-  ASSERT_GT(pid, 0);
-  std::string out;
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
-  Send(master, "\x1b[?62;22c");
-  ASSERT_TRUE(ReadUntil(master, out, kNoticeLines));
-  Send(master, " ");
-  EXPECT_TRUE(
-      ReadUntil(master, out, std::string("\x1b]2;QVANE: log: disk full | ") + kNotice + "\x07"))
-      << out;
-  Send(master, "c");
-  Send(master, "x");
-  EXPECT_EQ(ExitStatus(pid), 'x');
-  close(master);
+  PtyRun t(&TroubleProgram);
+  ASSERT_GT(t.pid, 0);
+  ASSERT_TRUE(t.AnswerAsOther());
+  ASSERT_TRUE(t.Read(kNoticeLines));
+  t.Type(" ");
+  EXPECT_TRUE(t.Read(std::string("\x1b]2;QVANE: log: disk full | ") + kNotice + "\x07")) << t.out;
+  t.Type("c");
+  t.Type("x");
+  EXPECT_EQ(t.Status(), 'x');
 }
 
 TEST(TermSession, TheNoticeGoesOnByItselfAfterAFewSeconds) {
-  int master = -1;
-  pid_t pid = StartOnPty(master, &ShiftProgram);
-  ASSERT_GT(pid, 0);
-  std::string out;
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
-  Send(master, "\x1b[?62;22c");
-  ASSERT_TRUE(ReadUntil(master, out, kNotice));
-  ASSERT_TRUE(ReadUntil(master, out, kFullScreen)) << "no full screen without a key";
-  EXPECT_TRUE(ReadUntil(master, out, "-"));
-  Send(master, "x");
-  EXPECT_EQ(ExitStatus(pid), 'x');
-  close(master);
+  PtyRun t(&ShiftProgram);
+  ASSERT_GT(t.pid, 0);
+  ASSERT_TRUE(t.AnswerAsOther());
+  ASSERT_TRUE(t.Read(kNotice));
+  ASSERT_TRUE(t.Read(kFullScreen)) << "no full screen without a key";
+  EXPECT_TRUE(t.Read("-"));
+  t.Type("x");
+  EXPECT_EQ(t.Status(), 'x');
 }
 
 // The notice and its wait are the scoreboard's: other programs go on at once.
 TEST(TermSession, OnlyTheScoreboardTalksAboutShiftKeys) {
-  int master = -1;
-  pid_t pid = StartOnPty(master, &ShiftProgram, false);
-  ASSERT_GT(pid, 0);
-  std::string out;
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
-  Send(master, "\x1b[?62;22c");
-  ASSERT_TRUE(ReadUntil(master, out, "-")) << "no screen without a key";
-  Send(master, "x");
-  EXPECT_EQ(ExitStatus(pid), 'x');
-  EXPECT_EQ(out.find("does not report"), std::string::npos);
-  EXPECT_EQ(out.find("\x1b]2;"), std::string::npos) << "a title";
-  close(master);
+  PtyRun t(&ShiftProgram, false);
+  ASSERT_GT(t.pid, 0);
+  ASSERT_TRUE(t.AnswerAsOther());
+  ASSERT_TRUE(t.Read("-")) << "no screen without a key";
+  t.Type("x");
+  EXPECT_EQ(t.Status(), 'x');
+  EXPECT_EQ(t.out.find("does not report"), std::string::npos);
+  EXPECT_EQ(t.out.find("\x1b]2;"), std::string::npos) << "a title";
 }
 
 // A terminal a row short is asked to grow; while it does not, lines on the
@@ -422,81 +417,69 @@ TEST(TermSession, OnlyTheScoreboardTalksAboutShiftKeys) {
 // takes the place of a blank one; once it is large enough the title is the
 // terminal's again and the whole screen is drawn in place.
 TEST(TermSession, ATerminalTooSmallIsAskedToGrowAndRedrawnWhenItDoes) {
-  int master = -1;
-  pid_t pid = StartOnPty(master, &BottomProgram, false, 24);
-  ASSERT_GT(pid, 0);
-  std::string out;
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
-  Send(master, "\x1b[?62;22c");
-  ASSERT_TRUE(ReadUntil(master, out, kFullScreen));
+  PtyRun t(&BottomProgram, false, 24);
+  ASSERT_GT(t.pid, 0);
+  ASSERT_TRUE(t.AnswerAsOther());
+  ASSERT_TRUE(t.Read(kFullScreen));
   const std::string notice =
       "QVANE needs a terminal of 80x25 (this one is 80x24): make its window larger, or start it "
       "at that size (xterm -geometry 80x25).";
   const std::string lines =
       "QVANE needs a terminal of 80x25 (this one is 80x24): make its window larger, or\r\n"
       "start it at that size (xterm -geometry 80x25).\r\n";
-  ASSERT_TRUE(ReadUntil(master, out, lines)) << "no notice on the screen";
-  std::size_t grow = out.find("\x1b[8;25;80t");
+  ASSERT_TRUE(t.Read(lines)) << "no notice on the screen";
+  std::size_t grow = t.out.find("\x1b[8;25;80t");
   ASSERT_NE(grow, std::string::npos) << "not asked to grow";
-  EXPECT_LT(grow, out.find(kFullScreen));
-  EXPECT_LT(out.find(kFullScreen), out.find(lines));
-  Send(master, " ");
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b]2;QVANE: " + notice + "\x07"));
+  EXPECT_LT(grow, t.out.find(kFullScreen));
+  EXPECT_LT(t.out.find(kFullScreen), t.out.find(lines));
+  t.Type(" ");
+  ASSERT_TRUE(t.Read("\x1b]2;QVANE: " + notice + "\x07"));
   // The bottom row is drawn all the same, in place of a blank row above it.
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b[24;1Hbottom")) << "the bottom row is not shown";
+  ASSERT_TRUE(t.Read("\x1b[24;1Hbottom")) << "the bottom row is not shown";
   winsize ws{};
   ws.ws_row = 25;
   ws.ws_col = 80;
-  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
-  std::size_t before = out.size();
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b[23;0t")) << "the title stays";
-  EXPECT_TRUE(ReadUntil(master, out, "\x1b[25;1Hbottom")) << "not drawn in its place";
-  EXPECT_GT(out.find("\x1b[25;1Hbottom", before), before);
-  Send(master, "x");
-  EXPECT_EQ(ExitStatus(pid), 'x');
-  close(master);
+  ASSERT_EQ(ioctl(t.master, TIOCSWINSZ, &ws), 0);
+  std::size_t before = t.out.size();
+  ASSERT_TRUE(t.Read("\x1b[23;0t")) << "the title stays";
+  EXPECT_TRUE(t.Read("\x1b[25;1Hbottom")) << "not drawn in its place";
+  EXPECT_GT(t.out.find("\x1b[25;1Hbottom", before), before);
+  t.Type("x");
+  EXPECT_EQ(t.Status(), 'x');
 }
 
 // A burst of keys and a paste, far more than the BIOS buffer holds, arrive
 // whole and in order.
 TEST(TermSession, KeysFasterThanTheProgramReadsThemArriveWhole) {
-  int master = -1;
-  pid_t pid = StartOnPty(master, &SlowReader, false);
-  ASSERT_GT(pid, 0);
-  std::string out;
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b[c"));
-  Send(master, "\x1b[?62;22c");
-  ASSERT_TRUE(ReadUntil(master, out, kFullScreen));
+  PtyRun t(&SlowReader, false);
+  ASSERT_GT(t.pid, 0);
+  ASSERT_TRUE(t.AnswerAsOther());
+  ASSERT_TRUE(t.Read(kFullScreen));
   std::string typed = "Springfield Wildcats against Shelbyville";
   std::string pasted;
   for (int i = 0; i < 20; ++i) pasted += "pasted" + std::to_string(i % 10) + " ";
-  Send(master, typed + "\x1b[200~" + pasted + "\x1b[201~\r");
+  t.Type(typed + "\x1b[200~" + pasted + "\x1b[201~\r");
   // Blanks are moves of the cursor on the screen: the words come in order.
-  ASSERT_TRUE(ReadUntil(master, out, "]"));
+  ASSERT_TRUE(t.Read("]"));
   std::size_t at = 0;
   for (const char* word : {"[Springfield", "Wildcats", "against", "Shelbyvillepasted0", "pasted1",
                            "pasted9", "pasted0", "pasted4", "]"}) {
-    at = out.find(word, at);
+    at = t.out.find(word, at);
     EXPECT_NE(at, std::string::npos) << word;
   }
-  Send(master, "x");
-  ReadUntil(master, out, kRestored);
-  EXPECT_EQ(ExitStatus(pid), static_cast<int>((typed + pasted).size()));
-  close(master);
+  t.Type("x");
+  t.Read(kRestored);
+  EXPECT_EQ(t.Status(), static_cast<int>((typed + pasted).size()));
 }
 
 TEST(TermSession, AChangeRightAfterAFrameIsShownWithoutInput) {
-  int master = -1;
-  pid_t pid = StartOnPty(master, &ChangeWithinAFrame);
-  ASSERT_GT(pid, 0);
-  std::string out;
-  ASSERT_TRUE(ReadUntil(master, out, "\x1b[?u"));
-  Send(master, "\x1b[?0u\x1b[?62;22c");
-  ASSERT_TRUE(ReadUntil(master, out, "A"));
-  EXPECT_TRUE(ReadUntil(master, out, "B")) << "the second change waits for a key";
-  Send(master, "x");
-  EXPECT_EQ(ExitStatus(pid), 'x');
-  close(master);
+  PtyRun t(&ChangeWithinAFrame);
+  ASSERT_GT(t.pid, 0);
+  ASSERT_TRUE(t.AnswerAsKitty());
+  ASSERT_TRUE(t.Read("A"));
+  EXPECT_TRUE(t.Read("B")) << "the second change waits for a key";
+  t.Type("x");
+  EXPECT_EQ(t.Status(), 'x');
 }
 
 // ---- A Linux console, played by the test behind the console requests ----

@@ -3,8 +3,6 @@
 // command line.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -12,18 +10,12 @@
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = qvtest::CommandResult;
 
 class ReportProgramTest : public qvtest::ScratchTest {
  protected:
-  Result Report(const std::string& args) {
-    const std::string command = std::string(QV_REPORT_BINARY) + " " + args + " >'" + Path("out") +
-                                "' 2>'" + Path("err") + "'";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile("out"), ReadFile("err")};
+  Result Report(const std::string& args) const {
+    return RunCommand(std::string(QV_REPORT_BINARY) + " " + args);
   }
   std::string Quoted(const std::string& name) const { return "'" + Path(name) + "'"; }
 };

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -296,6 +297,13 @@ std::string ScratchTest::ReadFile(const std::string& name) const {
 
 bool ScratchTest::Exists(const std::string& name) const {
   return std::filesystem::exists(Path(name));
+}
+
+CommandResult ScratchTest::RunCommand(const std::string& command, const std::string& tag) const {
+  const std::string line =
+      command + " >'" + Path(tag + ".out") + "' 2>'" + Path(tag + ".err") + "' </dev/null";
+  const int raw = std::system(line.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(tag + ".out"), ReadFile(tag + ".err")};
 }
 
 }  // namespace qvtest

@@ -98,6 +98,13 @@ class ScratchDirectory {
   std::string folder_, previous_;
 };
 
+// How a command line ended (its exit status, -1 when it did not exit) and
+// what it wrote.
+struct CommandResult {
+  int status = -1;
+  std::string out, err;
+};
+
 // A scratch folder of the test's own (unique per process and test), made the
 // current directory for the test and removed afterwards.
 class ScratchTest : public ::testing::Test {
@@ -110,6 +117,9 @@ class ScratchTest : public ::testing::Test {
   void WriteFile(const std::string& name, const std::string& bytes) const;
   std::string ReadFile(const std::string& name) const;
   bool Exists(const std::string& name) const;
+  // Runs a shell command line (the test's own words and files only) with no
+  // input; its output is kept in the files TAG.out and TAG.err.
+  CommandResult RunCommand(const std::string& command, const std::string& tag = "command") const;
 
  private:
   std::string previous;

@@ -41,19 +41,11 @@ ui::MenuRecord PaletteMenu() {
            "Midnight Blue", "Emerald", "Planet Earth", "Black & White"}};
 }
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public uitest::WindowsTest {
  protected:
-  void SetUp() override {
-    pc::PowerOn({});
-    pc::RunProgram(+[] {}, {});
-    ui::DetectDisplay();
-    uitest::FillPattern();
-    ui::InitWindows();
-  }
   static void Push(const std::vector<KeyStroke>& keys) {
     for (KeyStroke k : keys) ASSERT_TRUE(pc::PushKey(k));
   }
-  uitest::HostScope scope;
 };
 
 // ---- Fitting ---------------------------------------------------------------

@@ -26,17 +26,7 @@ using uitest::TextAt;
 
 constexpr std::int64_t kTickMicros = 54925;
 
-class MessageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    pc::PowerOn({});
-    pc::RunProgram(+[] {}, {});
-    ui::DetectDisplay();
-    uitest::FillPattern();
-    ui::InitWindows();
-  }
-  uitest::HostScope scope;
-};
+using MessageTest = uitest::WindowsTest;
 
 std::string Letters(std::size_t n) {
   std::string s;

@@ -1,12 +1,19 @@
 // Shared by the window, menu and message tests: a host for direct calls,
-// the keys they press and views of video memory.
+// the keys they press, views of video memory and a fixture that starts
+// each test on a fresh PC.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/program.h"
 #include "pc/video.h"
 #include "tests/support/test_host.h"
+#include "ui/screen.h"
+#include "ui/window.h"
 
 namespace uitest {
 
@@ -39,6 +46,20 @@ inline void FillPattern(pc::Word segment = pc::kColorSegment) {
     mem[cell * 2 + 1] = static_cast<pc::Byte>(0x10 + (cell * 7) % 0x70);
   }
 }
+
+// A fresh PC whose window stack stands over a screen of distinct cells.
+class WindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Boot(pc::Adapter::kVgaColor); }
+  static void Boot(pc::Adapter adapter) {
+    pc::PowerOn({adapter});
+    pc::RunProgram(+[] {}, {});
+    ui::DetectDisplay();
+    FillPattern(ui::screenState.VideoSegment);
+    ui::InitWindows();
+  }
+  HostScope scope;
+};
 
 inline pc::Byte CharAt(const std::vector<pc::Byte>& m, int x, int y) {
   return m[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)];

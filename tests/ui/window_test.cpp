@@ -21,18 +21,13 @@ namespace con = pc::con;
 
 constexpr Byte kWindowAttr = 0x1F;
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public uitest::WindowsTest {
  protected:
   void SetUp() override { Boot(pc::Adapter::kVgaColor); }
-  void Boot(pc::Adapter adapter) {
-    pc::PowerOn({adapter});
-    pc::RunProgram(+[] {}, {});
-    ui::DetectDisplay();
-    uitest::FillPattern(ui::screenState.VideoSegment);
-    ui::InitWindows();
+  static void Boot(pc::Adapter adapter) {
+    uitest::WindowsTest::Boot(adapter);
     ui::consoleState.TextAttr = kWindowAttr;
   }
-  uitest::HostScope scope;
 };
 
 struct Rect {
