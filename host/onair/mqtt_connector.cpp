@@ -110,10 +110,12 @@ int Attempt(Mqtt& m, bool first, Clock::time_point& connectBy, const mosquitto_p
 }
 
 // Hands the connection to the network thread and waits until its session
-// gives the library back: why it ended, and errno then.
+// gives the library back: why it ended, and errno then. A connector let go
+// at the end (its lookup hung) hands nothing over: the loop may be gone.
 int RunSession(Mqtt& m, Clock::time_point connectBy, int& error) {
   {
     std::lock_guard lock(m.mutex);
+    if (m.stopping && Clock::now() >= m.deadline) return kMqttEndedFirst;
     m.inSession = true;
     m.sessionOver = false;
     m.connectBy = connectBy;
