@@ -40,6 +40,6 @@ inline constexpr Byte kMaxSensitivity = 10;
 inline constexpr Byte kDefaultSensitivity = 3;
 
 inline constexpr std::string_view kOptionBaseName = "Tovik";
-inline constexpr std::string_view OptionExtension = ".OPT";
+inline constexpr std::string_view kOptionExtension = ".OPT";
 
 }  // namespace app

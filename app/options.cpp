@@ -41,7 +41,7 @@ std::string TeamName(std::size_t offset) {
 
 }  // namespace
 
-std::string OptionName() { return std::string(kOptionBaseName) + std::string(OptionExtension); }
+std::string OptionName() { return std::string(kOptionBaseName) + std::string(kOptionExtension); }
 
 void ReadOptionFile() {
   if (optionsState.OptionsLoaded) return;

@@ -39,7 +39,7 @@ struct FormState {
 };
 extern FormState formState;
 
-inline constexpr Byte LabelColumn = 1;
+inline constexpr Byte kLabelColumn = 1;
 // Where the top bar shows "Insert" while InsertMode is on.
 inline constexpr Byte kInsertMarkColumn = 57;
 

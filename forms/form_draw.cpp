@@ -80,8 +80,8 @@ std::string_view Prefix(const FieldDef& f) {
 // form window starts at column 1, row 1).
 void DrawLabel(const FieldDef& f, Byte row) {
   std::string text = std::string(Prefix(f)) + ui::Trim(f.Label).substr(0, kMaxLabel);
-  ui::PokeText(LabelColumn, row, text);
-  int column = LabelColumn + static_cast<int>(text.size());
+  ui::PokeText(kLabelColumn, row, text);
+  int column = kLabelColumn + static_cast<int>(text.size());
   if (column % 2 == 1) ++column;
   con::PlaceCursor(column, row);
   if (f.FieldType == rows::kTextRowType) return;

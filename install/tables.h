@@ -30,13 +30,13 @@ inline constexpr Byte kKindDocs = 4;       // documentation, not asked about
 inline constexpr Byte kKindKeepFirst = 5;  // 5-15 are kept like kind 2
 inline constexpr Byte kKindKeepLast = 15;
 inline constexpr Byte kKindDiskFirst = 17;  // 17-31: kept, copied when missing
-inline constexpr Byte kKindDiskLast = 31;   // and DiskFlags[kind mod 16] set
+inline constexpr Byte kKindDiskLast = 31;   // and kDiskFlags[kind mod 16] set
 inline constexpr Byte kDiskFlagCount = 16;
 
 inline constexpr std::size_t kListRows = 10;
 inline constexpr std::size_t kNameMax = 12;
 
-inline constexpr std::array<DistRow, kListRows> DistributionList = {{
+inline constexpr std::array<DistRow, kListRows> kDistributionList = {{
     {"LUMADO.BAT", kKindReplace},
     {"QVANE.EXE", kKindReplace},
     {"QVANE.HXQ", kKindReplace},
@@ -50,19 +50,19 @@ inline constexpr std::array<DistRow, kListRows> DistributionList = {{
 }};
 
 // Empty rows are skipped.
-inline constexpr std::array<std::string_view, kListRows> RemoveList = {
+inline constexpr std::array<std::string_view, kListRows> kRemoveList = {
     "VORNIKA.*", "MELTRAVE.*", "KIVOS.DAT", "", "", "", "", "", "", ""};
 
-inline constexpr std::array<RenameRow, kListRows> RenameList = {};
+inline constexpr std::array<RenameRow, kListRows> kRenameList = {};
 
-inline constexpr std::array<bool, kDiskFlagCount> DiskFlags = {true};
+inline constexpr std::array<bool, kDiskFlagCount> kDiskFlags = {true};
 
 // The tables one installation works from (tests give their own).
 struct Tables {
-  std::span<const DistRow> Distribution = DistributionList;
-  std::span<const std::string_view> Remove = RemoveList;
-  std::span<const RenameRow> Rename = RenameList;
-  std::span<const bool> Disk = DiskFlags;
+  std::span<const DistRow> Distribution = kDistributionList;
+  std::span<const std::string_view> Remove = kRemoveList;
+  std::span<const RenameRow> Rename = kRenameList;
+  std::span<const bool> Disk = kDiskFlags;
 };
 
 // What a kind does with a file already in the target, and whether a missing

@@ -76,8 +76,8 @@ std::int64_t FirstTickAtOrAfter(DosTime t) {
       t.hour * kCsPerHour + t.minute * kCsPerMinute + t.second * kCsPerSecond + t.hundredths;
   std::uint64_t tick = cs * kCsDenominator / kCsNumerator;
   if (tick > 0) --tick;
-  auto CsOf = [](std::uint64_t k) { return k * kCsNumerator / kCsDenominator; };
-  while (CsOf(tick) < cs) ++tick;
+  auto csOf = [](std::uint64_t k) { return k * kCsNumerator / kCsDenominator; };
+  while (csOf(tick) < cs) ++tick;
   return static_cast<std::int64_t>(tick);
 }
 

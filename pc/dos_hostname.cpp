@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "pc/dos_host.h"
+#include "pc/environment.h"
 
 namespace pc::dos {
 namespace {
@@ -20,9 +21,9 @@ bool ExpandHome(std::string_view name, std::string& host) {
   }
   std::string_view rest = name.substr(kHome.size());
   if (!rest.empty() && rest.front() != '/') return false;  // "~user" is not offered
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home != '/') return false;
-  host = std::string(home) + std::string(rest);
+  const std::string* home = environment::Variable("HOME");
+  if (home == nullptr || !home->starts_with('/')) return false;
+  host = *home + std::string(rest);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/common/trouble.h"
 #include "pc/board_fields.h"
 #include "wall/json.h"
 
@@ -156,7 +157,7 @@ bool LoadResults(const std::string& path, std::vector<Result>& results, std::str
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0 && errno == ENOENT) return true;
   if (fd < 0) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+    error = "cannot read " + path + ": " + host::SystemError(errno);
     return false;
   }
   std::string text;
@@ -168,7 +169,7 @@ bool LoadResults(const std::string& path, std::vector<Result>& results, std::str
   const int readErrno = errno;
   ::close(fd);
   if (n < 0) {
-    error = "cannot read " + path + ": " + std::strerror(readErrno);
+    error = "cannot read " + path + ": " + host::SystemError(readErrno);
     return false;
   }
   if (text.size() > kMaxFileBytes) {
@@ -187,7 +188,7 @@ bool SaveResults(const std::string& path, const std::vector<Result>& results, st
   const std::string temp = path + ".new";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
-    error = "cannot write " + temp + ": " + std::strerror(errno);
+    error = "cannot write " + temp + ": " + host::SystemError(errno);
     return false;
   }
   std::size_t done = 0;
@@ -201,7 +202,7 @@ bool SaveResults(const std::string& path, const std::vector<Result>& results, st
   const int writeErrno = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
+    error = "cannot write " + path + ": " + host::SystemError(written ? errno : writeErrno);
     ::unlink(temp.c_str());
     return false;
   }

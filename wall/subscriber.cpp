@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/common/trouble.h"
 #include "host/onair/mqtt_login.h"
 
 namespace wall {
@@ -105,7 +106,8 @@ std::string WhyNot(const Subscriber& s, int rc, int err) {
   const std::string where = s.host + ":" + std::to_string(s.port);
   if (rc == MOSQ_ERR_EAI) return "cannot find the broker's host '" + s.host + "'; trying again";
   if (rc == MOSQ_ERR_ERRNO) {
-    return "cannot reach the broker at " + where + " (" + std::strerror(err) + "); trying again";
+    return "cannot reach the broker at " + where + " (" + host::SystemError(err) +
+           "); trying again";
   }
   return "cannot reach the broker at " + where + " (" + mosquitto_strerror(rc) + "); trying again";
 }

@@ -17,6 +17,7 @@
 #include "host/onair/pairing.h"
 #include "host/sdl/sdl.h"
 #include "host/term/term.h"
+#include "pc/environment.h"
 
 namespace host {
 namespace {
@@ -111,8 +112,8 @@ bool ParseOption(std::string_view arg, Options& o, std::string& error) {
 // A window can be opened: an X or Wayland display is named.
 bool HaveDisplay() {
   for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(var);
-    if (value && *value) return true;
+    const std::string* value = pc::environment::Variable(var);
+    if (value && !value->empty()) return true;
   }
   return false;
 }
@@ -200,6 +201,9 @@ int Launch(int argc, char** argv, pc::ProgramEntry entry, bool lineProgram, cons
     }
   }
   o.onAir.mqtt.version = std::string(info.version);
+  // Before the services' threads: the environment is changed and copied.
+  if (o.host.empty() || o.host == "sdl") sdl::NameWindowClass();
+  pc::environment::Take();
   onair::Session onAir;
   std::string error;
   if (o.onAir.Any() && !onair::Start(o.onAir, onAir, error)) {

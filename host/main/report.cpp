@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/trouble.h"
 #include "host/main/programs.h"
 #include "report/report.h"
 
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
   }
   std::string text;
   if (const int error = report::ReadWhole(a.log, text); error != 0) {
-    std::cerr << name << ": cannot read '" << a.log << "': " << std::strerror(error) << '\n';
+    std::cerr << name << ": cannot read '" << a.log << "': " << host::SystemError(error) << '\n';
     return kNoInput;
   }
   const report::Log log = report::ReadLog(text);
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
               << ")\n";
   }
   if (!Write(a.output, Produce(log, a.format))) {
-    std::cerr << name << ": cannot write '" << a.output << "': " << std::strerror(errno) << '\n';
+    std::cerr << name << ": cannot write '" << a.output << "': " << host::SystemError(errno)
+              << '\n';
     return kCannotWrite;
   }
   return 0;

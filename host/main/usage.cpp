@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "pc/environment.h"
+
 namespace host {
 namespace {
 
@@ -130,8 +132,8 @@ std::vector<UsageSection> UsageSections(const ProgramInfo& info) {
 }
 
 std::string InvokedName(const char* argv0, std::string_view fallback, bool wholeName) {
-  const char* launcher = std::getenv(kLauncherVariable);
-  if (launcher != nullptr && *launcher != '\0') return launcher;
+  const std::string* launcher = pc::environment::Variable(kLauncherVariable);
+  if (launcher != nullptr && !launcher->empty()) return *launcher;
   std::string_view path = argv0 != nullptr ? argv0 : "";
   if (!wholeName) path = path.substr(path.rfind('/') + 1);
   return std::string(path.empty() ? fallback : path);

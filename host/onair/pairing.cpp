@@ -17,6 +17,9 @@
 #include <cstring>
 #include <memory>
 
+#include "host/common/trouble.h"
+#include "pc/environment.h"
+
 namespace host::onair {
 namespace {
 
@@ -33,7 +36,7 @@ constexpr unsigned kBase64Mask = 0x3F;
 constexpr int kByteBits = 8;
 constexpr int kQuietZone = 2;  // modules of light around the code
 
-std::string SystemError() { return std::strerror(errno); }
+std::string SystemError() { return host::SystemError(errno); }
 
 struct Fd {
   int fd = -1;
@@ -143,12 +146,12 @@ bool Dark(const QRcode& code, int x, int y) {
 }  // namespace
 
 bool DataFolder(std::string& folder, std::string& error) {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  if (data != nullptr && data[0] == '/') {
-    folder = std::string(data) + "/qvane";
-  } else if (home != nullptr && home[0] == '/') {
-    folder = std::string(home) + "/.local/share/qvane";
+  const std::string* data = pc::environment::Variable("XDG_DATA_HOME");
+  const std::string* home = pc::environment::Variable("HOME");
+  if (data != nullptr && data->starts_with('/')) {
+    folder = *data + "/qvane";
+  } else if (home != nullptr && home->starts_with('/')) {
+    folder = *home + "/.local/share/qvane";
   } else {
     error = "no data folder for the control token (set HOME or XDG_DATA_HOME)";
     return false;

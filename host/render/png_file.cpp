@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host/common/trouble.h"
 #include "host/render/render.h"
 
 namespace host::render {
@@ -65,7 +66,7 @@ bool WritePng(const std::string& path, const ScreenImage& image, std::string& er
   }
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = "cannot write " + path + ": " + SystemError(errno);
     return false;
   }
   std::vector<png_byte> rgb = RgbRows(image);
@@ -79,11 +80,11 @@ bool WritePng(const std::string& path, const ScreenImage& image, std::string& er
   if (w.png) w.info = png_create_info_struct(w.png);
   bool ok = w.png && w.info && Encode(w, file.get(), image, rows.data());
   if (ok && std::fflush(file.get()) != 0) {
-    pngError = std::strerror(errno);
+    pngError = SystemError(errno);
     ok = false;
   }
   if (ok && std::fclose(file.release()) != 0) {
-    pngError = std::strerror(errno);
+    pngError = SystemError(errno);
     ok = false;
   }
   if (!ok)

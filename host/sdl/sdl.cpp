@@ -385,14 +385,16 @@ void OpenAudienceWindow(SdlHost& host, const FrontEndOptions& options) {
 
 }  // namespace
 
+// The desktop entry names this class (StartupWMClass) to find its window.
+void NameWindowClass() {
+  for (const char* var : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+    ::setenv(var, kWindowClass, 0);  // NOLINT(concurrency-mt-unsafe): before any thread
+  }
+}
+
 int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
            const FrontEndOptions& options) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // The desktop entry names this class (StartupWMClass) to find its window;
-  // a class the user set stays.
-  for (const char* var : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
-    ::setenv(var, kWindowClass, 0);
-  }
   VideoSession video;
   if (!video.up) return kFrontEndUnavailable;
   pc::MachineConfig config{options.adapter};

@@ -13,5 +13,8 @@ namespace host::sdl {
 // Closing the window ends the program through its exit steps (code 0).
 int RunSdl(pc::ProgramEntry entry, const std::vector<std::string>& params,
            const FrontEndOptions& options);
+// Names the class a window is given, unless the user named one. It changes
+// the environment: call it before any thread starts.
+void NameWindowClass();
 
 }  // namespace host::sdl

@@ -18,6 +18,7 @@
 #include "host/term/present.h"
 #include "host/term/term_input.h"
 #include "host/term/tty.h"
+#include "pc/environment.h"
 #include "pc/every_tick.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -58,8 +59,8 @@ std::string RawLines(std::string_view text) {
 }
 
 ColorMode ColorModeOfEnvironment() {
-  const char* c = std::getenv("COLORTERM");
-  std::string_view v = c ? c : "";
+  const std::string* c = pc::environment::Variable("COLORTERM");
+  const std::string_view v = c ? std::string_view(*c) : std::string_view();
   return v == "truecolor" || v == "24bit" ? ColorMode::kTrueColor : ColorMode::kAnsi16;
 }
 

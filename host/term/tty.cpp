@@ -131,7 +131,7 @@ void StopNow(int sig) {
   sigset_t only;
   ::sigemptyset(&only);
   ::sigaddset(&only, sig);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);  // this thread's mask: the one raise meets
   ::raise(sig);
 }
 

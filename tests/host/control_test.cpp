@@ -21,6 +21,7 @@
 #include "host/onair/onair.h"
 #include "host/onair/pairing.h"
 #include "overlay_clients.h"
+#include "pc/environment.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ class ControlTest : public ::testing::Test {
     fs::create_directories(dir);
     if (const char* was = std::getenv("XDG_DATA_HOME")) dataHome = was;
     ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    pc::environment::Take();
     host::onair::OnAirOptions o;
     o.overlayPort = 0;
     o.control = true;
@@ -61,8 +63,10 @@ class ControlTest : public ::testing::Test {
   void TearDown() override {
     if (dataHome) {
       ::setenv("XDG_DATA_HOME", dataHome->c_str(), 1);
+      pc::environment::Take();
     } else {
       ::unsetenv("XDG_DATA_HOME");
+      pc::environment::Take();
     }
     session.End();
     remote::Clear();

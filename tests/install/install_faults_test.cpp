@@ -116,7 +116,7 @@ class InstallUpgradeTest : public InstallTest, public ::testing::WithParamInterf
 TEST_P(InstallUpgradeTest, EveryFileStaysWholeAndTheOldProgramIsKept) {
   const UpgradeCase& c = GetParam();
   fs::create_directory(Path("QVANE"));
-  for (const auto& row : install::DistributionList) {
+  for (const auto& row : install::kDistributionList) {
     WriteFile("QVANE/" + std::string(row.Name), Older(row.Name));
   }
   if (*c.missing != '\0') fs::remove(Path(Disk(c.missing)));
@@ -132,7 +132,7 @@ TEST_P(InstallUpgradeTest, EveryFileStaysWholeAndTheOldProgramIsKept) {
   EXPECT_TRUE(run.Last().Shows(c.shown)) << run;
   EXPECT_EQ(run.Last().Shows("Installation Complete"), c.completes) << run;
   std::vector<std::string> names;
-  for (const auto& row : install::DistributionList) {
+  for (const auto& row : install::kDistributionList) {
     std::string name(row.Name);
     names.push_back(name);
     std::string now = ReadFile("QVANE/" + name);

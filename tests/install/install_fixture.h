@@ -24,7 +24,7 @@ class InstallTest : public qvtest::ScratchTest {
   void SetUp() override {
     ScratchTest::SetUp();
     fs::create_directory(Path(kDisk));
-    for (const auto& row : install::DistributionList) {
+    for (const auto& row : install::kDistributionList) {
       WriteFile(Disk(row.Name), Contents(row.Name));
     }
   }

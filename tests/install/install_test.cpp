@@ -8,6 +8,7 @@
 
 #include "install/tables.h"
 #include "install_fixture.h"
+#include "pc/environment.h"
 #include "sys/fileops.h"
 #include "sys/ioerror.h"
 
@@ -16,7 +17,7 @@ namespace {
 using installtest::InstallTest;
 using installtest::kDisk;
 namespace fs = std::filesystem;
-using install::DistributionList;
+using install::kDistributionList;
 
 const std::string kHeader = " QUORVANE v2.0 Installation";
 
@@ -36,7 +37,7 @@ TEST_F(InstallTest, FreshInstallCreatesTheTargetAndCopiesEveryFileOnce) {
   EXPECT_EQ(lines[2], "");
   EXPECT_EQ(lines[3], " Searching for older software version...");
   std::vector<std::string> expected;
-  for (const auto& row : DistributionList) {
+  for (const auto& row : kDistributionList) {
     std::string name(row.Name);
     expected.push_back(" Copying A:\\" + name + " to C:\\QVANE\\" + name);
     EXPECT_EQ(ReadFile("QVANE/" + name), Contents(name)) << name;
@@ -58,9 +59,9 @@ TEST_F(InstallTest, ATargetNamedAKeepsItsLines) {
   ASSERT_TRUE(run.exited) << run;
   EXPECT_EQ(run.exitCode, 0) << run;
   EXPECT_EQ(run.Last().rows.size(), 25u) << run;
-  EXPECT_EQ(CopyLines(run).size(), DistributionList.size()) << run;
+  EXPECT_EQ(CopyLines(run).size(), kDistributionList.size()) << run;
   EXPECT_TRUE(run.Last().Shows(" Installation Complete")) << run;
-  for (const auto& row : DistributionList) {
+  for (const auto& row : kDistributionList) {
     EXPECT_EQ(ReadFile(std::string(kDisk) + "/A/" + std::string(row.Name)), Contents(row.Name));
   }
 }
@@ -77,12 +78,12 @@ TEST_F(InstallTest, SecondRunKeepsTheOptionFileReplacesTheRestAndRemovesOldEditi
 
   auto run = Install({"C:\\QVANE"});
   ASSERT_EQ(run.exitCode, 0) << run;
-  EXPECT_EQ(CopyLines(run).size(), DistributionList.size() - 1) << run;
+  EXPECT_EQ(CopyLines(run).size(), kDistributionList.size() - 1) << run;
   EXPECT_FALSE(run.Last().Shows("TOVIK.OPT")) << run;
   EXPECT_EQ(ReadFile("QVANE/TOVIK.OPT"), "the operator's settings");
   EXPECT_EQ(ReadFile("QVANE/QVANE.EXE"), Contents("QVANE.EXE"));
   std::vector<std::string> names;
-  for (const auto& row : DistributionList) names.emplace_back(row.Name);
+  for (const auto& row : kDistributionList) names.emplace_back(row.Name);
   names.push_back("SEASON.TXT");
   names.push_back("VORNIKA.DIR");
   std::sort(names.begin(), names.end());
@@ -139,8 +140,8 @@ TEST_F(InstallTest, UsageForNoParameterTwoParametersAndTheSourceFolder) {
     EXPECT_EQ(From(lines, 3), expected) << run;
     EXPECT_EQ(Names(""), (std::vector<std::string>{"DISK", "LINK"})) << run;
   }
-  EXPECT_EQ(Names(kDisk).size(), DistributionList.size()) << "the diskette is untouched";
-  for (const auto& row : DistributionList) EXPECT_EQ(ReadFile(Disk(row.Name)), Contents(row.Name));
+  EXPECT_EQ(Names(kDisk).size(), kDistributionList.size()) << "the diskette is untouched";
+  for (const auto& row : kDistributionList) EXPECT_EQ(ReadFile(Disk(row.Name)), Contents(row.Name));
 }
 
 TEST_F(InstallTest, TwoParametersRingTheBell) {
@@ -152,14 +153,14 @@ TEST_F(InstallTest, TwoParametersRingTheBell) {
 TEST_F(InstallTest, LowerCaseSlashTIsATarget) {
   auto run = Install({"/t"});
   ASSERT_EQ(run.exitCode, 0) << run;
-  EXPECT_EQ(CopyLines(run).size(), DistributionList.size()) << run;
+  EXPECT_EQ(CopyLines(run).size(), kDistributionList.size()) << run;
   EXPECT_EQ(CopyLines(run).front(), " Copying A:\\LUMADO.BAT to A:\\T\\LUMADO.BAT");
   EXPECT_TRUE(Exists(Disk("t/QVANE.EXE"))) << "a host-form name keeps its spelling";
 }
 
 TEST_F(InstallTest, SizeTestSumsTheTenFilesOrStopsAtAMissingOne) {
   std::uint32_t total = 0;
-  for (const auto& row : DistributionList)
+  for (const auto& row : kDistributionList)
     total += static_cast<std::uint32_t>(Contents(row.Name).size());
   auto run = Install({"/T"});
   ASSERT_EQ(run.exitCode, 0) << run;
@@ -190,7 +191,7 @@ TEST_F(InstallTest, EscBetweenFilesStopsTheCopyOtherKeysAreIgnored) {
 
   // A second run completes the partial installation.
   run = Install({"C:\\QVANE"}, "key x F1 Enter\nsettle\nscreen\n");
-  EXPECT_EQ(CopyLines(run).size(), DistributionList.size()) << run;
+  EXPECT_EQ(CopyLines(run).size(), kDistributionList.size()) << run;
   EXPECT_TRUE(run.Last().Shows(" Installation Complete")) << run;
 }
 
@@ -222,8 +223,8 @@ TEST_F(InstallTest, AnEmptyDriveRootIsATarget) {
       },
       "settle\nscreen\n", options);
   pc::dos::MapDrive('D', "");
-  EXPECT_EQ(CopyLines(run).size(), DistributionList.size()) << run;
-  EXPECT_EQ(Names("EMPTY").size(), DistributionList.size());
+  EXPECT_EQ(CopyLines(run).size(), kDistributionList.size()) << run;
+  EXPECT_EQ(Names("EMPTY").size(), kDistributionList.size());
 }
 
 TEST_F(InstallTest, HomeFolderTargetsGoThroughTheDriveMap) {
@@ -231,15 +232,17 @@ TEST_F(InstallTest, HomeFolderTargetsGoThroughTheDriveMap) {
   const char* saved = std::getenv("HOME");
   std::string previous = saved ? saved : "";
   setenv("HOME", Path("home").c_str(), 1);
+  pc::environment::Take();
   auto run = Install({"~/Games"});
   auto outside = Install({"~"}, "settle\nscreen\n");
   setenv("HOME", previous.c_str(), 1);
+  pc::environment::Take();
 
   ASSERT_EQ(run.exitCode, 0) << run;
   EXPECT_EQ(CopyLines(run).front(), " Copying A:\\LUMADO.BAT to C:\\HOME\\GAMES\\LUMADO.BAT")
       << run;
   EXPECT_TRUE(Exists("home/Games/QVANE.EXE"));
-  EXPECT_EQ(CopyLines(outside).size(), DistributionList.size()) << outside;
+  EXPECT_EQ(CopyLines(outside).size(), kDistributionList.size()) << outside;
 }
 
 TEST_F(InstallTest, ADiskettePathTooLongForItsFileNamesIsRefused) {
@@ -248,7 +251,7 @@ TEST_F(InstallTest, ADiskettePathTooLongForItsFileNamesIsRefused) {
   for (std::size_t length : {64u, 65u}) {
     const std::string disk(length, 'D');
     fs::create_directory(Path(disk));
-    for (const auto& row : DistributionList) WriteFile(disk + "/" + std::string(row.Name), "x");
+    for (const auto& row : kDistributionList) WriteFile(disk + "/" + std::string(row.Name), "x");
     std::string root = folder;
     qvtest::DriveOptions options;
     options.params = {"C:\\QVANE"};
@@ -263,7 +266,7 @@ TEST_F(InstallTest, ADiskettePathTooLongForItsFileNamesIsRefused) {
     ASSERT_TRUE(run.exited) << run;
     EXPECT_EQ(run.exitCode, 0) << run;
     if (length == 64u) {
-      EXPECT_EQ(CopyLines(run).size(), DistributionList.size()) << run;
+      EXPECT_EQ(CopyLines(run).size(), kDistributionList.size()) << run;
     } else {
       EXPECT_EQ(From(Lines(run), 3), (std::vector<std::string>{"Invalid Source Path"})) << run;
       EXPECT_FALSE(Exists("QVANE")) << "nothing is made";

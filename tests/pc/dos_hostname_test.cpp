@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/dos.h"
+#include "pc/environment.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ TEST(HostNameToDos, NamesTheClosestDriveAndKeepsTheSpelling) {
   const char* saved = std::getenv("HOME");
   std::string home = saved ? saved : "";
   setenv("HOME", "/srv/games/Fred", 1);
+  pc::environment::Take();
   struct Case {
     const char* host;
     pc::Word code;
@@ -42,9 +44,11 @@ TEST(HostNameToDos, NamesTheClosestDriveAndKeepsTheSpelling) {
     }
   }
   setenv("HOME", "relative", 1);
+  pc::environment::Take();
   std::string name;
   EXPECT_EQ(dos::HostNameToDos("~/x", name), dos::kPathNotFound) << "HOME must be absolute";
   setenv("HOME", home.c_str(), 1);
+  pc::environment::Take();
   dos::MapDrive('E', "");
 }
 

@@ -1,0 +1,45 @@
+#include "pc/environment.h"
+
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace pc::environment {
+namespace {
+
+struct EnvironmentState {
+  std::map<std::string, std::string, std::less<>> variables;
+  std::once_flag taken;
+};
+EnvironmentState environmentState;
+
+void Copy() {
+  environmentState.variables.clear();
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    const auto equals = text.find('=');
+    if (equals == std::string_view::npos) continue;
+    environmentState.variables.emplace(text.substr(0, equals), text.substr(equals + 1));
+  }
+}
+
+}  // namespace
+
+void Take() {
+  bool copied = false;
+  std::call_once(environmentState.taken, [&copied] {
+    Copy();
+    copied = true;
+  });
+  if (!copied) Copy();
+}
+
+const std::string* Variable(std::string_view name) {
+  std::call_once(environmentState.taken, Copy);
+  const auto found = environmentState.variables.find(name);
+  return found == environmentState.variables.end() ? nullptr : &found->second;
+}
+
+}  // namespace pc::environment
