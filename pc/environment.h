@@ -1,6 +1,7 @@
 // The process's environment as it was at start-up. Changing the
 // environment races with getenv on any other thread, so code that may run
-// beside the services' threads reads this copy instead.
+// beside the services' threads reads this copy instead. Secrets (the
+// broker's password) are left out of it.
 #pragma once
 #include <string>
 #include <string_view>

@@ -32,5 +32,13 @@ TEST(Environment, AVariableIsWhatItWasWhenTaken) {
   EXPECT_EQ(Variable(kName), nullptr);
 }
 
+TEST(Environment, TheBrokersPasswordIsNeverCopied) {
+  ::setenv("QVANE_MQTT_PASSWORD", "secret", 1);
+  Take();
+  EXPECT_EQ(Variable("QVANE_MQTT_PASSWORD"), nullptr);
+  ::unsetenv("QVANE_MQTT_PASSWORD");
+  Take();
+}
+
 }  // namespace
 }  // namespace pc::environment
