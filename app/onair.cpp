@@ -73,7 +73,7 @@ void PublishBoard(bool live) {
   const BoardColors colors = ScoreboardColors(ui::screenState.ColorDisplay);
   std::vector<Field> fields;
   fields.reserve(pc::board::kFieldCount);
-  for (const auto& spec : pc::board::kFields) fields.push_back(FieldNow(spec.id, colors));
+  for (const auto& info : pc::board::kFields) fields.push_back(FieldNow(info.id, colors));
   pc::board::Publish(live, std::move(fields));
 }
 

@@ -5,7 +5,7 @@
 namespace pc::board {
 
 const Field* Find(const Board& board, FieldId id) {
-  const std::string_view name = Spec(id).name;
+  const std::string_view name = Describe(id).name;
   // The program's board holds the fields in the table's order.
   const auto at = static_cast<std::size_t>(id);
   if (at < board.fields.size() && board.fields[at].name == name) return &board.fields[at];

@@ -40,7 +40,7 @@ enum class Sensor : std::uint8_t {
   kHidden,    // off until asked for (it would fill the history)
 };
 
-struct FieldSpec {
+struct FieldInfo {
   FieldId id;
   std::string_view name;
   Kind kind;
@@ -67,7 +67,7 @@ inline constexpr std::string_view kLiveKey = kMarks[0].name;
 inline constexpr std::string_view kSeqKey = kMarks[1].name;
 inline constexpr std::string_view kMadeKey = kMarks[2].name;
 
-inline constexpr FieldSpec kFields[] = {
+inline constexpr FieldInfo kFields[] = {
     {FieldId::kHomeName, "home-name", Kind::kText, true, 3, Sensor::kShown, "Home name",
      "the home team's name, padded with blanks as the page shows it"},
     {FieldId::kVisitorsName, "visitors-name", Kind::kText, true, 4, Sensor::kShown, "Visitors name",
@@ -101,7 +101,7 @@ inline constexpr FieldSpec kFields[] = {
 };
 inline constexpr std::size_t kFieldCount = std::size(kFields);
 
-constexpr const FieldSpec& Spec(FieldId id) { return kFields[static_cast<std::size_t>(id)]; }
+constexpr const FieldInfo& Describe(FieldId id) { return kFields[static_cast<std::size_t>(id)]; }
 
 namespace detail {
 constexpr bool InIdOrder() {
@@ -140,16 +140,16 @@ const Field* Find(const Board& board, FieldId id);
 
 // A field of the table with its value, for the program's board.
 template <FieldId id>
-requires(Spec(id).kind == Kind::kText) Field TextField(std::string value) {
-  return {std::string(Spec(id).name), std::move(value), Kind::kText, Spec(id).file};
+requires(Describe(id).kind == Kind::kText) Field TextField(std::string value) {
+  return {std::string(Describe(id).name), std::move(value), Kind::kText, Describe(id).file};
 }
 template <FieldId id>
-requires(Spec(id).kind == Kind::kNumber) Field NumberField(int value) {
-  return {std::string(Spec(id).name), std::to_string(value), Kind::kNumber, Spec(id).file};
+requires(Describe(id).kind == Kind::kNumber) Field NumberField(int value) {
+  return {std::string(Describe(id).name), std::to_string(value), Kind::kNumber, Describe(id).file};
 }
 template <FieldId id>
-requires(Spec(id).kind == Kind::kFlag) Field FlagField(bool value) {
-  return {std::string(Spec(id).name), value ? "true" : "false", Kind::kFlag, Spec(id).file};
+requires(Describe(id).kind == Kind::kFlag) Field FlagField(bool value) {
+  return {std::string(Describe(id).name), value ? "true" : "false", Kind::kFlag, Describe(id).file};
 }
 
 // Reading a board: a text field's value in code page 437 ("" when the
@@ -159,16 +159,16 @@ std::optional<int> ReadNumber(const Field* field);
 std::optional<bool> ReadFlag(const Field* field);
 
 template <FieldId id>
-requires(Spec(id).kind == Kind::kText) std::string TextOf(const Board& board) {
+requires(Describe(id).kind == Kind::kText) std::string TextOf(const Board& board) {
   const Field* f = Find(board, id);
   return f ? f->value : std::string();
 }
 template <FieldId id>
-requires(Spec(id).kind == Kind::kNumber) std::optional<int> NumberOf(const Board& board) {
+requires(Describe(id).kind == Kind::kNumber) std::optional<int> NumberOf(const Board& board) {
   return ReadNumber(Find(board, id));
 }
 template <FieldId id>
-requires(Spec(id).kind == Kind::kFlag) std::optional<bool> FlagOf(const Board& board) {
+requires(Describe(id).kind == Kind::kFlag) std::optional<bool> FlagOf(const Board& board) {
   return ReadFlag(Find(board, id));
 }
 

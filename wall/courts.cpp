@@ -22,7 +22,7 @@ constexpr std::size_t kMaxCourtId = 200;
 constexpr std::size_t kMaxBoard = 64 * 1024;
 
 using enum pc::board::FieldId;
-constexpr std::string_view Name(pc::board::FieldId id) { return pc::board::Spec(id).name; }
+constexpr std::string_view Name(pc::board::FieldId id) { return pc::board::Describe(id).name; }
 
 std::string Text(const JsonObject& o, std::string_view key) {
   auto it = o.find(key);

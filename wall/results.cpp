@@ -15,7 +15,7 @@ namespace wall {
 namespace {
 
 using enum pc::board::FieldId;
-constexpr std::string_view Name(pc::board::FieldId id) { return pc::board::Spec(id).name; }
+constexpr std::string_view Name(pc::board::FieldId id) { return pc::board::Describe(id).name; }
 
 // The columns of the file and the keys of the JSON, in their order; the
 // board's by the board's names.

@@ -23,7 +23,7 @@ constexpr std::size_t kMaxPrefix = 200;
 constexpr std::string_view kInstanceLevel = "/instance";
 constexpr std::size_t kInstanceIdLength = 32;
 
-using pc::board::FieldSpec;
+using pc::board::FieldInfo;
 using pc::board::Sensor;
 
 // The board's fields that have topics of their own, in their topics' order
@@ -34,16 +34,16 @@ constexpr std::size_t kTopicCount = [] {
   return n;
 }();
 constexpr auto kTopicFields = [] {
-  std::array<const FieldSpec*, kTopicCount> out{};
+  std::array<const FieldInfo*, kTopicCount> out{};
   for (const auto& f : pc::board::kFields) {
     if (f.topic != 0) out[f.topic - 1] = &f;
   }
   return out;
 }();
-static_assert(std::ranges::none_of(kTopicFields, [](const FieldSpec* f) { return !f; }),
+static_assert(std::ranges::none_of(kTopicFields, [](const FieldInfo* f) { return !f; }),
               "the fields' topic places are 1 to the number of topics, each once");
 static_assert(std::ranges::none_of(pc::board::kFields,
-                                   [](const FieldSpec& f) {
+                                   [](const FieldInfo& f) {
                                      return f.sensor != Sensor::kNone && f.topic == 0;
                                    }),
               "a sensor reads a field's topic");
@@ -221,7 +221,7 @@ bool ParseBrokerUrl(std::string_view url, BrokerAddress& a, std::string& error) 
 
 std::vector<Message> FieldMessages(const std::string& prefix, const pc::board::Board& board) {
   std::vector<Message> out;
-  for (const FieldSpec* f : kTopicFields) {
+  for (const FieldInfo* f : kTopicFields) {
     out.push_back({prefix + "/" + std::string(f->name), TopicValue(board, f->id)});
   }
   out.push_back({prefix + "/" + std::string(pc::board::kLiveKey), board.live ? "true" : "false"});
@@ -236,7 +236,7 @@ std::vector<Message> DiscoveryMessages(const std::string& prefix, std::string_vi
                              ",\"model\":\"QVANE\",\"sw_version\":" + sw + "}";
   const std::string origin = "\"origin\":{\"name\":\"QVANE\",\"sw_version\":" + sw + "}";
   std::vector<Message> out;
-  for (const FieldSpec* f : kTopicFields) {
+  for (const FieldInfo* f : kTopicFields) {
     if (f->sensor == Sensor::kNone) continue;
     const std::string id = ObjectId(f->name);
     std::string payload = "{\"name\":" + JsonString(f->sensorName) +

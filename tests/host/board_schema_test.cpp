@@ -44,11 +44,11 @@ TEST_F(BoardSchemaTest, TheProgramPublishesEveryFieldOfTheTableInItsOrder) {
     const auto& fields = boards[i].fields;
     ASSERT_EQ(fields.size(), pc::board::kFieldCount);
     for (std::size_t k = 0; k < fields.size(); ++k) {
-      const pc::board::FieldSpec& spec = pc::board::kFields[k];
+      const pc::board::FieldInfo& info = pc::board::kFields[k];
       const pc::board::Field& f = fields[k];
-      EXPECT_EQ(f.name, spec.name);
-      EXPECT_EQ(f.kind, spec.kind) << f.name;
-      EXPECT_EQ(f.file, spec.file) << f.name;
+      EXPECT_EQ(f.name, info.name);
+      EXPECT_EQ(f.kind, info.kind) << f.name;
+      EXPECT_EQ(f.file, info.file) << f.name;
       if (f.kind == Kind::kNumber) {
         EXPECT_TRUE(pc::board::ReadNumber(&f)) << f.name << " " << f.value;
       }
